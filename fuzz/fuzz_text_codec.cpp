@@ -1,0 +1,32 @@
+// Any bytes as a text file: decoding must not fail, and what is decoded must survive
+// being written back in UTF-8 and read again.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/text_codec.h"
+
+using namespace sonelka::platform;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const DecodedText decoded = decodeText(bytes);
+  if (decoded.text.contains(u'\r')) std::abort();
+
+  bool lossless = false;
+  const QByteArray utf8 = encodeText(decoded.text, TextEncoding::Utf8, decoded.lineEnd, &lossless);
+  if (!lossless || decodeText(utf8).text != decoded.text) std::abort();
+
+  const QStringList lines = decodeLines(bytes);
+  if (decodeLines(encodeLines(lines)) != lines) std::abort();
+
+  encodeText(decoded.text, TextEncoding::Cp932, LineEnd::CrLf, &lossless);
+  for (const int maxBytes : {0, 1, 2, 3, 254, static_cast<int>(size / 2)}) {
+    const QByteArray cut = truncateUtf8(utf8, maxBytes);
+    if (cut.size() > maxBytes || !utf8.startsWith(cut)) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include "app/migration.h"
+
+#include <QStringList>
+
+#include "app/program.h"
+#include "app/setting_keys.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/text_codec.h"
+
+namespace sonelka {
+
+namespace {
+
+QString withSlash(const QString& folder) {
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+// One old entry's move: the copy, and the removal only when the copy succeeded, so a
+// failed copy never costs the user their data.
+QString fileMoveLine(const QString& from, const QString& to) {
+  const QString source = platform::shellQuote(from);
+  return QStringLiteral("cp -p -- ") + source + u' ' + platform::shellQuote(to) + QStringLiteral(" && rm -f -- ") + source;
+}
+
+QString folderMoveLine(const QString& from, const QString& to) {
+  const QString source = platform::shellQuote(from);
+  const QString target = platform::shellQuote(to);
+  // Like a recursive copy into a folder created on demand, dot files included.
+  return QStringLiteral("if [ -d ") + source + QStringLiteral(" ]; then mkdir -p -- ") + target + QStringLiteral(" && cp -R -p -- ") +
+         platform::shellQuote(from + QStringLiteral("/.")) + u' ' + target + QStringLiteral(" && rm -R -f -- ") + source +
+         QStringLiteral("; else cp -p -- ") + source + u' ' + target + QStringLiteral(" && rm -f -- ") + source + QStringLiteral("; fi");
+}
+
+}  // namespace
+
+void MigrateOldData(Program& program) {
+  const QString oldFolder = withSlash(program.ProgramFolder);
+  const QString oldSettings = oldFolder + keys::kSettingsFileName;
+  const QString oldHistory = oldFolder + keys::kHistoryFileName;
+  const QString oldCache = oldFolder + keys::kListCacheFolderName;
+  if (!platform::isFile(oldSettings) && !platform::isFile(oldHistory) &&
+      !platform::pathExists(oldCache)) {
+    return;
+  }
+  const QString question = QStringLiteral("旧バージョンの\r\nオプション、演奏フォルダ履歴、音量履歴\r\n"
+                                          "が存在します。新しいバージョンに移行しますか？");
+  if (program.dialogs().messageBox(question, platform::MsgButtons::YesNo) !=
+      platform::MsgAnswer::Yes) {
+    return;
+  }
+
+  const QString newFolder = withSlash(program.DataFolder);
+  QStringList lines{QStringLiteral("#!/bin/sh")};
+  if (platform::isFile(oldSettings)) {
+    lines << fileMoveLine(oldSettings, newFolder + keys::kSettingsFileName);
+  }
+  if (platform::isFile(oldHistory)) {
+    lines << fileMoveLine(oldHistory, newFolder + keys::kHistoryFileName);
+  }
+  if (platform::pathExists(oldCache)) {
+    lines << folderMoveLine(oldCache, newFolder + keys::kListCacheFolderName);
+  }
+  lines << QStringLiteral("exit 0");
+
+  const QString script = withSlash(platform::tempFolder()) + QStringLiteral("$SONELKA.sh");
+  // LF line ends: a CR would become part of the last word of every command.
+  const QByteArray text = platform::encodeText(lines.join(u'\n') + u'\n',
+                                               platform::TextEncoding::Utf8, platform::LineEnd::Lf);
+  if (!platform::writeFileAtomic(script, text)) return;
+  const auto& run = program.services().runScript;
+  if (run) {
+    run(script);
+  } else {
+    platform::runShellScript(script);
+  }
+  platform::deleteFile(script);
+}
+
+}  // namespace sonelka

@@ -1,0 +1,28 @@
+#include "app/program.h"
+
+#include "app/setting_keys.h"
+#include "app/settings.h"
+#include "platform/file_system.h"
+
+namespace sonelka {
+
+Program::Program(ProgramServices services) : services_(std::move(services)) {}
+
+Program::~Program() = default;
+
+QString Program::readOption(const QString& key) const {
+  return ReadSetting(keys::kSection, key, SettingsFilePath);
+}
+
+bool Program::writeOption(const QString& key, const QString& value) {
+  return WriteSetting(dialogs(), keys::kSection, key, value, SettingsFilePath);
+}
+
+bool Program::settingsFileExists() const { return platform::pathExists(SettingsFilePath); }
+
+void Program::End() {
+  ended_ = true;
+  forms_.endProgram();
+}
+
+}  // namespace sonelka

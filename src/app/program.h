@@ -1,0 +1,87 @@
+#pragma once
+// The program's shared state and services, handed to every window. Nothing of it is
+// global, so a test can start a whole program in a temporary folder and drop it.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/platform_version.h"
+#include "platform/toolkit/dialogs.h"
+#include "platform/toolkit/form_registry.h"
+#include "platform/transport.h"
+#include "volume/volume_state.h"
+
+namespace sonelka {
+
+struct ProgramServices {
+  std::unique_ptr<platform::Dialogs> dialogs;
+  std::unique_ptr<platform::Transport> transport;
+  platform::PlatformVersion platformVersion = platform::currentPlatformVersion();
+  QString programFolder;  // empty: the running executable's folder
+  // The font families the options dialog offers; unset: the system's.
+  std::optional<QStringList> fontFamilies;
+  // Runs a shell script and waits; unset: /bin/sh.
+  std::function<int(const QString&)> runScript;
+};
+
+class Program {
+ public:
+  explicit Program(ProgramServices services);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Paths fixed by the start-up; folders end with "/".
+  QString ProgramFolder, ProgramFolderSlash;
+  QString DataFolder, ListCacheFolder, SettingsFilePath, HistoryFilePath;
+
+  bool ListBusy = false;
+  QString CurrentWavePath, TrackLengthText;
+  QString CurrentTextPath, CurrentImagePath, LastCompanionWindow;
+  bool TextModified = false, TextTooLarge = false;
+  VolumeDeviceState volume;
+  // The selection Ctrl+A remembered, to give back on the next press.
+  QStringList SavedSelectionNames;
+  QList<bool> SavedSelectionFlags;
+
+  platform::Dialogs& dialogs() { return *services_.dialogs; }
+  platform::Transport& transport() { return *services_.transport; }
+  platform::FormRegistry& forms() { return forms_; }
+  const ProgramServices& services() const { return services_; }
+
+  // The window of type W; referring to it loads it when it is not loaded.
+  template <class W>
+  W& form() {
+    if (platform::Form* loaded = forms_.find(W::kFormName())) return *static_cast<W*>(loaded);
+    auto* window = new W(*this);
+    forms_.load(window);
+    return *window;
+  }
+  // The window of type W when it is loaded, else nullptr; never loads it.
+  template <class W>
+  W* loadedForm() const {
+    return static_cast<W*>(forms_.find(W::kFormName()));
+  }
+
+  bool IsFormLoaded(const QString& name) const { return forms_.isLoaded(name); }
+  bool IsFormVisible(const QString& name) const { return forms_.isVisible(name); }
+
+  // Section "OPTIONS" of the settings file.
+  QString readOption(const QString& key) const;
+  bool writeOption(const QString& key, const QString& value);
+  bool settingsFileExists() const;
+
+  // Ends the program: every window goes without its unload step.
+  void End();
+  bool ended() const { return ended_; }
+
+ private:
+  ProgramServices services_;
+  platform::FormRegistry forms_;
+  bool ended_ = false;
+};
+
+}  // namespace sonelka

@@ -1,0 +1,31 @@
+#include "app/settings.h"
+
+#include "platform/ini_file.h"
+#include "platform/text_codec.h"
+#include "platform/toolkit/dialogs.h"
+
+namespace sonelka {
+
+namespace {
+// The classic profile buffer held 255 bytes with its terminator.
+constexpr int kMaxValueBytes = 254;
+}  // namespace
+
+QString ReadSetting(const QString& section, const QString& key, const QString& filePath) {
+  const QString value = platform::iniRead(filePath, section, key);
+  const QByteArray cut = platform::truncateUtf8(value.toUtf8(), kMaxValueBytes);
+  QString text = QString::fromUtf8(cut);
+  const qsizetype nul = text.indexOf(QChar(u'\0'));
+  if (nul >= 0) text.truncate(nul);
+  return text.trimmed();
+}
+
+bool WriteSetting(platform::Dialogs& dialogs, const QString& section, const QString& key,
+                  const QString& value, const QString& filePath) {
+  if (platform::iniWrite(filePath, section, key, value)) return false;
+  dialogs.messageBox(QStringLiteral("WritePrivateProfileString (Lib=Kernel) ERROR  ") + filePath + QStringLiteral(" [") +
+                     section + QStringLiteral("] ") + key + u'=' + value);
+  return true;
+}
+
+}  // namespace sonelka

@@ -1,0 +1,129 @@
+#include "app/startup.h"
+
+#include <functional>
+
+#include "app/migration.h"
+#include "app/program.h"
+#include "app/setting_keys.h"
+#include "companion/now_playing_popup.h"
+#include "companion/picture_window.h"
+#include "companion/text_window.h"
+#include "options/option_store.h"
+#include "options/options_dialog.h"
+#include "platform/file_system.h"
+#include "platform/numeric_text.h"
+#include "playback/player_window.h"
+#include "playlist/folder_chooser.h"
+#include "playlist/playlist_window.h"
+#include "volume/volume_memory.h"
+#include "volume/volume_window.h"
+
+namespace sonelka {
+
+namespace {
+
+// The playlist shows for any value but a numeric 0; the other windows only for -1.
+bool playlistShown(const QString& value) {
+  const std::optional<long long> whole = platform::toWholeNumber(value);
+  return !(whole && *whole == 0);
+}
+
+bool otherWindowShown(const QString& value) {
+  const std::optional<long long> whole = platform::toWholeNumber(value);
+  return whole && *whole == -1;
+}
+
+QString withSlash(const QString& folder) {
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+void ensureFolder(const QString& path) {
+  if (!platform::pathExists(path)) platform::makeFolder(path);
+}
+
+template <class W>
+void showOrLoad(Program& program, bool show) {
+  W& window = program.form<W>();
+  if (show) window.show();
+}
+
+void showVolumeWindowAtStart(Program& program) {
+  if (OptionStore(program).VolumeUse() == VolumeMode::None) return;
+  if (!program.settingsFileExists()) return;
+  if (program.readOption(keys::kVolumeAuto).trimmed().compare(u"True", Qt::CaseInsensitive) != 0)
+    return;
+  VolumeWindow& volumeWindow = program.form<VolumeWindow>();
+  if (program.volume.MixerUnavailable) {
+    program.form<OptionsDialog>().show();
+    return;
+  }
+  volumeWindow.show();
+  RestoreTrackVolume(program);
+}
+
+}  // namespace
+
+void StartUp(Program& program) {
+  const QString ownFolder = program.services().programFolder;
+  program.ProgramFolder = ownFolder.isEmpty() ? platform::executableFolder() : ownFolder;
+  program.ProgramFolderSlash = withSlash(program.ProgramFolder);
+
+  const platform::PlatformVersion version = program.services().platformVersion;
+  QString dataFolder;
+  if (version.platformId == 0) {
+    program.dialogs().messageBox(QStringLiteral("Windows Ver3 Win32S では、動作できません。"));
+    program.End();
+    return;
+  }
+  if (version.platformId == 1 || (version.platformId == 2 && version.majorVersion < 4)) {
+    dataFolder = program.ProgramFolder;
+  } else {
+    dataFolder = platform::appDataFolder() + QStringLiteral("/tavur");
+    ensureFolder(dataFolder);
+    dataFolder += QStringLiteral("/sonelka");
+    ensureFolder(dataFolder);
+    program.DataFolder = dataFolder;
+    MigrateOldData(program);
+  }
+  program.DataFolder = withSlash(dataFolder);
+  ensureFolder(program.DataFolder + keys::kListCacheFolderName);
+
+  program.ListCacheFolder = program.DataFolder + keys::kListCacheFolderName + u'/';
+  program.SettingsFilePath = program.DataFolder + keys::kSettingsFileName;
+  program.HistoryFilePath = program.DataFolder + keys::kHistoryFileName;
+  if (!platform::pathExists(program.HistoryFilePath)) {
+    platform::createEmptyFile(program.HistoryFilePath);
+  }
+
+  program.ListBusy = false;
+  bool showPlaylist = true, showChooser = false, showText = false, showPicture = false;
+  if (program.settingsFileExists()) {
+    showPlaylist = playlistShown(program.readOption(keys::kDirListShow));
+    showChooser = otherWindowShown(program.readOption(keys::kDirInputShow));
+    showText = otherWindowShown(program.readOption(keys::kTxtListShow));
+    showPicture = otherWindowShown(program.readOption(keys::kGrpDspShow));
+  } else {
+    program.writeOption(keys::kDirListShow, QStringLiteral("-1"));
+    program.writeOption(keys::kDirInputShow, QStringLiteral("0"));
+    program.writeOption(keys::kTxtListShow, QStringLiteral("0"));
+    program.writeOption(keys::kGrpDspShow, QStringLiteral("0"));
+  }
+
+  // A load step may end the program (an unusable start folder); nothing opens after that.
+  const std::function<void()> steps[] = {
+      [&] { program.form<OptionsDialog>(); },
+      [&] { showOrLoad<PlaylistWindow>(program, showPlaylist); },
+      [&] { showOrLoad<FolderChooser>(program, showChooser); },
+      [&] { showOrLoad<TextWindow>(program, showText); },
+      [&] { showOrLoad<PictureWindow>(program, showPicture); },
+      [&] { program.form<NowPlayingPopup>(); },
+      [&] { program.form<PlayerWindow>().show(); },
+      [&] { showVolumeWindowAtStart(program); },
+  };
+  for (const std::function<void()>& step : steps) {
+    if (program.ended()) return;
+    step();
+  }
+}
+
+}  // namespace sonelka

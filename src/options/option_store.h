@@ -1,0 +1,45 @@
+#pragma once
+// Typed reads of the live options. The options dialog's controls hold them; readers ask
+// at the moment they need a value and keep no copy.
+
+#include <QString>
+
+namespace sonelka {
+
+class Program;
+
+enum class VolumeMode { None = 0, Master = -1, Wave = -2 };
+
+enum class PopupPosition {
+  LeftTop, CenterTop, RightTop, Left, Center, Right, LeftUnder, CenterUnder, RightUnder
+};
+
+class OptionStore {
+ public:
+  explicit OptionStore(Program& program) : program_(program) {}
+
+  bool PopupWaveStart() const;
+  QString PopupWaveStart_Sec() const;
+  PopupPosition PopupWaveStart_Pos() const;
+  bool TextAuto() const;
+  bool GraphicAuto() const;
+  VolumeMode VolumeUse() const;
+  bool VolumeActivate() const;
+  bool VolumeAuto() const;
+  QString TextFontName() const;
+  QString TextFontSize() const;
+  QString DirHistoryMax() const;
+
+ private:
+  Program& program_;
+};
+
+// The selected volume mode as its stored number (no button selected counts as none).
+int selectedVolumeMode(Program& program);
+
+// Fills the option store from the settings file; applies the text font.
+void LoadOptions(Program& program);
+// Writes every option to the settings file; applies the text font.
+void Save_Option(Program& program);
+
+}  // namespace sonelka

@@ -1,0 +1,54 @@
+#pragma once
+// The file system as the program sees it. Dot files count as present everywhere.
+// Paths are native ("/"-separated) texts.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace sonelka::platform {
+
+bool pathExists(const QString& path);  // file or folder
+bool isFolder(const QString& path);
+bool isFile(const QString& path);      // anything but a folder (follows links)
+
+// Names of the non-folder entries of folder whose name matches wildcard ("*" and "?",
+// letter case ignored), as the file system spells them, in no particular order.
+// A folder that cannot be listed gives nullopt.
+std::optional<QStringList> listFiles(const QString& folder, const QString& wildcard);
+
+// Number of entries of folder other than "." and "..", folders and dot files included;
+// 0 when it cannot be listed.
+int countEntries(const QString& folder);
+
+bool makeFolder(const QString& path);         // one level; true when it exists afterwards
+bool removeEmptyFolder(const QString& path);  // true when removed
+bool deleteFile(const QString& path);         // true when removed
+bool createEmptyFile(const QString& path);    // truncates an existing file
+
+// The real on-disk path for path when its last component matches an entry of its
+// folder without regard to case (an exact-case match first); "" when nothing matches.
+QString resolveCaseInsensitive(const QString& path);
+
+// The whole file, or nullopt when it cannot be read or is larger than maxBytes.
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes = 64 * 1024 * 1024);
+
+// Writes data to a temporary file beside path, flushes it and renames it over path,
+// so readers see the old file or the new one, never half of one. Returns true on
+// success; on failure path is untouched and no temporary file is left.
+bool writeFileAtomic(const QString& path, const QByteArray& data);
+
+QString currentDirectory();
+QString executableFolder();  // folder of the running program (/proc/self/exe)
+QString tempFolder();        // $TEMP, else $TMPDIR, else /tmp
+QString homeFolder();
+QString appDataFolder();     // $XDG_CONFIG_HOME, else ~/.config
+
+// The file name part of path (after the last "/"); path itself when it has none.
+QString fileNamePart(const QString& path);
+
+// 52 when path cannot name a file (embedded NUL, longer than PATH_MAX), else 0.
+int pathNameError(const QString& path);
+
+}  // namespace sonelka::platform

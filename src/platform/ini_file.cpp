@@ -1,0 +1,135 @@
+#include "platform/ini_file.h"
+
+#include "platform/file_system.h"
+#include "platform/text_codec.h"
+
+#include <optional>
+
+namespace sonelka::platform {
+
+namespace {
+
+// Settings files are small; a huge file is damaged, and reading it would only stall.
+constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
+
+// Blanks are spaces and tabs; other white space (U+3000 say) belongs to the text.
+QStringView trimBlanks(QStringView text) {
+  const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+  while (!text.isEmpty() && isBlank(text.front())) text = text.sliced(1);
+  while (!text.isEmpty() && isBlank(text.back())) text.chop(1);
+  return text;
+}
+
+bool sameName(QStringView a, QStringView b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The section name of a "[name]" line, or nullopt for any other line.
+std::optional<QStringView> sectionName(QStringView line) {
+  const QStringView trimmed = trimBlanks(line);
+  if (!trimmed.startsWith(u'[')) return std::nullopt;
+  const qsizetype close = trimmed.indexOf(u']');
+  if (close < 0) return std::nullopt;
+  return trimBlanks(trimmed.sliced(1, close - 1));
+}
+
+struct KeyLine {
+  QStringView key;
+  QStringView value;
+  qsizetype equalsAt;
+};
+
+std::optional<KeyLine> keyLine(QStringView line) {
+  const qsizetype equals = line.indexOf(u'=');
+  if (equals < 0) return std::nullopt;
+  return KeyLine{trimBlanks(line.first(equals)), trimBlanks(line.sliced(equals + 1)), equals};
+}
+
+// Where a section's lines lie: its header and the first line after its body.
+struct SectionSpan {
+  qsizetype header = -1;
+  qsizetype end = -1;
+};
+
+std::optional<SectionSpan> findSection(const QStringList& lines, QStringView section) {
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const std::optional<QStringView> name = sectionName(lines[i]);
+    if (!name || !sameName(*name, section)) continue;
+    SectionSpan span{i, i + 1};
+    while (span.end < lines.size() && !sectionName(lines[span.end])) ++span.end;
+    return span;
+  }
+  return std::nullopt;
+}
+
+std::optional<qsizetype> findKey(const QStringList& lines, const SectionSpan& span,
+                                 QStringView key) {
+  for (qsizetype i = span.header + 1; i < span.end; ++i) {
+    const std::optional<KeyLine> entry = keyLine(lines[i]);
+    if (entry && sameName(entry->key, key)) return i;
+  }
+  return std::nullopt;
+}
+
+// Where a new key goes: after the section's last non-blank line, so blank lines that
+// separate it from the next section stay below it.
+qsizetype insertionPoint(const QStringList& lines, const SectionSpan& span) {
+  qsizetype at = span.end;
+  while (at > span.header + 1 && trimBlanks(lines[at - 1]).isEmpty()) --at;
+  return at;
+}
+
+// CR and LF would start a line of their own; NUL cuts a value short for readers.
+bool breaksLine(const QString& text) {
+  return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(u'\0'));
+}
+
+// Names and values that would change the file's structure once written.
+bool canWrite(const QString& section, const QString& key, const QString& value) {
+  if (section.isEmpty() || key.isEmpty()) return false;
+  if (breaksLine(section) || breaksLine(key) || breaksLine(value)) return false;
+  // A key beginning with "[" could read back as a section header.
+  return !section.contains(u']') && !key.contains(u'=') && !key.startsWith(u'[');
+}
+
+}  // namespace
+
+QString iniRead(const QString& filePath, const QString& section, const QString& key) {
+  const std::optional<QByteArray> bytes = readFile(filePath, kMaxIniBytes);
+  if (!bytes) return {};
+  const QStringList lines = decodeLines(*bytes);
+  const std::optional<SectionSpan> span = findSection(lines, trimBlanks(section));
+  if (!span) return {};
+  const std::optional<qsizetype> at = findKey(lines, *span, trimBlanks(key));
+  if (!at) return {};
+  return keyLine(lines[*at])->value.toString();
+}
+
+bool iniWrite(const QString& filePath, const QString& section, const QString& key,
+              const QString& value) {
+  const QString sectionText = trimBlanks(section).toString();
+  const QString keyText = trimBlanks(key).toString();
+  if (!canWrite(sectionText, keyText, value)) return false;
+
+  QStringList lines;
+  if (pathExists(filePath)) {
+    // A file that exists but cannot be read in full is left alone rather than replaced.
+    const std::optional<QByteArray> bytes = readFile(filePath, kMaxIniBytes);
+    if (!bytes) return false;
+    lines = decodeLines(*bytes);
+  }
+
+  const std::optional<SectionSpan> span = findSection(lines, sectionText);
+  if (!span) {
+    lines << u'[' + sectionText + u']' << keyText + u'=' + value;
+  } else if (const std::optional<qsizetype> at = findKey(lines, *span, keyText)) {
+    // The line keeps its own spelling of the key.
+    QString& line = lines[*at];
+    line = line.left(keyLine(line)->equalsAt + 1) + value;
+  } else {
+    lines.insert(insertionPoint(lines, *span), keyText + u'=' + value);
+  }
+  return writeFileAtomic(filePath, encodeLines(lines));
+}
+
+}  // namespace sonelka::platform

@@ -1,0 +1,119 @@
+#include "platform/pulse_connection.h"
+
+#include <pulse/context.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
+
+namespace sonelka::platform {
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+constexpr char kApplicationName[] = "SONELKA";
+
+struct WaitDeadline {
+  pa_threaded_mainloop* mainloop;
+  bool passed = false;
+};
+
+void onDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+  auto* deadline = static_cast<WaitDeadline*>(data);
+  deadline->passed = true;
+  pa_threaded_mainloop_signal(deadline->mainloop, 0);
+}
+
+}  // namespace
+
+PulseConnection::PulseConnection() {
+  mainloop_ = pa_threaded_mainloop_new();
+  if (mainloop_ == nullptr) return;
+  pa_threaded_mainloop_set_name(mainloop_, "sonelka-audio");
+  running_ = pa_threaded_mainloop_start(mainloop_) == 0;
+}
+
+PulseConnection::~PulseConnection() {
+  if (mainloop_ == nullptr) return;
+  if (running_) {
+    {
+      Lock lock(*this);
+      dropContext();
+    }
+    pa_threaded_mainloop_stop(mainloop_);
+  } else {
+    dropContext();
+  }
+  pa_threaded_mainloop_free(mainloop_);
+}
+
+PulseConnection::Lock::Lock(PulseConnection& connection) : connection_(connection) {
+  if (connection_.running_) pa_threaded_mainloop_lock(connection_.mainloop_);
+}
+
+PulseConnection::Lock::~Lock() {
+  if (connection_.running_) pa_threaded_mainloop_unlock(connection_.mainloop_);
+}
+
+bool PulseConnection::isReady() const {
+  return context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY;
+}
+
+bool PulseConnection::ensureReady() {
+  if (!running_) return false;
+  if (isReady()) return true;
+  dropContext();
+
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+  context_ = pa_context_new(api, kApplicationName);
+  if (context_ == nullptr) return false;
+  pa_context_set_state_callback(context_, &PulseConnection::onContextState, this);
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    dropContext();
+    return false;
+  }
+  waitUntil(
+      [this] {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+      },
+      kConnectTimeoutMs);
+  if (!isReady()) {
+    dropContext();
+    return false;
+  }
+  return true;
+}
+
+bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (!running_) return done();
+  WaitDeadline deadline{mainloop_};
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+  struct timeval when {};
+  pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(timeoutMs) * PA_USEC_PER_MSEC);
+  pa_time_event* event = api->time_new(api, &when, &onDeadline, &deadline);
+  while (!done() && !deadline.passed) pa_threaded_mainloop_wait(mainloop_);
+  api->time_free(event);
+  return done();
+}
+
+void PulseConnection::signal() { pa_threaded_mainloop_signal(mainloop_, 0); }
+
+void PulseConnection::onContextState(pa_context* context, void* data) {
+  auto* self = static_cast<PulseConnection*>(data);
+  const pa_context_state_t state = pa_context_get_state(context);
+  if (state == PA_CONTEXT_READY) self->wasReady_ = true;
+  if (!PA_CONTEXT_IS_GOOD(state) && self->wasReady_) {
+    self->wasReady_ = false;
+    if (self->onLost_) self->onLost_();
+  }
+  self->signal();
+}
+
+void PulseConnection::dropContext() {
+  if (context_ == nullptr) return;
+  pa_context_set_state_callback(context_, nullptr, nullptr);
+  pa_context_disconnect(context_);
+  pa_context_unref(context_);
+  context_ = nullptr;
+  wasReady_ = false;
+}
+
+}  // namespace sonelka::platform

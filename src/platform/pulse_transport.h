@@ -1,0 +1,100 @@
+#pragma once
+// The transport over libsndfile (reading) and libpulse (playing). The contract is
+// Transport's; threads and lock order are described at the top of pulse_transport.cpp.
+//
+// Error numbers of open(): 30275 nothing at the path; 30304 a folder, an unreadable file
+// or anything that is not a playable WAVE/WAVEX/RF64 file; 30263 no sound server answers
+// (the connection is made at the first open and made again at a later open after the
+// server went away). After a failed open nothing is open (mode 524) and fileName() still
+// reads what was set.
+//
+// play() starts from from() when it was set since the last play, otherwise from the
+// position; from the start when the position is at the end.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#include "platform/transport.h"
+
+struct pa_stream;
+
+namespace sonelka::platform {
+
+class PulseConnection;
+class WaveReader;
+
+class PulseTransport : public Transport {
+  Q_OBJECT
+ public:
+  explicit PulseTransport(QObject* parent = nullptr);
+  ~PulseTransport() override;
+
+  QString fileName() const override { return fileName_; }
+  void setFileName(const QString& path) override { fileName_ = path; }
+
+  int open() override;
+  void close() override;
+  void play() override;
+  void stop() override;
+  void pause() override;
+  void rewind() override;
+  void toEnd() override;
+
+  qint64 length() const override { return mode_ == TransportMode::NotOpen ? 0 : lengthMs_; }
+  qint64 position() const override;
+  qint64 from() const override { return from_; }
+  void setFrom(qint64 ms) override;
+  TransportMode mode() const override { return mode_; }
+
+  // Playback streams created so far: tracks of one sample format share one stream.
+  int streamsCreated() const { return streamsCreated_; }
+
+ private:
+  bool playing() const;  // a play is running or paused
+  void cutPlay(int code);
+  void postCompletion(int code);
+  void onFeedEnded(quint64 generation);
+  void onStreamLost();
+
+  // Mainloop lock held.
+  bool ensureStream(const WaveReader& reader);
+  void retireStream();
+  void dropAllStreams();
+  void resumeStream();
+  void feed(size_t bytes);
+  qint64 clockPositionMs() const;
+  static void onWriteRequest(pa_stream* stream, size_t bytes, void* self);
+  static void onStreamState(pa_stream* stream, void* self);
+  static void onRetiredDrained(pa_stream* stream, int success, void* self);
+
+  std::unique_ptr<PulseConnection> connection_;
+
+  // UI thread only.
+  QString fileName_;
+  TransportMode mode_ = TransportMode::NotOpen;
+  qint64 lengthMs_ = 0;
+  qint64 from_ = 0;
+  bool fromSet_ = false;
+  qint64 stoppedAtMs_ = 0;
+  qint64 playStartMs_ = 0;
+  quint64 generation_ = 0;
+  bool endWhilePaused_ = false;
+  int streamsCreated_ = 0;
+  // The sink new streams go to; empty for the server's default sink.
+  QByteArray sinkName_;
+
+  // Shared with the audio thread: mainloop lock held.
+  std::unique_ptr<WaveReader> reader_;
+  pa_stream* stream_ = nullptr;
+  int streamFormat_ = 0;  // the stream's pa_sample_spec
+  quint32 streamRate_ = 0;
+  int streamChannels_ = 0;
+  pa_stream* retiring_ = nullptr;  // the previous format's stream playing out its tail
+  bool uncorkWhenDrained_ = false;
+  bool feeding_ = false;
+  quint64 feedGeneration_ = 0;
+  quint64 writtenThisPlay_ = 0;  // bytes
+};
+
+}  // namespace sonelka::platform

@@ -1,0 +1,65 @@
+#pragma once
+// A program window: exists at most once, is known by its name and sits in the
+// FormRegistry from load to unload. Event handlers are virtual methods named after
+// their events. Places and sizes are in twips and describe the outer (frame) geometry.
+//
+// Lifetime: construct, then FormRegistry::load() registers it and runs Form_Load once.
+// Closing it (close box or unload()) runs Form_Unload; a handler that sets cancel keeps
+// the window loaded and hides it. FormRegistry::endProgram() drops every window without
+// running unload steps.
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/toolkit/placement.h"
+
+namespace sonelka::platform {
+
+class FormRegistry;
+
+class Form : public QWidget {
+  Q_OBJECT
+ public:
+  Form(FormRegistry& registry, const QString& name, Qt::WindowFlags flags = Qt::Window);
+  ~Form() override;
+
+  const QString& formName() const { return name_; }
+
+  // Runs the unload step; returns true when the window was unloaded (it is then gone
+  // from the registry and deleted later), false when the step refused and it hid.
+  bool unload();
+
+  double Top() const;
+  double Left() const;
+  double Width() const;
+  double Height() const;
+  void setTop(double twips);
+  void setLeft(double twips);
+  void setWidth(double twips);
+  void setHeight(double twips);
+  void setPlacement(const Placement& place);
+  Placement placement() const;
+
+ protected:
+  virtual void Form_Load() {}
+  virtual void Form_Unload(bool& cancel) { (void)cancel; }
+  virtual void Form_Resize() {}
+  virtual void Form_Activate() {}
+
+  FormRegistry& registry() const { return registry_; }
+
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  friend class FormRegistry;
+  void runLoad();
+  QSize frameExtra() const;
+
+  FormRegistry& registry_;
+  QString name_;
+  bool unloading_ = false;
+};
+
+}  // namespace sonelka::platform

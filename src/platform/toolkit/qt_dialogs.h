@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/toolkit/dialogs.h"
+
+namespace sonelka::platform {
+
+// Real boxes: QMessageBox and QInputDialog, modal to the whole program.
+class QtDialogs : public Dialogs {
+ public:
+  MsgAnswer messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
+                       const QString& title) override;
+  QString inputBox(const QString& prompt, const QString& title,
+                   const QString& defaultText) override;
+};
+
+}  // namespace sonelka::platform

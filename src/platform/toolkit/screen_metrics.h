@@ -1,0 +1,28 @@
+#pragma once
+// The primary screen in twips (1440 to the inch at the screen's logical DPI).
+
+#include <QRect>
+
+class QWidget;
+
+namespace sonelka::platform {
+
+struct ScreenMetrics {
+  double twipsPerPixelX = 15.0;
+  double twipsPerPixelY = 15.0;
+  int widthTwips = 0;
+  int heightTwips = 0;
+  int taskbarHeightTwips = 0;  // screen height minus the available height
+};
+
+ScreenMetrics primaryScreenMetrics();
+
+int pixelsToTwipsX(int pixels);
+int pixelsToTwipsY(int pixels);
+int twipsToPixelsX(double twips);
+int twipsToPixelsY(double twips);
+
+// Keeps a window in front of all other windows.
+void setAlwaysOnTop(QWidget& window, bool onTop);
+
+}  // namespace sonelka::platform

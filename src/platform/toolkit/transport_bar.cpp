@@ -1,0 +1,63 @@
+#include "platform/toolkit/transport_bar.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/transport.h"
+
+namespace sonelka::platform {
+
+namespace {
+struct ButtonSpec {
+  TransportButton button;
+  QStyle::StandardPixmap icon;
+  const char16_t* name;
+};
+constexpr ButtonSpec kButtons[] = {
+    {TransportButton::Prev, QStyle::SP_MediaSkipBackward, u"Prev"},
+    {TransportButton::Next, QStyle::SP_MediaSkipForward, u"Next"},
+    {TransportButton::Play, QStyle::SP_MediaPlay, u"Play"},
+    {TransportButton::Pause, QStyle::SP_MediaPause, u"Pause"},
+    {TransportButton::Stop, QStyle::SP_MediaStop, u"Stop"},
+};
+}  // namespace
+
+TransportBar::TransportBar(Transport& transport, QWidget* parent)
+    : QWidget(parent), transport_(transport) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  for (const ButtonSpec& spec : kButtons) {
+    auto* button = new QToolButton(this);
+    const QString name = QString::fromUtf16(spec.name);
+    button->setObjectName(name);
+    button->setToolTip(name);
+    button->setIcon(style()->standardIcon(spec.icon));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const TransportButton which = spec.button;
+    connect(button, &QToolButton::clicked, this, [this, which] {
+      transport_.pressButton(which);
+      refresh();
+    });
+    row->addWidget(button);
+    buttons_.append(button);
+  }
+  // The program drives the transport directly too, so the bar follows the mode by itself.
+  auto* follow = new QTimer(this);
+  connect(follow, &QTimer::timeout, this, &TransportBar::refresh);
+  follow->start(250);
+  refresh();
+}
+
+void TransportBar::refresh() {
+  const TransportMode mode = transport_.mode();
+  const bool open = mode != TransportMode::NotOpen;
+  const bool playing = mode == TransportMode::Playing;
+  const bool paused = mode == TransportMode::Paused;
+  const bool enabled[] = {open, open, open && !playing, playing || paused, playing || paused};
+  for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setEnabled(enabled[i]);
+}
+
+}  // namespace sonelka::platform

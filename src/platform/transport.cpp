@@ -1,0 +1,41 @@
+#include "platform/transport.h"
+
+namespace sonelka::platform {
+
+Transport::Transport(QObject* parent) : QObject(parent) {
+  connect(&statusTimer_, &QTimer::timeout, this, &Transport::status);
+}
+
+Transport::~Transport() = default;
+
+int Transport::command(const QString& name) {
+  const QString upper = name.trimmed().toUpper();
+  if (upper == QStringLiteral("OPEN")) return open();
+  if (upper == QStringLiteral("CLOSE")) close();
+  else if (upper == QStringLiteral("PLAY")) play();
+  else if (upper == QStringLiteral("STOP")) stop();
+  else if (upper == QStringLiteral("PREV")) rewind();
+  return transport_error::kNone;
+}
+
+void Transport::setUpdateInterval(int ms) {
+  updateInterval_ = ms < 0 ? 0 : ms;
+  if (updateInterval_ == 0) {
+    statusTimer_.stop();
+  } else {
+    statusTimer_.start(updateInterval_);
+  }
+}
+
+void Transport::pressButton(TransportButton button) {
+  emit buttonPressed(button);
+  switch (button) {
+    case TransportButton::Prev: rewind(); break;
+    case TransportButton::Next: toEnd(); break;
+    case TransportButton::Play: play(); break;
+    case TransportButton::Pause: pause(); break;
+    case TransportButton::Stop: stop(); break;
+  }
+}
+
+}  // namespace sonelka::platform

@@ -1,0 +1,89 @@
+#pragma once
+// The multimedia transport: one WAVE file open at a time, played to the sound server.
+//
+// Used from the UI thread only. Every notification is emitted on the UI thread (a real
+// backend delivers its audio-thread events as queued calls). Commands complete before
+// they return.
+//
+// Lifecycle: construct, then any number of Open/Play/Stop/Close; destroy at program end.
+// Mode:        524 nothing open, 525 stopped, 526 playing, 529 paused.
+// completion:  1 a play reached the end of the track; 2 a new Play replaced a running
+//              one; 4 a play was cut short (Stop, Close, Prev, Next, Open).
+// status:      every updateInterval() ms while it is not 0 (a QTimer in this class).
+// Buttons:     pressButton() raises buttonPressed() first, then does the control's own
+//              action for the button (Play from From/Position, Pause toggles, Stop stops
+//              where it is, Prev returns to the start, Next goes to the end).
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace sonelka::platform {
+
+enum class TransportMode { NotOpen = 524, Stopped = 525, Playing = 526, Paused = 529 };
+
+enum class TransportButton { Prev, Next, Play, Pause, Stop };
+
+namespace transport_error {
+constexpr int kNone = 0;
+constexpr int kNoDevice = 30263;      // no audio server or output device
+constexpr int kFileNotFound = 30275;
+constexpr int kNotPlayable = 30304;   // not a WAVE file this program can play
+}  // namespace transport_error
+
+namespace completion_code {
+constexpr int kSuccessful = 1;
+constexpr int kSuperseded = 2;
+constexpr int kAborted = 4;
+}  // namespace completion_code
+
+class Transport : public QObject {
+  Q_OBJECT
+ public:
+  explicit Transport(QObject* parent = nullptr);
+  ~Transport() override;
+
+  // The file to open; after an Open, the full path of the open file. "" until set.
+  virtual QString fileName() const = 0;
+  virtual void setFileName(const QString& path) = 0;
+
+  // "Open", "Close", "Play", "Stop", "Prev" (letter case ignored). Returns 0, or for
+  // "Open" one of transport_error. An unknown command does nothing and returns 0.
+  int command(const QString& name);
+
+  virtual int open() = 0;   // opens fileName(); reads the header only
+  virtual void close() = 0;
+  virtual void play() = 0;  // from from() when set since the last play, else position()
+  virtual void stop() = 0;
+  virtual void pause() = 0;  // pauses when playing, resumes when paused
+  virtual void rewind() = 0; // "Prev": back to the start, stopped
+  virtual void toEnd() = 0;  // the Next button: to the end, stopped
+
+  // Milliseconds (TimeFormat 0 is the only format the program uses).
+  void setTimeFormat(int format) { timeFormat_ = format; }
+  int timeFormat() const { return timeFormat_; }
+  virtual qint64 length() const = 0;
+  virtual qint64 position() const = 0;
+  virtual qint64 from() const = 0;
+  virtual void setFrom(qint64 ms) = 0;
+  virtual TransportMode mode() const = 0;
+  int modeValue() const { return static_cast<int>(mode()); }
+
+  int updateInterval() const { return updateInterval_; }
+  void setUpdateInterval(int ms);
+
+  // A user's press of one of the control's buttons.
+  void pressButton(TransportButton button);
+
+ signals:
+  void completion(int code);
+  void status();
+  void buttonPressed(sonelka::platform::TransportButton button);
+
+ private:
+  int timeFormat_ = 0;
+  int updateInterval_ = 0;
+  QTimer statusTimer_;
+};
+
+}  // namespace sonelka::platform

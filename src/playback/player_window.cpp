@@ -1,0 +1,352 @@
+#include "playback/player_window.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/program.h"
+#include "app/setting_keys.h"
+#include "companion/companion_lookup.h"
+#include "companion/picture_window.h"
+#include "companion/text_window.h"
+#include "options/option_store.h"
+#include "platform/file_system.h"
+#include "platform/numeric_text.h"
+#include "platform/toolkit/list_box.h"
+#include "platform/toolkit/screen_metrics.h"
+#include "platform/toolkit/transport_bar.h"
+#include "playback/command_key.h"
+#include "playback/companion_toggle.h"
+#include "playback/track_loader.h"
+#include "playback/track_time.h"
+#include "playlist/folder_chooser.h"
+#include "playlist/playlist_window.h"
+#include "volume/volume_memory.h"
+
+namespace sonelka {
+
+namespace {
+
+using platform::TransportMode;
+
+void placeTwips(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(platform::twipsToPixelsX(left), platform::twipsToPixelsY(top),
+                      platform::twipsToPixelsX(width), platform::twipsToPixelsY(height));
+}
+
+QPushButton* companionButton(const QString& name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setStyleSheet(QStringLiteral("background-color: #E0E0E0; color: black;"));
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+QString numberText(double value) {
+  return platform::formatNumber(platform::roundHalfEven(value * platform::kFixed4One));
+}
+
+// A file's name as the file system has it; "" when it does not exist.
+bool namesSameExistingFile(const QString& entryPath, const QString& openName) {
+  return platform::fileNamePart(entryPath).compare(openName, Qt::CaseInsensitive) == 0 &&
+         platform::isFile(entryPath);
+}
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(Program& program)
+    : Form(program.forms(), kFormName(),
+           Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      program_(program) {
+  setObjectName(kFormName());
+  setAutoFillBackground(true);
+  setStyleSheet(QStringLiteral("#frmWave { background-color: #000080; }"));
+  const QSize design(platform::twipsToPixelsX(6285), platform::twipsToPixelsY(825));
+  setFixedSize(design);
+
+  CMD_DIRLIST = companionButton(QStringLiteral("CMD_DIRLIST"), QStringLiteral("Dir List"), this);
+  CMD_Text = companionButton(QStringLiteral("CMD_Text"), QStringLiteral("Text"), this);
+  CMD_Graphic = companionButton(QStringLiteral("CMD_Graphic"), QStringLiteral("Graphic"), this);
+  placeTwips(CMD_DIRLIST, 40, 60, 850, 250);
+  placeTwips(CMD_Text, 40, 300, 850, 250);
+  placeTwips(CMD_Graphic, 40, 540, 850, 250);
+
+  hsbWave = new QScrollBar(Qt::Horizontal, this);
+  hsbWave->setObjectName(QStringLiteral("hsbWave"));
+  hsbWave->setMaximum(100);
+  placeTwips(hsbWave, 960, 120, 4095, 255);
+
+  lblWaveSec = new QLabel(this);
+  lblWaveSec->setObjectName(QStringLiteral("lblWaveSec"));
+  lblWaveSec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblWaveSec->setStyleSheet(QStringLiteral("background-color: #000080; color: #FFFF80;"));
+  QFont labelFont(QStringLiteral("ＭＳ Ｐゴシック"));
+  labelFont.setPointSizeF(9.75);
+  labelFont.setBold(true);
+  lblWaveSec->setFont(labelFont);
+  placeTwips(lblWaveSec, 5040, 120, 1275, 255);
+
+  mciWave = new platform::TransportBar(program.transport(), this);
+  mciWave->setObjectName(QStringLiteral("mciWave"));
+  placeTwips(mciWave, 960, 420, 5280, 375);
+
+  connect(hsbWave, &QScrollBar::sliderMoved, this, &PlayerWindow::hsbWave_Scroll);
+  connect(hsbWave, &QScrollBar::valueChanged, this, [this] {
+    if (!hsbWave->isSliderDown()) hsbWave_Change();
+  });
+  connect(hsbWave, &QScrollBar::sliderReleased, this, &PlayerWindow::hsbWave_Change);
+  platform::Transport& mci = program.transport();
+  connect(&mci, &platform::Transport::status, this, &PlayerWindow::mciWave_StatusUpdate);
+  connect(&mci, &platform::Transport::completion, this, &PlayerWindow::mciWave_Done);
+  connect(&mci, &platform::Transport::buttonPressed, this, &PlayerWindow::mciWave_ButtonClick);
+  connect(CMD_DIRLIST, &QPushButton::clicked, this, &PlayerWindow::CMD_DIRLIST_Click);
+  connect(CMD_Text, &QPushButton::clicked, this, &PlayerWindow::CMD_Text_Click);
+  connect(CMD_Graphic, &QPushButton::clicked, this, &PlayerWindow::CMD_Graphic_Click);
+}
+
+platform::Transport& PlayerWindow::mci() const { return program_.transport(); }
+
+void PlayerWindow::setBold(QPushButton* button, bool bold) {
+  QFont font = button->font();
+  font.setBold(bold);
+  button->setFont(font);
+}
+
+bool PlayerWindow::isBold(const QPushButton* button) { return button->font().bold(); }
+
+void PlayerWindow::showNoTrack() {
+  setWindowTitle(QString());
+  program_.TrackLengthText.clear();
+  lblWaveSec->clear();
+  hsbWave->setValue(0);
+}
+
+void PlayerWindow::Form_Load() {
+  designWidth_ = width();
+  designHeight_ = height();
+  setTop(0);
+  setLeft(0);
+  if (program_.settingsFileExists()) {
+    using platform::PlacementAxis;
+    if (auto top = platform::storedPlacementValue(program_.readOption(keys::kPlayerTop), PlacementAxis::Vertical))
+      setTop(*top);
+    if (auto left = platform::storedPlacementValue(program_.readOption(keys::kPlayerLeft), PlacementAxis::Horizontal))
+      setLeft(*left);
+    program_.CurrentWavePath = program_.readOption(keys::kWaveFile);
+  } else {
+    program_.writeOption(keys::kPlayerTop, numberText(Top()));
+    program_.writeOption(keys::kPlayerLeft, numberText(Left()));
+    program_.writeOption(keys::kWaveFile, program_.CurrentWavePath);
+  }
+}
+
+void PlayerWindow::Form_Unload(bool& cancel) {
+  (void)cancel;
+  program_.transport().command(QStringLiteral("Close"));
+  program_.writeOption(keys::kPlayerTop, numberText(Top()));
+  program_.writeOption(keys::kPlayerLeft, numberText(Left()));
+
+  const bool playlistVisible = program_.IsFormVisible(QStringLiteral("dirlist"));
+  const bool chooserVisible = program_.IsFormVisible(QStringLiteral("DirInput"));
+  const bool textVisible = program_.IsFormVisible(QStringLiteral("TxtList"));
+  const bool pictureVisible = program_.IsFormVisible(QStringLiteral("GrpDsp"));
+  const auto flag = [](bool visible) { return visible ? QStringLiteral("-1") : QStringLiteral("0"); };
+  program_.writeOption(keys::kDirListShow, flag(playlistVisible));
+  program_.writeOption(keys::kDirInputShow, flag(chooserVisible));
+  program_.writeOption(keys::kTxtListShow, flag(textVisible));
+  program_.writeOption(keys::kGrpDspShow, flag(pictureVisible));
+
+  if (pictureVisible) program_.form<PictureWindow>().unload();
+  if (textVisible) program_.form<TextWindow>().unload();
+  if (playlistVisible) program_.form<PlaylistWindow>().unload();
+  if (chooserVisible) program_.form<FolderChooser>().unload();
+  program_.End();
+}
+
+void PlayerWindow::keyPressEvent(QKeyEvent* event) {
+  if (isCommandKey(event->key(), event->modifiers())) {
+    HandleCommandKey(program_);
+    return;
+  }
+  Form::keyPressEvent(event);
+}
+
+void PlayerWindow::hsbWave_Scroll() { seekToBar(); }
+
+void PlayerWindow::hsbWave_Change() {
+  if (SeekArmed) seekToBar();
+}
+
+void PlayerWindow::seekToBar() {
+  platform::Transport& mci = program_.transport();
+  mci.setFrom(seekTargetForBar(hsbWave->value(), mci.length()));
+  if (mci.mode() == TransportMode::Playing) {
+    mci.command(QStringLiteral("Play"));
+    mci.setUpdateInterval(1000);
+  }
+  showTimeLabel(mci.from());
+}
+
+void PlayerWindow::showTimeLabel(qint64 milliseconds) {
+  lblWaveSec->setText(minutesSecondsText(milliseconds) + u'/' + program_.TrackLengthText);
+}
+
+void PlayerWindow::mciWave_StatusUpdate() {
+  QCoreApplication::processEvents();
+  platform::Transport& mci = program_.transport();
+  if (mci.mode() != TransportMode::Playing) {
+    hsbWave->setValue(0);
+    mci.setUpdateInterval(0);
+    return;
+  }
+  SeekArmed = false;
+  const qint64 position = mci.position();
+  hsbWave->setValue(barValueForPosition(position, mci.length()));
+  showTimeLabel(position);
+  SeekArmed = true;
+}
+
+void PlayerWindow::mciWave_Done(int notifyCode) {
+  if (notifyCode == platform::completion_code::kAborted) {
+    SeekArmed = false;
+    if (OptionStore(program_).VolumeUse() != VolumeMode::None) SaveTrackVolume(program_);
+    return;
+  }
+  if (notifyCode != platform::completion_code::kSuccessful) return;
+  if (SkipNextCompletion) {
+    SkipNextCompletion = false;
+    return;
+  }
+  ConfirmSaveText(program_);
+  advanceAfterTrack();
+}
+
+int PlayerWindow::openTrackIndex(bool fromEnd) const {
+  const QString open = program_.transport().fileName();
+  if (!platform::isFile(open)) return -1;
+  const QString openName = platform::fileNamePart(open);
+  const platform::ListBox& paths = *program_.form<PlaylistWindow>().LST_FullPass;
+  const int count = paths.count();
+  for (int step = 0; step < count; ++step) {
+    const int index = fromEnd ? count - 1 - step : step;
+    if (namesSameExistingFile(paths.text(index), openName)) return index;
+  }
+  return -1;
+}
+
+void PlayerWindow::advanceAfterTrack() {
+  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
+  platform::ListBox& names = *playlist.LST_DspFileName;
+  const int count = playlist.LST_FullPass->count();
+  if (count == 0) return;
+  const RepeatMode repeat = playlist.repeatMode();
+  if (repeat == RepeatMode::None) return;
+  if (repeat == RepeatMode::One) {
+    PlayTrack(program_);
+    return;
+  }
+  const int match = openTrackIndex(false);
+  const int candidate = (match < 0 || match == count - 1) ? 0 : match + 1;
+  int next = candidate;
+  if (repeat == RepeatMode::Selected) {
+    next = -1;
+    for (int i = candidate; i < count && next < 0; ++i)
+      if (names.selected(i)) next = i;
+    for (int i = 0; i < candidate && next < 0; ++i)
+      if (names.selected(i)) next = i;
+    if (next < 0) return;
+  }
+  names.setListIndex(next);
+  names.setTopIndex(next);
+  program_.CurrentWavePath = playlist.LST_FullPass->text(names.listIndex());
+  PlayTrack(program_);
+}
+
+void PlayerWindow::mciWave_ButtonClick(platform::TransportButton button) {
+  platform::Transport& mci = program_.transport();
+  switch (button) {
+    case platform::TransportButton::Prev:
+      mciWave_PrevClick();
+      break;
+    case platform::TransportButton::Next:
+      ConfirmSaveText(program_);
+      break;
+    case platform::TransportButton::Play:
+      if (!program_.CurrentWavePath.isEmpty()) ConfirmSaveText(program_);
+      mci.setUpdateInterval(1000);
+      break;
+    case platform::TransportButton::Pause:
+      mci.setUpdateInterval(mci.updateInterval() == 0 ? 1000 : 0);
+      break;
+    case platform::TransportButton::Stop:
+      mci.setUpdateInterval(0);
+      hsbWave->setValue(0);
+      mci.command(QStringLiteral("Stop"));
+      break;
+  }
+}
+
+void PlayerWindow::mciWave_PrevClick() {
+  platform::Transport& mci = program_.transport();
+  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
+  const RepeatMode repeat = playlist.repeatMode();
+  const auto backToStart = [&] {
+    mci.setUpdateInterval(0);
+    hsbWave->setValue(0);
+    mci.command(QStringLiteral("Prev"));
+  };
+  if (mci.position() > 1000) {
+    SkipNextCompletion = true;
+    backToStart();
+    return;
+  }
+  if (repeat == RepeatMode::None) {
+    backToStart();
+    return;
+  }
+  mci.command(QStringLiteral("Stop"));
+  ConfirmSaveText(program_);
+  const int count = playlist.LST_FullPass->count();
+  if (count == 0) return;
+  if (repeat == RepeatMode::One) {
+    PlayTrack(program_);
+    return;
+  }
+  platform::ListBox& names = *playlist.LST_DspFileName;
+  const int match = openTrackIndex(true);
+  const int candidate = (match <= 0) ? count - 1 : match - 1;
+  int previous = candidate;
+  if (repeat == RepeatMode::Selected) {
+    previous = -1;
+    for (int i = candidate; i >= 0 && previous < 0; --i)
+      if (names.selected(i)) previous = i;
+    for (int i = count - 1; i > candidate && previous < 0; --i)
+      if (names.selected(i)) previous = i;
+    if (previous < 0) return;
+  }
+  names.setListIndex(previous);
+  names.setTopIndex(previous);
+  if (repeat == RepeatMode::Selected) names.setSelected(previous, true);
+  program_.CurrentWavePath = playlist.LST_FullPass->text(names.listIndex());
+  PlayTrack(program_);
+}
+
+void PlayerWindow::CMD_DIRLIST_Click() {
+  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
+  if (isBold(CMD_DIRLIST)) {
+    setBold(CMD_DIRLIST, false);
+    if (program_.IsFormVisible(PlaylistWindow::kFormName())) playlist.hide();
+  } else {
+    playlist.show();
+    setBold(CMD_DIRLIST, true);
+  }
+}
+
+void PlayerWindow::CMD_Text_Click() { toggleCompanionText(program_, *this); }
+
+void PlayerWindow::CMD_Graphic_Click() { toggleCompanionImage(program_, *this); }
+
+}  // namespace sonelka

@@ -1,0 +1,68 @@
+#pragma once
+// The player window frmWave, the program's main window: the transport's buttons, the
+// position bar and time label, and the toggles for the playlist, text and picture
+// windows. It picks the next track when one ends; closing it ends the program.
+
+#include "platform/toolkit/form.h"
+#include "platform/transport.h"
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+
+namespace sonelka {
+
+class Program;
+
+class PlayerWindow : public platform::Form {
+  Q_OBJECT
+ public:
+  static QString kFormName() { return QStringLiteral("frmWave"); }
+  explicit PlayerWindow(Program& program);
+
+  QPushButton* CMD_DIRLIST;
+  QPushButton* CMD_Text;
+  QPushButton* CMD_Graphic;
+  QScrollBar* hsbWave;
+  QLabel* lblWaveSec;
+  QWidget* mciWave;
+
+  bool SeekArmed = false;
+  bool SkipNextCompletion = false;
+
+  // The player's transport control; referring to it loads the player window.
+  platform::Transport& mci() const;
+
+  // Empties the player after a track could not be opened.
+  void showNoTrack();
+
+  static void setBold(QPushButton* button, bool bold);
+  static bool isBold(const QPushButton* button);
+
+ protected:
+  void Form_Load() override;
+  void Form_Unload(bool& cancel) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void hsbWave_Scroll();
+  void hsbWave_Change();
+  void mciWave_StatusUpdate();
+  void mciWave_Done(int notifyCode);
+  void mciWave_ButtonClick(platform::TransportButton button);
+  void mciWave_PrevClick();
+  void CMD_DIRLIST_Click();
+  void CMD_Text_Click();
+  void CMD_Graphic_Click();
+
+  void seekToBar();
+  void showTimeLabel(qint64 milliseconds);
+  void advanceAfterTrack();
+  int openTrackIndex(bool fromEnd) const;
+
+  Program& program_;
+  int designWidth_ = 0;
+  int designHeight_ = 0;
+};
+
+}  // namespace sonelka

@@ -1,0 +1,92 @@
+#include "playback/track_loader.h"
+
+#include <QLabel>
+#include <QScrollBar>
+
+#include "app/program.h"
+#include "companion/companion_lookup.h"
+#include "options/option_store.h"
+#include "platform/file_system.h"
+#include "playback/player_window.h"
+#include "playback/track_time.h"
+#include "volume/volume_memory.h"
+
+namespace sonelka {
+
+namespace {
+
+bool volumeControlled(Program& program) {
+  return OptionStore(program).VolumeUse() != VolumeMode::None;
+}
+
+// Characters of the extension with its dot, as the classic loader cut them.
+constexpr int kExtensionLength = 4;
+
+}  // namespace
+
+bool LoadTrack(Program& program) {
+  platform::Transport& mci = program.transport();
+  PlayerWindow& player = program.form<PlayerWindow>();
+  if (volumeControlled(program)) SaveTrackVolume(program);
+  mci.command(QStringLiteral("Close"));
+  mci.setUpdateInterval(0);
+  if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
+  mci.setFileName(program.CurrentWavePath);
+
+  const int error = mci.command(QStringLiteral("Open"));
+  if (error != platform::transport_error::kNone) {
+    ShowMciError(program, error);
+    // One damaged file must not end the program: leave the player empty and go on.
+    if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
+    player.showNoTrack();
+    return false;
+  }
+
+  player.setWindowTitle(platform::fileNamePart(mci.fileName()));
+  if (OptionStore(program).PopupWaveStart()) ShowNowPlayingPopup(program);
+  mci.setTimeFormat(0);
+  program.TrackLengthText = minutesSecondsText(mci.length());
+  player.lblWaveSec->setText(QStringLiteral("0:0/") + program.TrackLengthText);
+  player.hsbWave->setValue(0);
+  const PositionBarScale scale = positionBarScale(mci.length());
+  player.hsbWave->setMaximum(scale.maximum);
+  player.hsbWave->setSingleStep(scale.smallStep);
+  player.hsbWave->setPageStep(scale.largeStep);
+
+  const QString base = mci.fileName().chopped(std::min<qsizetype>(kExtensionLength, mci.fileName().size()));
+  if (program.LastCompanionWindow.toUpper() != QStringLiteral("GRPDSP")) {
+    FindCompanionImage(program, base);
+    FindCompanionText(program, base);
+  } else {
+    FindCompanionText(program, base);
+    FindCompanionImage(program, base);
+  }
+  if (volumeControlled(program)) RestoreTrackVolume(program);
+  return true;
+}
+
+void PlayTrack(Program& program) {
+  if (!LoadTrack(program)) return;
+  program.transport().command(QStringLiteral("Play"));
+  program.transport().setUpdateInterval(1000);
+}
+
+void ShowMciError(Program& program, int errorNumber) {
+  QString message;
+  switch (errorNumber) {
+    case 30257: message = QStringLiteral("ﾃﾞﾊﾞｲｽ ID が無効です。"); break;
+    case 30263: message = QStringLiteral("ﾃﾞﾊﾞｲｽを開けないか、または認識できません。"); break;
+    case 30266: message = QStringLiteral("ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。"); break;
+    case 30274: message = QStringLiteral("このﾃﾞﾊﾞｲｽではｱｸｼｮﾝを実行できません。"); break;
+    case 30304: message = QStringLiteral("ﾌｧｲﾙ名が無効です。"); break;
+    default: {
+      // The classic number format left the sign's place blank for positive numbers.
+      const QString number = errorNumber < 0 ? QString::number(errorNumber)
+                                             : u' ' + QString::number(errorNumber);
+      message = QStringLiteral("原因不明のｴﾗｰ (") + number + QStringLiteral(")。");
+    }
+  }
+  program.dialogs().messageBox(message, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
+
+}  // namespace sonelka

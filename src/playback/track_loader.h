@@ -1,0 +1,18 @@
+#pragma once
+// Opening and playing the track named by CurrentWavePath on the player's transport.
+
+namespace sonelka {
+
+class Program;
+
+// Closes what is open and opens CurrentWavePath, setting up the player for it. A file
+// that cannot be opened is reported and leaves nothing open; returns false then.
+bool LoadTrack(Program& program);
+
+// LoadTrack, then plays it. Plays nothing when the load failed.
+void PlayTrack(Program& program);
+
+// Tells the user what a transport error number means.
+void ShowMciError(Program& program, int errorNumber);
+
+}  // namespace sonelka

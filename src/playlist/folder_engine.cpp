@@ -1,0 +1,179 @@
+#include "playlist/folder_engine.h"
+
+#include <QAction>
+#include <QHash>
+#include <algorithm>
+
+#include "app/program.h"
+#include "platform/file_system.h"
+#include "platform/shell_link.h"
+#include "platform/text_codec.h"
+#include "platform/toolkit/list_box.h"
+#include "playlist/playlist_window.h"
+
+namespace sonelka {
+
+namespace {
+
+QString withSlash(const QString& folder) {
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+bool hasSuffix(const QString& name, const char16_t* suffix) {
+  return name.size() >= 4 && name.right(4).compare(QString::fromUtf16(suffix), Qt::CaseInsensitive) == 0;
+}
+
+// Drops "." and ".." parts so a mirror path can never leave the list cache.
+QString withoutDotParts(const QString& relative) {
+  QStringList parts = relative.split(u'/');
+  parts.removeIf([](const QString& part) { return part == QStringLiteral(".") || part == QStringLiteral(".."); });
+  return parts.join(u'/');
+}
+
+// The file to play for a shortcut, or "" when it leads to no existing WAVE file.
+QString shortcutWave(const QString& linkPath) {
+  const QString target = platform::shellLinkTarget(linkPath);
+  if (!hasSuffix(target, u".WAV")) return {};
+  const QString found = platform::resolveCaseInsensitive(target);
+  return platform::isFile(found) ? found : QString();
+}
+
+void restoreSelection(Program& program, platform::ListBox& names, const QString& folder) {
+  const QString selectionFile = withSlash(CacheMirrorPath(program, folder)) + kSelectionFileName;
+  bool matched = false;
+  if (platform::isFile(selectionFile)) {
+    program.ListBusy = true;
+    QHash<QString, int> firstEntry;
+    for (int i = names.count() - 1; i >= 0; --i) firstEntry.insert(names.text(i).toUpper(), i);
+    const std::optional<QByteArray> bytes = platform::readFile(selectionFile);
+    for (const QString& line : platform::decodeLines(bytes.value_or(QByteArray()))) {
+      const auto entry = firstEntry.constFind(line.toUpper());
+      if (entry == firstEntry.constEnd()) continue;
+      names.setSelected(*entry, true);
+      matched = true;
+    }
+    program.ListBusy = false;
+  }
+  if (matched) {
+    for (int i = 0; i < names.count(); ++i) {
+      if (names.selected(i)) {
+        names.setListIndex(i);
+        names.setTopIndex(i);
+        return;
+      }
+    }
+  }
+  const PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  if (playlist.MN_Repeat_ALL->isChecked() && names.count() > 0) {
+    names.setListIndex(0);
+    names.setTopIndex(0);
+    names.setSelected(0, true);
+  }
+}
+
+}  // namespace
+
+QString CacheMirrorPath(const Program& program, const QString& folder) {
+  const QString& cache = program.ListCacheFolder;
+  if (folder.size() >= 2 && folder[1] == u':') {
+    return cache + folder.left(1).toUpper() + QStringLiteral("_DRIVE") + withoutDotParts(folder.mid(2));
+  }
+  if (folder.startsWith(u"//")) return cache + withoutDotParts(folder.mid(2));
+  if (folder.startsWith(u'/')) return cache + withoutDotParts(folder.mid(1));
+  return cache + withoutDotParts(folder);
+}
+
+void EnsureFolderPath(const Program& program, const QString& path) {
+  if (platform::isFolder(path)) return;
+  const QString& dataFolder = program.DataFolder;
+  qsizetype from = path.startsWith(dataFolder) ? dataFolder.size() : 0;
+  for (qsizetype slash = path.indexOf(u'/', from); slash >= 0; slash = path.indexOf(u'/', slash + 1)) {
+    const QString level = path.left(slash);
+    if (!level.isEmpty() && !platform::isFolder(level)) platform::makeFolder(level);
+  }
+  if (!platform::isFolder(path)) platform::makeFolder(path);
+}
+
+void ScanFolder(Program& program, const QString& folder) {
+  QString scanned = folder.trimmed();
+  if (scanned.isEmpty()) scanned = platform::currentDirectory();
+  if (!platform::isFolder(scanned)) return;
+  const QString prefix = withSlash(scanned);
+  const std::optional<QStringList> links = platform::listFiles(prefix, QStringLiteral("*.LNK"));
+  const std::optional<QStringList> waves = platform::listFiles(prefix, QStringLiteral("*.WAV"));
+  if (!links || !waves) return;
+
+  PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  platform::ListBox& names = *playlist.LST_DspFileName;
+  platform::ListBox& paths = *playlist.LST_FullPass;
+  playlist.setCaption(scanned.trimmed());
+  program.ListBusy = true;
+  names.clear();
+
+  // Sorted and paired here, then handed to the lists in one go: far cheaper than
+  // inserting thousands of entries one by one into a sorted list.
+  QStringList candidates = *links + *waves;
+  std::sort(candidates.begin(), candidates.end(), platform::ListBox::sortsBefore);
+  QStringList shownNames, playablePaths;
+  shownNames.reserve(candidates.size());
+  playablePaths.reserve(candidates.size());
+  for (const QString& name : candidates) {
+    QString playable;
+    if (hasSuffix(name, u".LNK")) {
+      playable = shortcutWave(prefix + name);
+    } else if (hasSuffix(name, u".WAV")) {
+      playable = prefix + name;
+    }
+    if (playable.isEmpty()) continue;
+    shownNames << name;
+    playablePaths << playable;
+  }
+  names.addItems(shownNames);
+  paths.clear();
+  paths.addItems(playablePaths);
+  program.ListBusy = false;
+  restoreSelection(program, names, scanned);
+}
+
+void SaveFolderSelection(Program& program) {
+  PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  const QString folder = playlist.Caption().trimmed();
+  if (folder.isEmpty()) return;
+  QString mirror = CacheMirrorPath(program, folder);
+  const platform::ListBox& names = *playlist.LST_DspFileName;
+  QStringList selected;
+  for (int i = 0; i < names.count(); ++i) {
+    if (names.selected(i)) selected << names.text(i);
+  }
+  if (selected.size() <= 1) {
+    ClearFolderSelection(program, mirror);
+    return;
+  }
+  EnsureFolderPath(program, mirror);
+  platform::writeFileAtomic(withSlash(mirror) + kSelectionFileName, platform::encodeLines(selected));
+}
+
+void ClearFolderSelection(const Program& program, const QString& mirrorFolder) {
+  if (!platform::isFolder(mirrorFolder)) return;
+  const QString folder = withSlash(mirrorFolder);
+  if (platform::pathExists(folder + kSelectionFileName)) platform::deleteFile(folder + kSelectionFileName);
+  if (CountFolderEntries(folder) != 0) return;
+
+  // Prune upwards; the data folder and everything above it always stay.
+  const QString dataFolder = withSlash(program.DataFolder);
+  QString current = folder;
+  while (current.size() > dataFolder.size() && current.startsWith(dataFolder)) {
+    if (CountFolderEntries(current) != 0 || !platform::removeEmptyFolder(current)) return;
+    current.chop(1);
+    current = current.left(current.lastIndexOf(u'/') + 1);
+  }
+}
+
+int CountFolderEntries(const QString& folder) { return platform::countEntries(folder); }
+
+void ChangeFolder(Program& program, const QString& folder) {
+  SaveFolderSelection(program);
+  ScanFolder(program, folder);
+}
+
+}  // namespace sonelka

@@ -1,0 +1,36 @@
+#pragma once
+// Turning a folder into the playlist, and the per-folder saved selection kept in a
+// mirror folder tree below the data folder's list cache.
+
+#include <QString>
+
+namespace sonelka {
+
+class Program;
+
+// The mirror folder of a music folder below ListCacheFolder (text only, no file access).
+QString CacheMirrorPath(const Program& program, const QString& folder);
+
+// Creates the missing folders of path, a folder inside ListCacheFolder.
+void EnsureFolderPath(const Program& program, const QString& path);
+
+// Fills the playlist from folder (the working directory when empty), sets the playlist
+// folder and gives back the folder's saved selection. A folder that cannot be listed
+// changes nothing.
+void ScanFolder(Program& program, const QString& folder);
+
+// Remembers the playlist's selection of two or more entries for its folder; a smaller
+// selection clears what was remembered.
+void SaveFolderSelection(Program& program);
+
+// Deletes the selection file of mirror folder and prunes the folders it leaves empty.
+void ClearFolderSelection(const Program& program, const QString& mirrorFolder);
+
+// Entries of folder other than "." and "..", dot files and folders included.
+int CountFolderEntries(const QString& folder);
+
+void ChangeFolder(Program& program, const QString& folder);
+
+inline const QString kSelectionFileName = QStringLiteral("dirlist.txt");
+
+}  // namespace sonelka

@@ -1,0 +1,89 @@
+#include "playlist/folder_history.h"
+
+#include <QAction>
+#include <QStringList>
+
+#include "app/program.h"
+#include "options/option_store.h"
+#include "platform/file_system.h"
+#include "platform/numeric_text.h"
+#include "platform/text_codec.h"
+#include "playlist/playlist_window.h"
+
+namespace sonelka {
+
+namespace {
+
+QList<QAction*>& items(Program& program) { return program.form<PlaylistWindow>().MN_DIR_HISTORY; }
+
+int lastVisible(const QList<QAction*>& entries) {
+  int last = -1;
+  while (last + 1 < entries.size() && entries[last + 1]->isVisible()) ++last;
+  return last;
+}
+
+void clearSlot(QAction* item) {
+  setHistoryFolder(item, QString());
+  item->setVisible(false);
+}
+
+}  // namespace
+
+QString historyFolder(const QAction* item) { return item->data().toString(); }
+
+void setHistoryFolder(QAction* item, const QString& folder) {
+  item->setData(folder);
+  QString caption = folder;
+  item->setText(caption.replace(u'&', QStringLiteral("&&")));
+}
+
+void LoadFolderHistory(Program& program) {
+  QList<QAction*>& entries = items(program);
+  for (QAction* item : entries) clearSlot(item);
+  const std::optional<platform::Fixed4> limit = platform::parseNumber(OptionStore(program).DirHistoryMax());
+  const std::optional<QByteArray> bytes = platform::readFile(program.HistoryFilePath);
+  QStringList taken;
+  for (const QString& rawLine : platform::decodeLines(bytes.value_or(QByteArray()))) {
+    const QString line = rawLine.trimmed();
+    if (line.isEmpty() || !platform::isFolder(line)) continue;
+    if (taken.contains(line, Qt::CaseInsensitive)) continue;
+    if (taken.size() >= entries.size()) break;
+    if (limit && static_cast<platform::Fixed4>(taken.size()) * platform::kFixed4One >= *limit) break;
+    setHistoryFolder(entries[taken.size()], line);
+    entries[taken.size()]->setVisible(true);
+    taken << line;
+  }
+}
+
+void SaveFolderHistory(Program& program) {
+  const QList<QAction*>& entries = items(program);
+  QStringList folders;
+  for (int i = 0; i <= lastVisible(entries); ++i) folders << historyFolder(entries[i]);
+  platform::writeFileAtomic(program.HistoryFilePath, platform::encodeLines(folders));
+}
+
+void AddFolderHistory(Program& program, const QString& folder) {
+  QList<QAction*>& entries = items(program);
+  int last = lastVisible(entries);
+  for (int j = 0; j <= last;) {
+    if (historyFolder(entries[j]).compare(folder, Qt::CaseInsensitive) != 0) {
+      ++j;
+      continue;
+    }
+    for (int k = j; k < last; ++k) setHistoryFolder(entries[k], historyFolder(entries[k + 1]));
+    clearSlot(entries[last]);
+    --last;
+  }
+  const std::optional<long long> limit = platform::toWholeNumber(OptionStore(program).DirHistoryMax());
+  const int highest = limit ? static_cast<int>(std::min<long long>(*limit - 1, entries.size() - 1)) : 16;
+  if (last < highest) {
+    ++last;
+    setHistoryFolder(entries[last], QString());
+    entries[last]->setVisible(true);
+  }
+  for (int m = last; m >= 1; --m) setHistoryFolder(entries[m], historyFolder(entries[m - 1]));
+  if (last >= 0) setHistoryFolder(entries[0], folder);
+  for (int m = std::max(highest + 1, 0); m <= last; ++m) clearSlot(entries[m]);
+}
+
+}  // namespace sonelka

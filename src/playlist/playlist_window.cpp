@@ -1,0 +1,277 @@
+#include "playlist/playlist_window.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "app/program.h"
+#include "app/setting_keys.h"
+#include "companion/companion_lookup.h"
+#include "options/options_dialog.h"
+#include "platform/file_system.h"
+#include "platform/numeric_text.h"
+#include "platform/toolkit/list_box.h"
+#include "platform/toolkit/screen_metrics.h"
+#include "playback/command_key.h"
+#include "playback/player_window.h"
+#include "playback/track_loader.h"
+#include "playlist/folder_engine.h"
+#include "playlist/folder_history.h"
+
+namespace sonelka {
+
+namespace {
+
+const platform::Placement kDefaultPlacement{1500, 0, 6400, 2500};
+
+struct PlacementKey {
+  const char16_t* part;
+  double platform::Placement::*field;
+  platform::PlacementAxis axis;
+};
+constexpr PlacementKey kPlacementKeys[] = {
+    {u"Top", &platform::Placement::top, platform::PlacementAxis::Vertical},
+    {u"Left", &platform::Placement::left, platform::PlacementAxis::Horizontal},
+    {u"Width", &platform::Placement::width, platform::PlacementAxis::Horizontal},
+    {u"Height", &platform::Placement::height, platform::PlacementAxis::Vertical},
+};
+
+QString numberText(double value) {
+  return platform::formatNumber(platform::roundHalfEven(value * platform::kFixed4One));
+}
+
+}  // namespace
+
+PlaylistWindow::PlaylistWindow(Program& program)
+    : Form(program.forms(), kFormName()), program_(program) {
+  setStyleSheet(QStringLiteral("#dirlist { background-color: #C0C0C0; }"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  menuBar = new QMenuBar(this);
+  layout->setMenuBar(menuBar);
+  LST_DspFileName = new platform::ListBox(platform::ListBox::Order::Sorted, this);
+  LST_DspFileName->setObjectName(QStringLiteral("LST_DspFileName"));
+  QFont listFont(QStringLiteral("ＭＳ Ｐ明朝"));
+  listFont.setPointSizeF(11.25);
+  LST_DspFileName->setFont(listFont);
+  layout->addWidget(LST_DspFileName, 0, Qt::AlignLeft | Qt::AlignTop);
+  LST_FullPass = new platform::ListBox(platform::ListBox::Order::AsAdded, this);
+  LST_FullPass->setObjectName(QStringLiteral("LST_FullPass"));
+  LST_FullPass->hide();
+  buildMenus();
+
+  setWidth(6120);
+  setHeight(4245);
+  LST_DspFileName->setFixedSize(platform::twipsToPixelsX(6135), platform::twipsToPixelsY(4110));
+
+  connect(LST_DspFileName, &platform::ListBox::Click, this, &PlaylistWindow::LST_DspFileName_Click);
+  connect(LST_DspFileName, &platform::ListBox::DblClick, this, &PlaylistWindow::LST_DspFileName_DblClick);
+  connect(LST_DspFileName, &platform::ListBox::KeyDown, this, &PlaylistWindow::LST_DspFileName_KeyDown);
+}
+
+void PlaylistWindow::buildMenus() {
+  MN_FILE = menuBar->addMenu(QStringLiteral("File(&F)"));
+  MN_OPEN = MN_FILE->addAction(QStringLiteral("Directory Open(&O)"));
+  MN_CLOSE = MN_FILE->addAction(QStringLiteral("Close(&C)"));
+  MN_END = MN_FILE->addAction(QStringLiteral("End(&X)"));
+  MN_FILE_LINE01 = MN_FILE->addSeparator();
+  for (int i = 0; i < kHistorySlots; ++i) {
+    QAction* item = MN_FILE->addAction(QString());
+    item->setVisible(false);
+    connect(item, &QAction::triggered, this, [this, i] { MN_DIR_HISTORY_Click(i); });
+    MN_DIR_HISTORY.append(item);
+  }
+  MN_Repeat = menuBar->addMenu(QStringLiteral("Repeat"));
+  MN_Repeat_ALL = MN_Repeat->addAction(QStringLiteral("All file"));
+  MN_Repeat_ONE = MN_Repeat->addAction(QStringLiteral("This one file"));
+  MN_Repeat_SEL = MN_Repeat->addAction(QStringLiteral("Selected files"));
+  for (QAction* item : {MN_Repeat_ALL, MN_Repeat_ONE, MN_Repeat_SEL}) {
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, item] { repeatItemClicked(item); });
+  }
+  MN_Repeat_ALL->setChecked(true);
+  MN_VOL = menuBar->addAction(QStringLiteral("VolumeControl"));
+  MN_OPT = menuBar->addAction(QStringLiteral("Option"));
+  MN_VER = menuBar->addAction(QStringLiteral("Version"));
+
+  connect(MN_CLOSE, &QAction::triggered, this, &PlaylistWindow::MN_CLOSE_Click);
+  connect(MN_END, &QAction::triggered, this, &PlaylistWindow::MN_END_Click);
+  connect(MN_OPT, &QAction::triggered, this, &PlaylistWindow::MN_OPT_Click);
+}
+
+void PlaylistWindow::setCaption(const QString& folder) {
+  caption_ = folder;
+  setWindowTitle(folder);
+}
+
+RepeatMode PlaylistWindow::repeatMode() const {
+  if (MN_Repeat_ALL->isChecked()) return RepeatMode::All;
+  if (MN_Repeat_ONE->isChecked()) return RepeatMode::One;
+  if (MN_Repeat_SEL->isChecked()) return RepeatMode::Selected;
+  return RepeatMode::None;
+}
+
+void PlaylistWindow::repeatItemClicked(QAction* item) {
+  // The action has already flipped its own check: a checked item was unchecked, an
+  // unchecked one checked, which then clears the other two.
+  if (!item->isChecked()) return;
+  for (QAction* other : {MN_Repeat_ALL, MN_Repeat_ONE, MN_Repeat_SEL}) {
+    if (other != item) other->setChecked(false);
+  }
+}
+
+void PlaylistWindow::Form_Load() {
+  widthMargin_ = static_cast<int>(Width()) - platform::pixelsToTwipsX(LST_DspFileName->width());
+  heightMargin_ = static_cast<int>(Height()) - platform::pixelsToTwipsY(LST_DspFileName->height());
+  ScanFolder(program_, startFolder());
+  selectOpenTrack();
+
+  setPlacement(kDefaultPlacement);
+  if (program_.settingsFileExists()) {
+    applyStoredPlacement();
+    readRepeatMode();
+  } else {
+    for (const PlacementKey& key : kPlacementKeys) {
+      program_.writeOption(keys::placementKey(keys::kDirListPrefix, key.part),
+                           numberText(kDefaultPlacement.*key.field));
+    }
+    program_.writeOption(keys::kRepeat, QStringLiteral("ALL"));
+  }
+  LoadFolderHistory(program_);
+  savedPlacement_ = placement();
+}
+
+QString PlaylistWindow::startFolder() {
+  if (!program_.settingsFileExists()) {
+    program_.writeOption(keys::kDirectry, program_.ProgramFolder);
+    return program_.ProgramFolder;
+  }
+  const QString saved = program_.readOption(keys::kDirectry);
+  if (saved.isEmpty()) return saved;
+  if (platform::pathNameError(saved) != 0 || !platform::isFolder(saved)) return program_.ProgramFolder;
+  return saved;
+}
+
+void PlaylistWindow::selectOpenTrack() {
+  const platform::Transport& mci = program_.form<PlayerWindow>().mci();
+  if (mci.mode() == platform::TransportMode::NotOpen) return;
+  const QString openName = platform::fileNamePart(mci.fileName());
+  for (int i = 0; i < LST_FullPass->count(); ++i) {
+    const QString path = LST_FullPass->text(i);
+    if (platform::isFile(path) &&
+        platform::fileNamePart(path).compare(openName, Qt::CaseInsensitive) == 0) {
+      if (LST_DspFileName->listIndex() != i) LST_DspFileName->setListIndex(i);
+      if (LST_DspFileName->topIndex() != i) LST_DspFileName->setTopIndex(i);
+      return;
+    }
+  }
+}
+
+void PlaylistWindow::applyStoredPlacement() {
+  platform::Placement place = placement();
+  for (const PlacementKey& key : kPlacementKeys) {
+    const QString stored = program_.readOption(keys::placementKey(keys::kDirListPrefix, key.part));
+    if (auto value = platform::storedPlacementValue(stored, key.axis)) place.*key.field = *value;
+  }
+  setPlacement(place);
+}
+
+void PlaylistWindow::readRepeatMode() {
+  const QString stored = program_.readOption(keys::kRepeat).trimmed();
+  QAction* checked = MN_Repeat_ALL;
+  if (stored == QStringLiteral("NO") || stored == QStringLiteral("0")) {
+    checked = nullptr;
+  } else if (stored == QStringLiteral("ONE") || stored == QStringLiteral("-1")) {
+    checked = MN_Repeat_ONE;
+  } else if (stored == QStringLiteral("SEL")) {
+    checked = MN_Repeat_SEL;
+  }
+  for (QAction* item : {MN_Repeat_ALL, MN_Repeat_ONE, MN_Repeat_SEL}) item->setChecked(item == checked);
+}
+
+void PlaylistWindow::SavePlaylistSettings() {
+  if (!program_.settingsFileExists()) return;
+  for (const PlacementKey& key : kPlacementKeys) {
+    program_.writeOption(keys::placementKey(keys::kDirListPrefix, key.part),
+                         numberText(savedPlacement_.*key.field));
+  }
+  program_.writeOption(keys::kDirectry, caption_);
+}
+
+void PlaylistWindow::Form_Resize() {
+  if (!platform::placementRecordable(Width(), Height())) return;
+  savedPlacement_ = placement();
+  const double listWidth = Width() - widthMargin_;
+  const double listHeight = Height() - heightMargin_;
+  if (listWidth > 0) LST_DspFileName->setFixedWidth(platform::twipsToPixelsX(listWidth));
+  if (listHeight > 300) LST_DspFileName->setFixedHeight(platform::twipsToPixelsY(listHeight));
+}
+
+void PlaylistWindow::Form_Activate() {
+  PlayerWindow::setBold(program_.form<PlayerWindow>().CMD_DIRLIST, true);
+}
+
+void PlaylistWindow::Form_Unload(bool& cancel) {
+  SaveFolderSelection(program_);
+  SavePlaylistSettings();
+  QString repeat = QStringLiteral("NO");
+  if (MN_Repeat_ALL->isChecked()) repeat = QStringLiteral("ALL");
+  if (MN_Repeat_ONE->isChecked()) repeat = QStringLiteral("ONE");
+  if (MN_Repeat_SEL->isChecked()) repeat = QStringLiteral("SEL");
+  program_.writeOption(keys::kRepeat, repeat);
+  SaveFolderHistory(program_);
+  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_DIRLIST, false);
+  cancel = true;
+}
+
+void PlaylistWindow::keyPressEvent(QKeyEvent* event) {
+  LST_DspFileName_KeyDown(event->key(), event->modifiers());
+  Form::keyPressEvent(event);
+}
+
+void PlaylistWindow::LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if (isCommandKey(key, modifiers)) HandleCommandKey(program_);
+}
+
+void PlaylistWindow::LST_DspFileName_Click() {
+  if (program_.ListBusy) return;
+  if (program_.form<PlayerWindow>().mci().mode() == platform::TransportMode::Playing) return;
+  const int current = LST_DspFileName->listIndex();
+  if (current < 0) return;
+  const QString path = LST_FullPass->text(current);
+  if (path.compare(program_.CurrentWavePath, Qt::CaseInsensitive) == 0) return;
+  ConfirmSaveText(program_);
+  program_.CurrentWavePath = path;
+  LoadTrack(program_);
+}
+
+void PlaylistWindow::LST_DspFileName_DblClick() {
+  if (program_.ListBusy) return;
+  const int current = LST_DspFileName->listIndex();
+  if (current < 0) return;
+  const QString path = LST_FullPass->text(current);
+  if (path.compare(program_.CurrentWavePath, Qt::CaseInsensitive) != 0) {
+    ConfirmSaveText(program_);
+    program_.CurrentWavePath = path;
+  }
+  PlayTrack(program_);
+}
+
+void PlaylistWindow::MN_CLOSE_Click() {
+  SavePlaylistSettings();
+  PlayerWindow::setBold(program_.form<PlayerWindow>().CMD_DIRLIST, false);
+  hide();
+}
+
+void PlaylistWindow::MN_END_Click() { program_.form<PlayerWindow>().unload(); }
+
+void PlaylistWindow::MN_OPT_Click() { program_.form<OptionsDialog>().show(); }
+
+void PlaylistWindow::MN_DIR_HISTORY_Click(int index) {
+  const QString folder = MN_DIR_HISTORY[index]->text();
+  ChangeFolder(program_, folder);
+  AddFolderHistory(program_, folder);
+}
+
+}  // namespace sonelka

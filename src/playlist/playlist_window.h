@@ -1,0 +1,88 @@
+#pragma once
+// The playlist window dirlist: the WAVE files of one folder, the selection for the
+// "Selected files" mode, the repeat mode, the File menu with the folder history.
+// Closing it only hides it.
+
+#include <QList>
+#include <QString>
+
+#include "platform/toolkit/form.h"
+#include "platform/toolkit/placement.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace sonelka {
+
+namespace platform {
+class ListBox;
+}
+class Program;
+
+enum class RepeatMode { None, All, One, Selected };
+
+class PlaylistWindow : public platform::Form {
+  Q_OBJECT
+ public:
+  static QString kFormName() { return QStringLiteral("dirlist"); }
+  static constexpr int kHistorySlots = 100;
+  explicit PlaylistWindow(Program& program);
+
+  platform::ListBox* LST_DspFileName;
+  platform::ListBox* LST_FullPass;
+
+  QMenuBar* menuBar;
+  QMenu* MN_FILE;
+  QAction* MN_OPEN;
+  QAction* MN_CLOSE;
+  QAction* MN_END;
+  QAction* MN_FILE_LINE01;
+  QList<QAction*> MN_DIR_HISTORY;
+  QMenu* MN_Repeat;
+  QAction* MN_Repeat_ALL;
+  QAction* MN_Repeat_ONE;
+  QAction* MN_Repeat_SEL;
+  QAction* MN_VOL;
+  QAction* MN_OPT;
+  QAction* MN_VER;
+
+  // The playlist folder: the folder whose files are listed ("" before the first scan).
+  QString Caption() const { return caption_; }
+  void setCaption(const QString& folder);
+
+  RepeatMode repeatMode() const;
+
+  void SavePlaylistSettings();
+
+ protected:
+  void Form_Load() override;
+  void Form_Unload(bool& cancel) override;
+  void Form_Resize() override;
+  void Form_Activate() override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void LST_DspFileName_Click();
+  void LST_DspFileName_DblClick();
+  void LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void MN_CLOSE_Click();
+  void MN_END_Click();
+  void MN_OPT_Click();
+  void MN_DIR_HISTORY_Click(int index);
+  void repeatItemClicked(QAction* item);
+
+  QString startFolder();
+  void applyStoredPlacement();
+  void readRepeatMode();
+  void selectOpenTrack();
+  void buildMenus();
+
+  Program& program_;
+  QString caption_;
+  platform::Placement savedPlacement_;
+  int widthMargin_ = 0;
+  int heightMargin_ = 0;
+};
+
+}  // namespace sonelka

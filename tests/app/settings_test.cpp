@@ -1,0 +1,70 @@
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "fakes/scripted_dialogs.h"
+#include "support/temp_env.h"
+
+namespace sonelka {
+namespace {
+
+using testing::ScriptedDialogs;
+using testing::TempFolder;
+
+TEST(ReadSetting, TrimsCutsAndTreatsEmptyAsMissing) {
+  TempFolder folder;
+  const QString ini = folder.write(
+      QStringLiteral("s.ini"),
+      "[OPTIONS]\r\nspaced=  abc  \r\nempty=\r\nlong=" + QByteArray(300, 'x') + "\r\n" +
+          "kana=" + QByteArray(100, 'y') + QString(QStringLiteral("あ")).repeated(60).toUtf8() + "\r\n");
+  EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("spaced"), ini), u"abc");
+  EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("empty"), ini), u"");
+  EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("missing"), ini), u"");
+  EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("long"), ini), QString(254, u'x'));
+  // 100 bytes + 51 three-byte characters fit into 254 bytes; the 52nd would be split.
+  EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("kana"), ini),
+            QString(100, u'y') + QString(QStringLiteral("あ")).repeated(51));
+}
+
+TEST(ReadSetting, MissingFileReadsEmptyAndIsNotCreated) {
+  TempFolder folder;
+  const QString ini = folder.file(QStringLiteral("none.ini"));
+  EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("a"), ini), u"");
+  EXPECT_FALSE(QFileInfo::exists(ini));
+}
+
+TEST(WriteSetting, WrittenValueIsReadBackAtOnce) {
+  TempFolder folder;
+  ScriptedDialogs dialogs;
+  const QString ini = folder.file(QStringLiteral("new.ini"));
+  EXPECT_FALSE(WriteSetting(dialogs, QStringLiteral("OPTIONS"), QStringLiteral("WaveFile"),
+                            QStringLiteral("/音楽/a.wav"), ini));
+  EXPECT_EQ(ReadSetting(QStringLiteral("options"), QStringLiteral("wavefile"), ini), u"/音楽/a.wav");
+  EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST(WriteSetting, FailureShowsTheExactMessageAndReturnsTrue) {
+  TempFolder folder;
+  ScriptedDialogs dialogs;
+  const QString ini = folder.file(QStringLiteral("no/such/folder/x.ini"));
+  EXPECT_TRUE(WriteSetting(dialogs, QStringLiteral("OPTIONS"), QStringLiteral("WaveFile"),
+                           QStringLiteral("/a.wav"), ini));
+  ASSERT_EQ(dialogs.shown.size(), 1);
+  EXPECT_EQ(dialogs.shown[0].text,
+            QStringLiteral("WritePrivateProfileString (Lib=Kernel) ERROR  ") + ini + QStringLiteral(" [OPTIONS] WaveFile=/a.wav"));
+  EXPECT_EQ(dialogs.shown[0].buttons, platform::MsgButtons::Ok);
+  EXPECT_EQ(dialogs.shown[0].icon, platform::MsgIcon::None);
+}
+
+TEST(WriteSetting, ValueWithALineBreakIsRefusedAndTheFileKept) {
+  TempFolder folder;
+  ScriptedDialogs dialogs;
+  const QString ini = folder.write(QStringLiteral("s.ini"), "[OPTIONS]\r\nRepeat=ALL\r\n");
+  EXPECT_TRUE(WriteSetting(dialogs, QStringLiteral("OPTIONS"), QStringLiteral("Repeat"),
+                           QStringLiteral("NO\r\n[EVIL]"), ini));
+  EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("Repeat"), ini), u"ALL");
+  EXPECT_EQ(testing::readAll(ini), "[OPTIONS]\r\nRepeat=ALL\r\n");
+}
+
+}  // namespace
+}  // namespace sonelka

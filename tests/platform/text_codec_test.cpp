@@ -1,0 +1,206 @@
+#include "platform/text_codec.h"
+
+#include <QStringDecoder>
+#include <gtest/gtest.h>
+
+#include "qt_printers.h"
+
+namespace sonelka::platform {
+namespace {
+
+QByteArray bytesOf(const char* text) { return QByteArray(text); }
+
+struct JapaneseCase {
+  const char* name;
+  QString text;
+  QByteArray cp932;
+};
+
+// Windows-31J bytes as a Japanese system writes them; 0x5C stays a backslash.
+const JapaneseCase kJapaneseCases[] = {
+    {"ascii", QStringLiteral("Track 01.wav"), bytesOf("Track 01.wav")},
+    {"full_width_katakana", QStringLiteral("アイウ"), bytesOf("\x83\x41\x83\x43\x83\x45")},
+    {"half_width_katakana", QStringLiteral("ｱｲｳ"), bytesOf("\xB1\xB2\xB3")},
+    {"kanji", QStringLiteral("漢字表示"), bytesOf("\x8A\xBF\x8E\x9A\x95\x5C\x8E\xA6")},
+    {"path_with_backslashes", QStringLiteral("C:\\音楽\\曲.wav"),
+     bytesOf("C:\\\x89\xB9\x8A\x79\\\x8B\xC8.wav")},
+    {"full_width_tilde", QStringLiteral("～"), bytesOf("\x81\x60")},
+    {"two_lines", QStringLiteral("一行目\n二行目"),
+     bytesOf("\x88\xEA\x8D\x73\x96\xDA\r\n\x93\xF1\x8D\x73\x96\xDA")},
+};
+
+TEST(TextCodecTest, JapaneseRoundTripsThroughCp932AndUtf8) {
+  for (const JapaneseCase& row : kJapaneseCases) {
+    SCOPED_TRACE(row.name);
+    bool lossless = false;
+    EXPECT_EQ(encodeText(row.text, TextEncoding::Cp932, LineEnd::CrLf, &lossless), row.cp932);
+    EXPECT_TRUE(lossless);
+    const DecodedText fromCp932 = decodeText(row.cp932);
+    EXPECT_EQ(fromCp932.text, row.text);
+    // Pure ASCII is valid UTF-8 as well, and is read as such.
+    const bool ascii = row.cp932 == row.text.toLatin1() && row.text.toLatin1().size() == row.text.size();
+    EXPECT_EQ(fromCp932.encoding, ascii ? TextEncoding::Utf8 : TextEncoding::Cp932);
+
+    for (const TextEncoding utf8 : {TextEncoding::Utf8, TextEncoding::Utf8WithBom}) {
+      const QByteArray bytes = encodeText(row.text, utf8, LineEnd::CrLf, &lossless);
+      EXPECT_TRUE(lossless);
+      const DecodedText back = decodeText(bytes);
+      EXPECT_EQ(back.text, row.text);
+      EXPECT_EQ(back.encoding, utf8);
+    }
+  }
+}
+
+TEST(TextCodecTest, BomIsDroppedFromTheText) {
+  const DecodedText decoded = decodeText(bytesOf("\xEF\xBB\xBFname=\xE6\x9B\xB2"));
+  EXPECT_EQ(decoded.text, QStringLiteral("name=曲"));
+  EXPECT_EQ(decoded.encoding, TextEncoding::Utf8WithBom);
+  EXPECT_EQ(encodeText(decoded.text, TextEncoding::Utf8WithBom, LineEnd::CrLf),
+            bytesOf("\xEF\xBB\xBFname=\xE6\x9B\xB2"));
+}
+
+TEST(TextCodecTest, InvalidUtf8FallsBackToCp932AndBadBytesBecomeReplacementCharacters) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+  };
+  const Row rows[] = {
+      {"undefined_single_bytes", bytesOf("\x80" "A" "\xA0" "B" "\xFD"),
+       QStringLiteral("\uFFFDA\uFFFDB\uFFFD")},
+      {"lead_byte_at_end", bytesOf("ab\x83"), QStringLiteral("ab\uFFFD")},
+      {"lead_byte_before_line_end", bytesOf("a\x83\nb"), QStringLiteral("a\uFFFD\nb")},
+      {"overlong_utf8_is_half_width_kana", bytesOf("\xC0\xAF"), QStringLiteral("ﾀｯ")},
+      {"utf8_surrogate_is_kanji_and_junk", bytesOf("\xED\xA0\x80"), QStringLiteral("\u605D\uFFFD")},
+      {"nul_bytes_kept", QByteArray("a\0\x83\x41", 4), QString(QChar(u'a')) + QChar(u'\0') + u'ア'},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DecodedText decoded = decodeText(row.bytes);
+    EXPECT_EQ(decoded.encoding, TextEncoding::Cp932);
+    EXPECT_EQ(decoded.text, row.text);
+  }
+}
+
+TEST(TextCodecTest, LineEndsBecomeNewlinesAndTheFirstOneIsRemembered) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+    LineEnd lineEnd;
+  };
+  const Row rows[] = {
+      {"crlf_first", bytesOf("a\r\nb\nc"), QStringLiteral("a\nb\nc"), LineEnd::CrLf},
+      {"lf_first", bytesOf("a\nb\r\n"), QStringLiteral("a\nb\n"), LineEnd::Lf},
+      {"lone_cr", bytesOf("a\rb"), QStringLiteral("a\nb"), LineEnd::Cr},
+      {"cr_then_crlf", bytesOf("\r\r\n"), QStringLiteral("\n\n"), LineEnd::Cr},
+      {"cr_at_end", bytesOf("a\r"), QStringLiteral("a\n"), LineEnd::Cr},
+      {"none_means_crlf", bytesOf("abc"), QStringLiteral("abc"), LineEnd::CrLf},
+      {"cp932_lf", bytesOf("\x8B\xC8\n"), QStringLiteral("曲\n"), LineEnd::Lf},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DecodedText decoded = decodeText(row.bytes);
+    EXPECT_EQ(decoded.text, row.text);
+    EXPECT_EQ(decoded.lineEnd, row.lineEnd);
+  }
+}
+
+TEST(TextCodecTest, DecodeLinesDoesNotAddALineForAFinalLineEnd) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    QStringList lines;
+  };
+  const Row rows[] = {
+      {"empty", QByteArray(), {}},
+      {"final_crlf", bytesOf("a\r\nb\r\n"), {QStringLiteral("a"), QStringLiteral("b")}},
+      {"no_final_line_end", bytesOf("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+      {"only_a_line_end", bytesOf("\r\n"), {QString()}},
+      {"blank_line_inside", bytesOf("a\n\nb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+      {"mixed_line_ends", bytesOf("a\rb\nc\r\n"),
+       {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+      {"cp932", bytesOf("\xB1\r\n\x8B\xC8\r\n"), {QStringLiteral("ｱ"), QStringLiteral("曲")}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(decodeLines(row.bytes), row.lines);
+  }
+}
+
+TEST(TextCodecTest, EncodeTextWritesTheRequestedLineEnd) {
+  const QString text = QStringLiteral("a\nb\n");
+  EXPECT_EQ(encodeText(text, TextEncoding::Utf8, LineEnd::CrLf), bytesOf("a\r\nb\r\n"));
+  EXPECT_EQ(encodeText(text, TextEncoding::Utf8, LineEnd::Lf), bytesOf("a\nb\n"));
+  EXPECT_EQ(encodeText(text, TextEncoding::Cp932, LineEnd::Cr), bytesOf("a\rb\r"));
+}
+
+TEST(TextCodecTest, Cp932ReportsCharactersItCannotHold) {
+  struct Row {
+    const char* name;
+    QString text;
+    QByteArray bytes;
+  };
+  const Row rows[] = {
+      {"emoji", QStringLiteral("a\U0001F3B5b"), bytesOf("a?b")},
+      {"hangul", QStringLiteral("\uD55C"), bytesOf("?")},
+      // iconv would write look-alikes for these; they do not read back the same.
+      {"yen_sign", QStringLiteral("\u00A5"), bytesOf("\x5C")},
+      {"wave_dash", QStringLiteral("\u301C"), bytesOf("\x81\x60")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool lossless = true;
+    EXPECT_EQ(encodeText(row.text, TextEncoding::Cp932, LineEnd::CrLf, &lossless), row.bytes);
+    EXPECT_FALSE(lossless);
+    // UTF-8 holds all of them.
+    lossless = false;
+    encodeText(row.text, TextEncoding::Utf8, LineEnd::CrLf, &lossless);
+    EXPECT_TRUE(lossless);
+  }
+}
+
+TEST(TextCodecTest, EncodeLinesEndsEveryLineWithCrLfInUtf8) {
+  EXPECT_EQ(encodeLines({QStringLiteral("a"), QString(), QStringLiteral("曲")}),
+            bytesOf("a\r\n\r\n\xE6\x9B\xB2\r\n"));
+  EXPECT_EQ(encodeLines({}), QByteArray());
+}
+
+TEST(TextCodecTest, TruncateUtf8NeverSplitsACharacter) {
+  // 1-, 2-, 3- and 4-byte characters after one another.
+  const QByteArray text = QStringLiteral("aé曲\U0001F3B5ｱb").toUtf8();
+  for (int maxBytes = 0; maxBytes <= text.size() + 1; ++maxBytes) {
+    SCOPED_TRACE(maxBytes);
+    const QByteArray cut = truncateUtf8(text, maxBytes);
+    EXPECT_LE(cut.size(), maxBytes);
+    EXPECT_TRUE(text.startsWith(cut));
+    // Nothing more than the split character is dropped.
+    EXPECT_GT(cut.size(), qMin<qsizetype>(maxBytes, text.size()) - 4);
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString decoded = decoder.decode(cut);
+    EXPECT_FALSE(decoder.hasError());
+  }
+}
+
+TEST(TextCodecTest, TruncateUtf8CutsExactlyAtCharacterBoundaries) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    int maxBytes;
+    QByteArray cut;
+  };
+  const Row rows[] = {
+      {"inside_three_byte_character", bytesOf("a\xE6\x9B\xB2"), 3, bytesOf("a")},
+      {"after_three_byte_character", bytesOf("a\xE6\x9B\xB2z"), 4, bytesOf("a\xE6\x9B\xB2")},
+      {"short_enough", bytesOf("ab"), 254, bytesOf("ab")},
+      {"negative_limit", bytesOf("ab"), -1, QByteArray()},
+      {"stray_continuation_bytes", bytesOf("\x80\x80\x80\x80\x80"), 3, bytesOf("\x80\x80\x80")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(truncateUtf8(row.bytes, row.maxBytes), row.cut);
+  }
+}
+
+}  // namespace
+}  // namespace sonelka::platform

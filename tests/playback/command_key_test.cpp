@@ -1,0 +1,68 @@
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "playback/command_key.h"
+#include "playback/player_test_support.h"
+
+namespace sonelka {
+namespace {
+
+using testing::PlayingFolder;
+
+QList<bool> selection(platform::ListBox& list) {
+  QList<bool> flags;
+  for (int i = 0; i < list.count(); ++i) flags << list.selected(i);
+  return flags;
+}
+
+TEST(CommandKey, FirstPressSelectsAllAndSecondGivesTheSelectionBack) {
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+  music.selectOnly({1});
+  QTest::keyClick(&music.player(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(selection(music.names()), (QList<bool>{true, true, true}));
+  QTest::keyClick(music.playlist().LST_DspFileName, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(selection(music.names()), (QList<bool>{false, true, false}));
+  EXPECT_TRUE(music.program().SavedSelectionNames.isEmpty());
+}
+
+TEST(CommandKey, AllSelectedByHandClearsEverything) {
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+  music.selectOnly({0, 1});
+  HandleCommandKey(music.program());
+  EXPECT_EQ(selection(music.names()), (QList<bool>{false, false}));
+}
+
+TEST(CommandKey, OneUnselectedEntryIsSelectedThenCleared) {
+  PlayingFolder music({QStringLiteral("a.wav")});
+  music.selectOnly({});
+  HandleCommandKey(music.program());
+  EXPECT_EQ(selection(music.names()), QList<bool>{true});
+  HandleCommandKey(music.program());
+  EXPECT_EQ(selection(music.names()), QList<bool>{false});
+}
+
+TEST(CommandKey, OnlyExactlyCtrlAIsTheCommand) {
+  struct Row { const char* name; int key; Qt::KeyboardModifiers modifiers; bool command; };
+  const Row rows[] = {
+      {"ctrl a", Qt::Key_A, Qt::ControlModifier, true},
+      {"ctrl shift a", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, false},
+      {"alt a", Qt::Key_A, Qt::AltModifier, false},
+      {"a", Qt::Key_A, Qt::NoModifier, false},
+      {"ctrl b", Qt::Key_B, Qt::ControlModifier, false},
+      {"ctrl a on the keypad", Qt::Key_A, Qt::ControlModifier | Qt::KeypadModifier, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(isCommandKey(row.key, row.modifiers), row.command);
+  }
+}
+
+TEST(CommandKey, EmptyPlaylistRemembersNothing) {
+  PlayingFolder music({});
+  HandleCommandKey(music.program());
+  EXPECT_TRUE(music.program().SavedSelectionNames.isEmpty());
+}
+
+}  // namespace
+}  // namespace sonelka

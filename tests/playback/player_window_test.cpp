@@ -1,0 +1,226 @@
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "companion/text_window.h"
+#include "playback/player_test_support.h"
+#include "playback/track_loader.h"
+#include <QPlainTextEdit>
+
+namespace sonelka {
+namespace {
+
+using platform::TransportButton;
+using platform::TransportMode;
+using testing::PlayingFolder;
+constexpr int kEnded = platform::completion_code::kSuccessful;
+
+const QStringList kFour = {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"),
+                           QStringLiteral("d.wav")};
+
+TEST(PlayerWindow, StartUpLoadsTheFirstEntryWithoutPlaying) {
+  PlayingFolder music(kFour);
+  EXPECT_EQ(music.open(), u"a.wav");
+  EXPECT_EQ(music.mci().mode(), TransportMode::Stopped);
+  EXPECT_EQ(music.player().windowTitle(), u"a.wav");
+  EXPECT_EQ(music.player().lblWaveSec->text(), u"0:0/1:00");
+  EXPECT_EQ(music.player().hsbWave->maximum(), 32767);
+  EXPECT_EQ(music.mci().updateInterval(), 0);
+}
+
+struct AdvanceCase {
+  const char* name;
+  QAction* PlaylistWindow::*repeat;
+  std::vector<int> selected;
+  int ended;
+  int expected;  // -1: nothing plays
+};
+
+class PlayerAdvance : public ::testing::TestWithParam<AdvanceCase> {};
+
+TEST_P(PlayerAdvance, PicksTheNextEntryByRepeatMode) {
+  const AdvanceCase& row = GetParam();
+  PlayingFolder music(kFour);
+  music.setRepeat(music.playlist().*row.repeat);
+  music.selectOnly(row.selected);
+  music.loadEntry(row.ended);
+  music.mci().log.clear();
+  music.mci().fireCompletion(kEnded);
+  if (row.expected < 0) {
+    EXPECT_FALSE(music.mci().log.contains(u"Play"));
+    EXPECT_EQ(music.open(), kFour[row.ended]);
+  } else {
+    EXPECT_EQ(music.open(), kFour[row.expected]);
+    EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+    EXPECT_EQ(music.names().listIndex(), row.expected);
+    EXPECT_EQ(music.mci().updateInterval(), 1000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayerAdvance,
+    ::testing::Values(AdvanceCase{"AllWrapsAfterTheLast", &PlaylistWindow::MN_Repeat_ALL, {}, 3, 0},
+                      AdvanceCase{"AllGoesOn", &PlaylistWindow::MN_Repeat_ALL, {}, 1, 2},
+                      AdvanceCase{"SelectedWraps", &PlaylistWindow::MN_Repeat_SEL, {0, 2}, 2, 0},
+                      AdvanceCase{"SelectedSkipsUnselected", &PlaylistWindow::MN_Repeat_SEL, {0, 2}, 3, 0},
+                      AdvanceCase{"SelectedForward", &PlaylistWindow::MN_Repeat_SEL, {0, 2}, 0, 2},
+                      AdvanceCase{"SelectedNothing", &PlaylistWindow::MN_Repeat_SEL, {}, 1, -1},
+                      AdvanceCase{"OneRepeatsItself", &PlaylistWindow::MN_Repeat_ONE, {}, 2, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerWindow, NoRepeatModeStopsAfterTheTrack) {
+  PlayingFolder music(kFour);
+  music.setRepeat(nullptr);
+  music.loadEntry(1);
+  music.mci().log.clear();
+  music.mci().fireCompletion(kEnded);
+  EXPECT_FALSE(music.mci().log.contains(u"Play"));
+  EXPECT_EQ(music.open(), u"b.wav");
+}
+
+TEST(PlayerWindow, OpenTrackFromAnotherFolderContinuesWithTheFirstEntry) {
+  PlayingFolder music(kFour);
+  music.program().CurrentWavePath = music.fixture.files.write(QStringLiteral("other/zzz.wav"), {});
+  LoadTrack(music.program());
+  ASSERT_EQ(music.open(), u"zzz.wav");
+  music.mci().fireCompletion(kEnded);
+  EXPECT_EQ(music.open(), u"a.wav");
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+}
+
+TEST(PlayerWindow, PrevInTheFirstSecondStepsBackAmongSelectedEntries) {
+  PlayingFolder music(kFour);
+  music.setRepeat(music.playlist().MN_Repeat_SEL);
+  music.selectOnly({0, 3});
+  music.loadEntry(1);
+  music.mci().setPosition(400);
+  music.mci().pressButton(TransportButton::Prev);
+  EXPECT_EQ(music.open(), u"a.wav");
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+
+  music.mci().setPosition(200);
+  music.mci().pressButton(TransportButton::Prev);
+  EXPECT_EQ(music.open(), u"d.wav");
+  EXPECT_TRUE(music.names().selected(3));
+  EXPECT_FALSE(music.player().SkipNextCompletion);
+}
+
+TEST(PlayerWindow, PrevLaterInATrackReturnsToItsStartAndSkipsTheNextEnd) {
+  PlayingFolder music(kFour);
+  music.loadEntry(1);
+  PlayTrack(music.program());
+  music.mci().setPosition(1500);
+  music.player().hsbWave->setValue(500);
+  music.mci().log.clear();
+  music.mci().pressButton(TransportButton::Prev);
+  EXPECT_TRUE(music.mci().log.contains(u"Prev"));
+  EXPECT_EQ(music.open(), u"b.wav");
+  EXPECT_EQ(music.player().hsbWave->value(), 0);
+  EXPECT_EQ(music.mci().updateInterval(), 0);
+  EXPECT_TRUE(music.player().SkipNextCompletion);
+
+  music.mci().fireCompletion(kEnded);  // ignored once
+  EXPECT_EQ(music.open(), u"b.wav");
+  EXPECT_FALSE(music.player().SkipNextCompletion);
+  music.mci().fireCompletion(kEnded);
+  EXPECT_EQ(music.open(), u"c.wav");
+}
+
+TEST(PlayerWindow, PrevInTheFirstSecondWithoutRepeatOnlyRewinds) {
+  PlayingFolder music(kFour);
+  music.setRepeat(nullptr);
+  music.loadEntry(2);
+  music.mci().setPosition(300);
+  music.mci().log.clear();
+  music.mci().pressButton(TransportButton::Prev);
+  EXPECT_EQ(music.open(), u"c.wav");
+  EXPECT_TRUE(music.mci().log.contains(u"Prev"));
+  EXPECT_FALSE(music.player().SkipNextCompletion);
+}
+
+TEST(PlayerWindow, StatusMovesTheBarAndTheTimeLabel) {
+  PlayingFolder music(kFour);
+  music.mci().setLengthFor(music.path(QStringLiteral("b.wav")), 247000);
+  music.loadEntry(1);
+  EXPECT_EQ(music.player().lblWaveSec->text(), u"0:0/4:07");
+  PlayTrack(music.program());
+  music.mci().setPosition(3000);
+  music.mci().fireStatus();
+  EXPECT_EQ(music.player().lblWaveSec->text(), u"0:03/4:07");
+  EXPECT_EQ(music.player().hsbWave->value(), 398);  // 3000 of 247000 ms on a 32767 bar
+  EXPECT_TRUE(music.player().SeekArmed);
+
+  music.mci().setMode(TransportMode::Stopped);
+  music.mci().fireStatus();
+  EXPECT_EQ(music.mci().updateInterval(), 0);
+}
+
+TEST(PlayerWindow, MovingTheBarWhilePlayingSeeks) {
+  PlayingFolder music(kFour);
+  music.mci().setLengthFor(music.path(QStringLiteral("a.wav")), 600000);
+  music.loadEntry(1);
+  music.loadEntry(0);
+  PlayTrack(music.program());
+  music.mci().fireStatus();  // arms the bar
+  music.mci().log.clear();
+  music.player().hsbWave->setValue(16384);
+  EXPECT_EQ(music.mci().from(), 300009);
+  EXPECT_TRUE(music.mci().log.contains(u"Play"));
+  EXPECT_EQ(music.player().lblWaveSec->text(), u"5:00/10:00");
+}
+
+TEST(PlayerWindow, StopAndPauseButtons) {
+  PlayingFolder music(kFour);
+  PlayTrack(music.program());
+  music.mci().pressButton(TransportButton::Pause);
+  EXPECT_EQ(music.mci().updateInterval(), 0);
+  music.mci().pressButton(TransportButton::Pause);
+  EXPECT_EQ(music.mci().updateInterval(), 1000);
+  music.mci().pressButton(TransportButton::Stop);
+  EXPECT_EQ(music.mci().updateInterval(), 0);
+  EXPECT_EQ(music.mci().mode(), TransportMode::Stopped);
+}
+
+TEST(PlayerWindow, UnloadWritesTheWindowKeysAndPlace) {
+  PlayingFolder music(kFour);
+  music.fixture.closePlayer();
+  EXPECT_TRUE(music.program().ended());
+  EXPECT_EQ(music.fixture.setting(QStringLiteral("DirList.Show")), u"-1");
+  for (const char16_t* key : {u"DirInput.Show", u"TxtList.Show", u"GrpDsp.Show"}) {
+    EXPECT_EQ(music.fixture.setting(QString::fromUtf16(key)), u"0");
+  }
+  EXPECT_EQ(music.fixture.setting(QStringLiteral("frmWave.Top")), u"0");
+  EXPECT_EQ(music.fixture.setting(QStringLiteral("Directry")), music.folder);
+  EXPECT_EQ(music.fixture.setting(QStringLiteral("Repeat")), u"ALL");
+  EXPECT_FALSE(music.fixture.setting(QStringLiteral("DirList.Width")).isEmpty());
+  EXPECT_EQ(music.mci().mode(), TransportMode::NotOpen);
+}
+
+TEST(PlayerWindow, StoredPlaceBeyondTheScreenIsIgnored) {
+  PlayingFolder music(kFour, {QStringLiteral("frmWave.Top=999999"), QStringLiteral("frmWave.Left=150")});
+  EXPECT_EQ(music.player().Top(), 0);
+  EXPECT_EQ(music.player().Left(), 150);
+}
+
+TEST(PlayerWindow, TextButtonWithoutCompanionOpensAnEmptyWindowAndStaysPlain) {
+  PlayingFolder music(kFour);
+  TextWindow& text = music.program().form<TextWindow>();
+  text.text1->setPlainText(QStringLiteral("old"));
+  music.player().CMD_Text->click();
+  EXPECT_TRUE(text.isVisible());
+  EXPECT_TRUE(text.text1->toPlainText().isEmpty());
+  EXPECT_FALSE(PlayerWindow::isBold(music.player().CMD_Text));
+  EXPECT_TRUE(music.program().CurrentTextPath.isEmpty());
+}
+
+TEST(PlayerWindow, DirListButtonTogglesThePlaylist) {
+  PlayingFolder music(kFour);
+  PlayerWindow::setBold(music.player().CMD_DIRLIST, true);
+  music.player().CMD_DIRLIST->click();
+  EXPECT_FALSE(music.playlist().isVisible());
+  music.player().CMD_DIRLIST->click();
+  EXPECT_TRUE(music.playlist().isVisible());
+  EXPECT_TRUE(PlayerWindow::isBold(music.player().CMD_DIRLIST));
+}
+
+}  // namespace
+}  // namespace sonelka

@@ -1,0 +1,78 @@
+#include <QLabel>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "playback/player_test_support.h"
+#include "playback/track_loader.h"
+
+namespace sonelka {
+namespace {
+
+using platform::TransportMode;
+using testing::PlayingFolder;
+
+struct OpenErrorCase {
+  const char* name;
+  int error;
+  const char16_t* message;
+};
+
+class TrackLoadFailure : public ::testing::TestWithParam<OpenErrorCase> {};
+
+TEST_P(TrackLoadFailure, ReportsAndLeavesNothingOpenButKeepsRunning) {
+  const OpenErrorCase& row = GetParam();
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("bad.wav")});
+  music.mci().setOpenError(music.path(QStringLiteral("bad.wav")), row.error);
+  music.fixture.dialogs().shown.clear();
+  music.mci().log.clear();
+
+  music.program().CurrentWavePath = music.path(QStringLiteral("bad.wav"));
+  PlayTrack(music.program());
+
+  ASSERT_EQ(music.fixture.dialogs().shown.size(), 1);
+  EXPECT_EQ(music.fixture.dialogs().shown[0].text, QString::fromUtf16(row.message));
+  EXPECT_EQ(music.fixture.dialogs().shown[0].icon, platform::MsgIcon::Warning);
+  EXPECT_FALSE(music.program().ended());
+  EXPECT_TRUE(music.program().IsFormVisible(QStringLiteral("frmWave")));
+  EXPECT_EQ(music.mci().mode(), TransportMode::NotOpen);
+  EXPECT_FALSE(music.mci().log.contains(u"Play"));
+  EXPECT_TRUE(music.player().windowTitle().isEmpty());
+  EXPECT_EQ(music.player().hsbWave->value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrackLoadFailure,
+    ::testing::Values(OpenErrorCase{"NotAWave", 30304, u"ﾌｧｲﾙ名が無効です。"},
+                      OpenErrorCase{"NoSoundServer", 30263, u"ﾃﾞﾊﾞｲｽを開けないか、または認識できません。"},
+                      OpenErrorCase{"InvalidDevice", 30257, u"ﾃﾞﾊﾞｲｽ ID が無効です。"},
+                      OpenErrorCase{"DriverLoad", 30266, u"ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。"},
+                      OpenErrorCase{"Unsupported", 30274, u"このﾃﾞﾊﾞｲｽではｱｸｼｮﾝを実行できません。"},
+                      OpenErrorCase{"FileNotFound", 30275, u"原因不明のｴﾗｰ ( 30275)。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrackLoad, AnAdvanceOntoABrokenFileStopsThereAndTheUserGoesOn) {
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+  music.mci().setOpenError(music.path(QStringLiteral("b.wav")), 30304);
+  PlayTrack(music.program());
+  music.mci().fireCompletion(platform::completion_code::kSuccessful);
+  EXPECT_EQ(music.mci().mode(), TransportMode::NotOpen);
+  EXPECT_FALSE(music.program().ended());
+  // The user double-clicks the next entry and it plays.
+  music.names().setListIndex(2);
+  EXPECT_EQ(music.open(), u"c.wav");
+}
+
+TEST(TrackLoad, ABrokenFirstEntryAtStartDoesNotEndTheProgram) {
+  testing::ProgramFixture fixture;
+  const QString folder = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("a.wav")});
+  fixture.writeSettings({QStringLiteral("Directry=") + folder});
+  fixture.openErrors.insert(folder + QStringLiteral("/a.wav"), 30304);
+  Program& program = fixture.start();
+  EXPECT_FALSE(program.ended());
+  EXPECT_TRUE(program.IsFormVisible(QStringLiteral("frmWave")));
+  EXPECT_TRUE(program.IsFormVisible(QStringLiteral("dirlist")));
+  EXPECT_EQ(fixture.dialogs().texts(), QStringList{QStringLiteral("ﾌｧｲﾙ名が無効です。")});
+}
+
+}  // namespace
+}  // namespace sonelka

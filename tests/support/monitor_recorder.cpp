@@ -1,0 +1,57 @@
+#include "support/monitor_recorder.h"
+
+#include <QElapsedTimer>
+#include <cstring>
+
+namespace sonelka::testing {
+
+MonitorRecorder::MonitorRecorder(const char* sink)
+    : source_(QString::fromLatin1(sink) + QStringLiteral(".monitor")) {}
+
+MonitorRecorder::~MonitorRecorder() { stop(); }
+
+bool MonitorRecorder::start() {
+  process_.start(QStringLiteral("parec"),
+                 {QStringLiteral("--device=") + source_, QStringLiteral("--format=s16le"),
+                  QStringLiteral("--rate=%1").arg(kRate),
+                  QStringLiteral("--channels=%1").arg(kChannels), QStringLiteral("--raw"),
+                  QStringLiteral("--latency-msec=20")});
+  if (!process_.waitForStarted(5000)) return false;
+  QElapsedTimer timer;
+  timer.start();
+  while (samples_.empty() && timer.elapsed() < 5000) {
+    process_.waitForReadyRead(100);
+    collect();
+    if (process_.state() == QProcess::NotRunning) return false;
+  }
+  return !samples_.empty();
+}
+
+void MonitorRecorder::collect() {
+  while (process_.bytesAvailable() > 0 || process_.waitForReadyRead(0)) {
+    pending_ += process_.readAllStandardOutput();
+  }
+  const qsizetype whole = pending_.size() / 2 * 2;
+  const size_t old = samples_.size();
+  samples_.resize(old + static_cast<size_t>(whole / 2));
+  std::memcpy(samples_.data() + old, pending_.constData(), static_cast<size_t>(whole));
+  pending_.remove(0, whole);
+}
+
+const std::vector<int16_t>& MonitorRecorder::samples() {
+  collect();
+  return samples_;
+}
+
+const std::vector<int16_t>& MonitorRecorder::stop() {
+  if (process_.state() != QProcess::NotRunning) {
+    collect();
+    process_.terminate();
+    process_.waitForFinished(5000);
+    pending_ += process_.readAllStandardOutput();
+    collect();
+  }
+  return samples_;
+}
+
+}  // namespace sonelka::testing

@@ -1,0 +1,39 @@
+#pragma once
+// Records what a null sink really played, from its monitor source, with parec: 16-bit
+// stereo at 44.1 kHz, the null sinks' own format, so samples of a track in that format
+// arrive unchanged. Uses the server PulseServer::start() pointed this process at.
+
+#include <QProcess>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace sonelka::testing {
+
+class MonitorRecorder {
+ public:
+  static constexpr int kRate = 44100;
+  static constexpr int kChannels = 2;
+
+  explicit MonitorRecorder(const char* sink = "sonelka_a");
+  ~MonitorRecorder();
+  MonitorRecorder(const MonitorRecorder&) = delete;
+  MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+
+  // Starts parec and waits until samples flow (a monitor runs while nothing plays).
+  bool start();
+  // Interleaved samples recorded so far; spins the event loop to collect them.
+  const std::vector<int16_t>& samples();
+  // Stops parec and returns everything it recorded.
+  const std::vector<int16_t>& stop();
+
+ private:
+  void collect();
+
+  QString source_;
+  QProcess process_;
+  QByteArray pending_;
+  std::vector<int16_t> samples_;
+};
+
+}  // namespace sonelka::testing

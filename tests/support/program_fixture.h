@@ -1,0 +1,52 @@
+#pragma once
+// A whole program in a temporary XDG_CONFIG_HOME, with scripted dialogs and transport.
+// Tests arrange files first, then start() runs the real start-up.
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+#include "app/program.h"
+#include "fakes/scripted_dialogs.h"
+#include "fakes/scripted_transport.h"
+#include "support/temp_env.h"
+
+namespace sonelka::testing {
+
+class ProgramFixture {
+ public:
+  ProgramFixture();
+  ~ProgramFixture();
+
+  TempConfigHome home;
+  TempFolder files;  // music folders and the program folder live here
+  QString programFolder;
+  platform::PlatformVersion platformVersion;
+  std::optional<QStringList> fontFamilies;
+  // Answers for the Yes/No boxes of the next start, in order.
+  QList<platform::MsgAnswer> answers;
+  // Open errors the transport of the next start gives, by path.
+  QHash<QString, int> openErrors;
+
+  // Runs StartUp on a new Program.
+  Program& start();
+  // Ends the running program the way the user does: the player's close box.
+  void closePlayer();
+
+  Program& program() { return *program_; }
+  ScriptedDialogs& dialogs() { return *dialogs_; }
+  ScriptedTransport& transport() { return *transport_; }
+
+  // A folder holding files of these names (empty files), for the playlist.
+  QString makeMusicFolder(const QString& name, const QStringList& fileNames);
+  // Writes a settings file holding key=value lines in section OPTIONS.
+  void writeSettings(const QStringList& lines);
+  QString setting(const QString& key) const;
+
+ private:
+  std::unique_ptr<Program> program_;
+  ScriptedDialogs* dialogs_ = nullptr;
+  ScriptedTransport* transport_ = nullptr;
+};
+
+}  // namespace sonelka::testing

@@ -1,0 +1,28 @@
+#pragma once
+// Measures on recorded interleaved 16-bit samples: where the sound is, how loud, at what
+// pitch, and the longest silence inside it.
+
+#include <cstdint>
+#include <vector>
+
+namespace sonelka::testing {
+
+struct SoundSpan {
+  long long firstFrame = -1;  // -1: no frame rises above the threshold
+  long long lastFrame = -1;
+};
+
+// Frames where any channel's magnitude exceeds threshold.
+SoundSpan findSound(const std::vector<int16_t>& samples, int channels, int threshold);
+
+// Root mean square of channel 0 over [first, last].
+double rmsOf(const std::vector<int16_t>& samples, int channels, SoundSpan span);
+
+// Frequency of channel 0 over [first, last], from its rising zero crossings.
+double frequencyOf(const std::vector<int16_t>& samples, int channels, int rate, SoundSpan span);
+
+// The longest run of frames inside span where no channel exceeds threshold.
+long long longestQuietRun(const std::vector<int16_t>& samples, int channels, int threshold,
+                          SoundSpan span);
+
+}  // namespace sonelka::testing
