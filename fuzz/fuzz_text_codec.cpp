@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool lossless = false;
   const QByteArray utf8 = encodeText(decoded.text, TextEncoding::Utf8, decoded.lineEnd, &lossless);
-  if (!lossless || decodeText(utf8).text != decoded.text) std::abort();
+  const DecodedText again = decodeText(utf8);
+  if (!lossless || again.text != decoded.text || again.encoding == TextEncoding::Cp932) std::abort();
 
   const QStringList lines = decodeLines(bytes);
   if (decodeLines(encodeLines(lines)) != lines) std::abort();

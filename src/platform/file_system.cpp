@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -74,7 +73,7 @@ bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// "*" matches any run of elements, "?" any one; the last "*" is backtracked to, which
+// "*" matches any run of characters, "?" any one; the last "*" is backtracked to, which
 // keeps the match linear for the patterns the program uses.
 bool wildcardMatch(const char32_t* pattern, qsizetype patternSize, const char32_t* name,
                    qsizetype nameSize) {
@@ -289,7 +288,9 @@ QString resolveCaseInsensitive(const QString& path) {
   while (const dirent* entry = ::readdir(dir.get())) {
     if (isDotOrDotDot(entry->d_name)) continue;
     const QString candidate = QFile::decodeName(entry->d_name);
-    if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || candidate < best)) {
+    // A link that leads nowhere names nothing, as for pathExists.
+    if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || candidate < best) &&
+        pathExists(folder + candidate)) {
       best = candidate;
     }
   }

@@ -121,6 +121,10 @@ LineEnd normaliseLineEnds(QString& text) {
   return first.value_or(LineEnd::CrLf);
 }
 
+// Reading drops one leading BOM; a text that itself begins with U+FEFF is written
+// after a BOM so that it reads back whole.
+bool startsWithBomCharacter(const QString& text) { return text.startsWith(QChar(0xFEFF)); }
+
 QString lineEndText(LineEnd lineEnd) {
   switch (lineEnd) {
     case LineEnd::Lf:
@@ -139,7 +143,9 @@ DecodedText decodeText(const QByteArray& bytes) {
   DecodedText decoded;
   const bool hasBom = bytes.startsWith(kUtf8Bom);
   const QByteArrayView body = hasBom ? QByteArrayView(bytes).sliced(kUtf8Bom.size()) : bytes;
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  // Stateless: a sequence cut off at the end is an error, not something to wait for.
+  QStringDecoder utf8(QStringConverter::Utf8,
+                      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   decoded.text = utf8.decode(body);
   if (!utf8.hasError()) {
     decoded.encoding = hasBom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
@@ -169,12 +175,15 @@ QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEn
   QStringEncoder utf8(QStringConverter::Utf8);
   QByteArray bytes = utf8.encode(withLineEnds);
   if (utf8.hasError() && lossless != nullptr) *lossless = false;  // lone surrogates
-  if (encoding == TextEncoding::Utf8WithBom) bytes.prepend(kUtf8Bom);
+  if (encoding == TextEncoding::Utf8WithBom || startsWithBomCharacter(text)) {
+    bytes.prepend(kUtf8Bom);
+  }
   return bytes;
 }
 
 QByteArray encodeLines(const QStringList& lines) {
   QByteArray bytes;
+  if (!lines.isEmpty() && startsWithBomCharacter(lines.first())) bytes = kUtf8Bom;
   for (const QString& line : lines) {
     bytes += line.toUtf8();
     bytes += "\r\n";

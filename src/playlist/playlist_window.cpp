@@ -50,12 +50,16 @@ PlaylistWindow::PlaylistWindow(Program& program)
   layout->setContentsMargins(0, 0, 0, 0);
   menuBar = new QMenuBar(this);
   layout->setMenuBar(menuBar);
-  LST_DspFileName = new platform::ListBox(platform::ListBox::Order::Sorted, this);
+  // The list is placed by hand inside this area, so the window's size decides the
+  // list's and never the other way round.
+  auto* listArea = new QWidget(this);
+  listArea->setMinimumSize(0, 0);
+  layout->addWidget(listArea, 1);
+  LST_DspFileName = new platform::ListBox(platform::ListBox::Order::Sorted, listArea);
   LST_DspFileName->setObjectName(QStringLiteral("LST_DspFileName"));
   QFont listFont(QStringLiteral("ＭＳ Ｐ明朝"));
   listFont.setPointSizeF(11.25);
   LST_DspFileName->setFont(listFont);
-  layout->addWidget(LST_DspFileName, 0, Qt::AlignLeft | Qt::AlignTop);
   LST_FullPass = new platform::ListBox(platform::ListBox::Order::AsAdded, this);
   LST_FullPass->setObjectName(QStringLiteral("LST_FullPass"));
   LST_FullPass->hide();
@@ -63,7 +67,7 @@ PlaylistWindow::PlaylistWindow(Program& program)
 
   setWidth(6120);
   setHeight(4245);
-  LST_DspFileName->setFixedSize(platform::twipsToPixelsX(6135), platform::twipsToPixelsY(4110));
+  LST_DspFileName->setGeometry(0, 0, width(), height() - menuBar->sizeHint().height());
 
   connect(LST_DspFileName, &platform::ListBox::Click, this, &PlaylistWindow::LST_DspFileName_Click);
   connect(LST_DspFileName, &platform::ListBox::DblClick, this, &PlaylistWindow::LST_DspFileName_DblClick);
@@ -204,8 +208,8 @@ void PlaylistWindow::Form_Resize() {
   savedPlacement_ = placement();
   const double listWidth = Width() - widthMargin_;
   const double listHeight = Height() - heightMargin_;
-  if (listWidth > 0) LST_DspFileName->setFixedWidth(platform::twipsToPixelsX(listWidth));
-  if (listHeight > 300) LST_DspFileName->setFixedHeight(platform::twipsToPixelsY(listHeight));
+  if (listWidth > 0) LST_DspFileName->resize(platform::twipsToPixelsX(listWidth), LST_DspFileName->height());
+  if (listHeight > 300) LST_DspFileName->resize(LST_DspFileName->width(), platform::twipsToPixelsY(listHeight));
 }
 
 void PlaylistWindow::Form_Activate() {

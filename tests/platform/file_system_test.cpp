@@ -165,6 +165,7 @@ TEST_F(FileSystemTest, ResolveCaseInsensitiveFindsTheOnDiskSpelling) {
   root_.write(QStringLiteral("song.WAV"), "x");
   root_.write(QStringLiteral("Sub/inner.txt"), "x");
   root_.write(QStringLiteral("äÖ.txt"), "x");
+  makeLink(root_.file(QStringLiteral("nowhere")), root_.file(QStringLiteral("Gone.txt")));
   struct Row {
     const char* asked;
     const char* found;  // "" when nothing matches
@@ -179,6 +180,7 @@ TEST_F(FileSystemTest, ResolveCaseInsensitiveFindsTheOnDiskSpelling) {
       {"sub/inner.txt", ""},  // only the last component is resolved
       {"ÄÖ.TXT", "äÖ.txt"},
       {"missing.txt", ""},
+      {"gone.txt", ""},  // a dangling link names nothing
       {"nofolder/x.txt", ""},
   };
   for (const Row& row : rows) {

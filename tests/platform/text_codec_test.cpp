@@ -59,6 +59,12 @@ TEST(TextCodecTest, BomIsDroppedFromTheText) {
             bytesOf("\xEF\xBB\xBFname=\xE6\x9B\xB2"));
 }
 
+TEST(TextCodecTest, ATextBeginningWithAByteOrderMarkCharacterReadsBackWhole) {
+  const QString text = QStringLiteral("\uFEFF[S]\nk=v\n");
+  EXPECT_EQ(decodeText(encodeText(text, TextEncoding::Utf8, LineEnd::CrLf)).text, text);
+  EXPECT_EQ(decodeLines(encodeLines(text.split(u'\n'))), text.split(u'\n'));
+}
+
 TEST(TextCodecTest, InvalidUtf8FallsBackToCp932AndBadBytesBecomeReplacementCharacters) {
   struct Row {
     const char* name;
@@ -72,6 +78,7 @@ TEST(TextCodecTest, InvalidUtf8FallsBackToCp932AndBadBytesBecomeReplacementChara
       {"lead_byte_before_line_end", bytesOf("a\x83\nb"), QStringLiteral("a\uFFFD\nb")},
       {"overlong_utf8_is_half_width_kana", bytesOf("\xC0\xAF"), QStringLiteral("ﾀｯ")},
       {"utf8_surrogate_is_kanji_and_junk", bytesOf("\xED\xA0\x80"), QStringLiteral("\u605D\uFFFD")},
+      {"utf8_cut_off_at_the_end", bytesOf("a\xE6\x9B"), QStringLiteral("a\u8B56")},
       {"nul_bytes_kept", QByteArray("a\0\x83\x41", 4), QString(QChar(u'a')) + QChar(u'\0') + u'ア'},
   };
   for (const Row& row : rows) {

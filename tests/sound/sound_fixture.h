@@ -4,7 +4,7 @@
 // transport reported.
 
 #include <QString>
-#include <QVector>
+#include <vector>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -63,13 +63,13 @@ class SoundTest : public ::testing::Test {
   }
 
   bool waitForCompletions(int count, int timeoutMs = kWaitMs) {
-    return pumpUntil([&] { return completions.size() >= count; }, timeoutMs);
+    return pumpUntil([&] { return static_cast<int>(completions.size()) >= count; }, timeoutMs);
   }
 
   static inline std::unique_ptr<PulseServer> server_;
   TempFolder folder;
   platform::PulseTransport transport;
-  QVector<int> completions;
+  std::vector<int> completions;
 };
 
 }  // namespace sonelka::testing

@@ -147,7 +147,7 @@ TEST_F(TransportOpenTest, LyingChunkSizesAreHeldToTheFile) {
   EXPECT_EQ(transport.length(), 500);
   transport.command(QStringLiteral("Play"));
   ASSERT_TRUE(waitForCompletions(1));
-  EXPECT_EQ(completions, QVector<int>{1});
+  EXPECT_EQ(completions, std::vector<int>{1});
 
   ASSERT_TRUE(patchChunkSizes(path, 36 + 44100, 44100));  // half the data
   ASSERT_EQ(openFile(path), transport_error::kNone);

@@ -62,7 +62,7 @@ TEST_F(TransportPlayTest, EveryEncodingReachesTheSinkInItsOwnFormat) {
     transport.command(QStringLiteral("Play"));
     EXPECT_EQ(transport.modeValue(), 526);
     ASSERT_TRUE(waitForCompletions(1));
-    EXPECT_EQ(completions, QVector<int>{1});
+    EXPECT_EQ(completions, std::vector<int>{1});
     EXPECT_EQ(transport.modeValue(), 525);
     EXPECT_EQ(transport.position(), transport.length());
 
@@ -109,7 +109,7 @@ TEST_F(TransportPlayTest, StopCutsThePlayShortWhereItIs) {
   EXPECT_GE(stoppedAt, 400);
   EXPECT_LT(stoppedAt, 3000);
   ASSERT_TRUE(waitUntilQuietAfterSound(recorder, 500));
-  EXPECT_EQ(completions, QVector<int>{4});
+  EXPECT_EQ(completions, std::vector<int>{4});
   EXPECT_EQ(transport.position(), stoppedAt);
   // The queued audio was dropped: far less than the track was heard.
   const SoundSpan span = findSound(recorder.stop(), MonitorRecorder::kChannels, kLoud);
@@ -118,7 +118,7 @@ TEST_F(TransportPlayTest, StopCutsThePlayShortWhereItIs) {
   transport.command(QStringLiteral("Play"));  // goes on from where it stopped
   EXPECT_GE(transport.position(), stoppedAt);
   ASSERT_TRUE(waitForCompletions(2));
-  EXPECT_EQ(completions, (QVector<int>{4, 1}));
+  EXPECT_EQ(completions, (std::vector<int>{4, 1}));
 }
 
 TEST_F(TransportPlayTest, SeekWhilePlayingSupersedesTheRunningPlay) {
@@ -133,9 +133,9 @@ TEST_F(TransportPlayTest, SeekWhilePlayingSupersedesTheRunningPlay) {
   EXPECT_EQ(transport.modeValue(), 526);
   EXPECT_GE(transport.position(), 1500);
   ASSERT_TRUE(waitForCompletions(2));
-  EXPECT_EQ(completions, (QVector<int>{2, 1}));
+  EXPECT_EQ(completions, (std::vector<int>{2, 1}));
   pumpFor(300);  // a late end of the first play would show up here
-  EXPECT_EQ(completions, (QVector<int>{2, 1}));
+  EXPECT_EQ(completions, (std::vector<int>{2, 1}));
 }
 
 TEST_F(TransportPlayTest, PauseHoldsTheSoundAndThePosition) {
@@ -158,18 +158,35 @@ TEST_F(TransportPlayTest, PauseHoldsTheSoundAndThePosition) {
   EXPECT_FALSE(paused.empty());
   EXPECT_EQ(findSound(paused, MonitorRecorder::kChannels, kLoud).firstFrame, -1);
   EXPECT_NEAR(static_cast<double>(transport.position()), static_cast<double>(pausedAt), 30.0);
-  EXPECT_TRUE(completions.isEmpty());
+  EXPECT_TRUE(completions.empty());
 
   transport.pressButton(platform::TransportButton::Pause);
   EXPECT_EQ(transport.modeValue(), 526);
   ASSERT_TRUE(waitForCompletions(1));
-  EXPECT_EQ(completions, QVector<int>{1});
+  EXPECT_EQ(completions, std::vector<int>{1});
   ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
   // Nothing was lost to the pause: the whole track was heard, with the pause inside.
   const std::vector<int16_t>& heard = recorder.stop();
   const SoundSpan span = findSound(heard, MonitorRecorder::kChannels, kLoud);
   const long long pause = longestQuietRun(heard, MonitorRecorder::kChannels, kLoud, span);
   EXPECT_NEAR(framesToMs(span.lastFrame - span.firstFrame - pause), 1500.0, 30.0);
+}
+
+TEST_F(TransportPlayTest, PlayWhilePausedStartsANewPlayFromThePausePoint) {
+  const QString path = toneOf(1500);
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_EQ(openFile(path), 0);
+  transport.command(QStringLiteral("Play"));
+  ASSERT_TRUE(waitForPosition(300));
+  transport.pause();
+  const qint64 pausedAt = transport.position();
+
+  transport.command(QStringLiteral("Play"));
+  EXPECT_EQ(transport.modeValue(), 526);
+  EXPECT_GE(transport.position(), pausedAt);
+  ASSERT_TRUE(waitForPosition(pausedAt + 200));
+  ASSERT_TRUE(waitForCompletions(2));
+  EXPECT_EQ(completions, (std::vector<int>{2, 1}));
 }
 
 TEST_F(TransportPlayTest, PrevAndNextStopAtTheStartAndTheEnd) {
@@ -190,7 +207,7 @@ TEST_F(TransportPlayTest, PrevAndNextStopAtTheStartAndTheEnd) {
   EXPECT_EQ(transport.modeValue(), 525);
   EXPECT_EQ(transport.position(), 2000);
   ASSERT_TRUE(waitForCompletions(2));
-  EXPECT_EQ(completions, (QVector<int>{4, 4}));
+  EXPECT_EQ(completions, (std::vector<int>{4, 4}));
 
   // Play at the end starts the track again.
   transport.command(QStringLiteral("Play"));
@@ -217,7 +234,7 @@ TEST_F(TransportPlayTest, PlayFromTheEndOrOfAnEmptyTrackEndsAtOnce) {
   EXPECT_EQ(transport.length(), 0);
   transport.command(QStringLiteral("Play"));
   ASSERT_TRUE(waitForCompletions(2));
-  EXPECT_EQ(completions, (QVector<int>{1, 1}));
+  EXPECT_EQ(completions, (std::vector<int>{1, 1}));
   EXPECT_EQ(transport.modeValue(), 525);
 }
 
@@ -234,7 +251,7 @@ TEST_F(TransportPlayTest, CloseDuringPlayDropsWhatIsQueued) {
   EXPECT_EQ(transport.modeValue(), 524);
   EXPECT_EQ(transport.position(), 0);
   ASSERT_TRUE(waitUntilQuietAfterSound(recorder, 500));
-  EXPECT_EQ(completions, QVector<int>{4});
+  EXPECT_EQ(completions, std::vector<int>{4});
   const SoundSpan span = findSound(recorder.stop(), MonitorRecorder::kChannels, kLoud);
   EXPECT_LT(framesToMs(span.lastFrame - span.firstFrame), closedAt + 150.0);
 }

@@ -111,8 +111,11 @@ bool PulseServer::start() {
       QStringLiteral("--log-target=stderr"),
       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
   };
+  // norewinds: the monitor must show exactly what was played. A null sink that rewinds
+  // to mix a starting stream in drops the rewound span from its monitor, and after idling
+  // it starts a new stream up to its 2 s block late.
   for (const char* sink : {kSinkA, kSinkB}) {
-    arguments << QStringLiteral("--load=module-null-sink sink_name=%1 "
+    arguments << QStringLiteral("--load=module-null-sink sink_name=%1 norewinds=1 "
                                 "sink_properties=device.description=%1")
                      .arg(QString::fromLatin1(sink));
   }

@@ -4,8 +4,20 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace {
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform warns about every window it cannot size-hint; that says
+// nothing about the program.
+void quietOffscreenNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QStringLiteral("propagateSizeHints"))) return;
+  defaultHandler(type, context, message);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  defaultHandler = qInstallMessageHandler(quietOffscreenNoise);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,7 +1,6 @@
 #include "platform/toolkit/form.h"
 
 #include <QCloseEvent>
-#include <cmath>
 
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/screen_metrics.h"
@@ -50,27 +49,15 @@ void Form::changeEvent(QEvent* event) {
   }
 }
 
-QSize Form::frameExtra() const {
-  return frameGeometry().size() - geometry().size();
-}
+double Form::Top() const { return pos().y() * primaryScreenMetrics().twipsPerPixelY; }
+double Form::Left() const { return pos().x() * primaryScreenMetrics().twipsPerPixelX; }
+double Form::Width() const { return width() * primaryScreenMetrics().twipsPerPixelX; }
+double Form::Height() const { return height() * primaryScreenMetrics().twipsPerPixelY; }
 
-double Form::Top() const { return frameGeometry().y() * primaryScreenMetrics().twipsPerPixelY; }
-double Form::Left() const { return frameGeometry().x() * primaryScreenMetrics().twipsPerPixelX; }
-double Form::Width() const {
-  return frameGeometry().width() * primaryScreenMetrics().twipsPerPixelX;
-}
-double Form::Height() const {
-  return frameGeometry().height() * primaryScreenMetrics().twipsPerPixelY;
-}
-
-void Form::setTop(double twips) { move(frameGeometry().x(), twipsToPixelsY(twips)); }
-void Form::setLeft(double twips) { move(twipsToPixelsX(twips), frameGeometry().y()); }
-void Form::setWidth(double twips) {
-  resize(std::max(1, twipsToPixelsX(twips) - frameExtra().width()), height());
-}
-void Form::setHeight(double twips) {
-  resize(width(), std::max(1, twipsToPixelsY(twips) - frameExtra().height()));
-}
+void Form::setTop(double twips) { move(pos().x(), twipsToPixelsY(twips)); }
+void Form::setLeft(double twips) { move(twipsToPixelsX(twips), pos().y()); }
+void Form::setWidth(double twips) { resize(std::max(1, twipsToPixelsX(twips)), height()); }
+void Form::setHeight(double twips) { resize(width(), std::max(1, twipsToPixelsY(twips))); }
 
 void Form::setPlacement(const Placement& place) {
   setTop(place.top);

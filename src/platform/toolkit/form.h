@@ -55,7 +55,6 @@ class Form : public QWidget {
  private:
   friend class FormRegistry;
   void runLoad();
-  QSize frameExtra() const;
 
   FormRegistry& registry_;
   QString name_;

@@ -1,0 +1,51 @@
+// ScanFolder on a folder of n WAVE files and n/5 other files, through the real
+// playlist window: listing, sorting, pairing and filling both lists.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+#include "platform/toolkit/list_box.h"
+#include "playlist/folder_engine.h"
+#include "playlist/playlist_window.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using sonelka::testing::ProgramFixture;
+
+QString makeFolder(ProgramFixture& fixture, int waves) {
+  const QString name = QStringLiteral("scan%1").arg(waves);
+  const QString folder = fixture.files.makeFolder(name);
+  for (int i = 0; i < waves; ++i) {
+    // Mixed case and a shuffled order so the sort has real work.
+    const int key = (i * 7919) % waves;
+    fixture.files.write(name + QStringLiteral("/Track %1 %2.%3").arg(key % 97).arg(key).arg(i % 3 ? u"wav" : u"WAV"), {});
+    if (i % 5 == 0) fixture.files.write(name + QStringLiteral("/notes %1.txt").arg(i), {});
+  }
+  return folder;
+}
+
+void ScanFolder(benchmark::State& state) {
+  ProgramFixture fixture;
+  fixture.start();
+  const QString folder = makeFolder(fixture, static_cast<int>(state.range(0)));
+  sonelka::Program& program = fixture.program();
+  for (auto _ : state) {
+    sonelka::ScanFolder(program, folder);
+    benchmark::DoNotOptimize(program.form<sonelka::PlaylistWindow>().LST_DspFileName->count());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(ScanFolder)->RangeMultiplier(4)->Range(625, 10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

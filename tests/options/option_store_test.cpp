@@ -1,0 +1,199 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "options/option_store.h"
+#include "options/options_dialog.h"
+#include "support/program_fixture.h"
+
+namespace sonelka {
+namespace {
+
+using testing::ProgramFixture;
+
+const QString kMincho = QStringLiteral("ＭＳ 明朝");
+
+QStringList optionKeys() {
+  return {QStringLiteral("PopupWaveStart"), QStringLiteral("PopupWaveStart_Sec"), QStringLiteral("PopupWaveStart_Pos"),
+          QStringLiteral("TextAuto"),       QStringLiteral("GraphicAuto"),        QStringLiteral("VolumeUse"),
+          QStringLiteral("VolumeActivate"), QStringLiteral("VolumeAuto"),         QStringLiteral("TextFontName"),
+          QStringLiteral("TextFontSize"),   QStringLiteral("DirHistoryMax")};
+}
+
+TEST(OptionStore, FirstStartHoldsTheInitialValuesAndWritesNoOptionKey) {
+  ProgramFixture fixture;
+  fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic"), kMincho, QStringLiteral("IPAMincho")};
+  Program& program = fixture.start();
+  const OptionStore options(program);
+  EXPECT_FALSE(options.PopupWaveStart());
+  EXPECT_EQ(options.PopupWaveStart_Sec(), u"2");
+  EXPECT_EQ(options.PopupWaveStart_Pos(), PopupPosition::CenterTop);
+  EXPECT_TRUE(options.TextAuto());
+  EXPECT_TRUE(options.GraphicAuto());
+  EXPECT_EQ(options.VolumeUse(), VolumeMode::None);
+  EXPECT_FALSE(options.VolumeActivate());
+  EXPECT_FALSE(options.VolumeAuto());
+  EXPECT_EQ(options.TextFontName(), kMincho);
+  EXPECT_EQ(options.TextFontSize(), u"14");
+  EXPECT_EQ(options.DirHistoryMax(), u"16");
+  for (const QString& key : optionKeys()) EXPECT_EQ(fixture.setting(key), u"") << key.toStdString();
+  EXPECT_EQ(program.form<OptionsDialog>().InitialVolumeUse, 0);
+}
+
+TEST(OptionStore, WithoutTheDefaultFontNothingIsSelected) {
+  ProgramFixture fixture;
+  fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic")};
+  Program& program = fixture.start();
+  EXPECT_EQ(OptionStore(program).TextFontName(), u"");
+  EXPECT_EQ(program.form<OptionsDialog>().CMB_FONTSIZE->count(), 16);
+}
+
+struct LoadCase {
+  const char* name;
+  const char16_t* line;
+  std::function<void(const OptionStore&)> check;
+};
+
+class OptionLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(OptionLoad, FollowsTheLoadRules) {
+  ProgramFixture fixture;
+  fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic"), kMincho};
+  fixture.writeSettings({QString::fromUtf16(GetParam().line)});
+  Program& program = fixture.start();
+  GetParam().check(OptionStore(program));
+}
+
+#define OPTION_ROW(name, line, expression) \
+  LoadCase { name, line, [](const OptionStore& o) { expression; } }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionLoad,
+    ::testing::Values(
+        OPTION_ROW("SecondsAbove99", u"PopupWaveStart_Sec=150", EXPECT_EQ(o.PopupWaveStart_Sec(), u"99")),
+        OPTION_ROW("SecondsZero", u"PopupWaveStart_Sec=0", EXPECT_EQ(o.PopupWaveStart_Sec(), u"0")),
+        OPTION_ROW("SecondsNegative", u"PopupWaveStart_Sec=-3", EXPECT_EQ(o.PopupWaveStart_Sec(), u"-3")),
+        OPTION_ROW("SecondsFraction", u"PopupWaveStart_Sec=1.5", EXPECT_EQ(o.PopupWaveStart_Sec(), u"1.5")),
+        OPTION_ROW("SecondsWord", u"PopupWaveStart_Sec=long", EXPECT_EQ(o.PopupWaveStart_Sec(), u"2")),
+        OPTION_ROW("HistoryAbove64AtStart", u"DirHistoryMax=80", EXPECT_EQ(o.DirHistoryMax(), u"16")),
+        OPTION_ROW("HistoryKept", u"DirHistoryMax=40", EXPECT_EQ(o.DirHistoryMax(), u"40")),
+        OPTION_ROW("HistoryBlank", u"DirHistoryMax=", EXPECT_EQ(o.DirHistoryMax(), u"16")),
+        OPTION_ROW("VolumeTrue", u"VolumeUse= true ", EXPECT_EQ(o.VolumeUse(), VolumeMode::Master)),
+        OPTION_ROW("VolumeFalse", u"VolumeUse=false", EXPECT_EQ(o.VolumeUse(), VolumeMode::None)),
+        OPTION_ROW("VolumeWave", u"VolumeUse=-2", EXPECT_EQ(o.VolumeUse(), VolumeMode::Wave)),
+        OPTION_ROW("VolumeSeven", u"VolumeUse=7", EXPECT_EQ(o.VolumeUse(), VolumeMode::None)),
+        OPTION_ROW("PositionWrongCase", u"PopupWaveStart_Pos=opt_popupwavestart_pos_left",
+                   EXPECT_EQ(o.PopupWaveStart_Pos(), PopupPosition::CenterTop)),
+        OPTION_ROW("PositionExact", u"PopupWaveStart_Pos=OPT_PopupWaveStart_Pos_RightUnder",
+                   EXPECT_EQ(o.PopupWaveStart_Pos(), PopupPosition::RightUnder)),
+        OPTION_ROW("PopupAnyWord", u"PopupWaveStart=no", EXPECT_TRUE(o.PopupWaveStart())),
+        OPTION_ROW("PopupFalse", u"PopupWaveStart= FALSE", EXPECT_FALSE(o.PopupWaveStart())),
+        OPTION_ROW("TextAutoFalse", u"TextAuto=false", EXPECT_FALSE(o.TextAuto())),
+        OPTION_ROW("ActivateYes", u"VolumeActivate=yes", EXPECT_FALSE(o.VolumeActivate())),
+        OPTION_ROW("ActivateTrue", u"VolumeActivate=TRUE", EXPECT_TRUE(o.VolumeActivate())),
+        OPTION_ROW("FontSizeHalf", u"TextFontSize=10.5", EXPECT_EQ(o.TextFontSize(), u"10")),
+        OPTION_ROW("FontSizeUp", u"TextFontSize=11.5", EXPECT_EQ(o.TextFontSize(), u"12")),
+        OPTION_ROW("FontSizeWord", u"TextFontSize=big", EXPECT_EQ(o.TextFontSize(), u"14")),
+        OPTION_ROW("FontUnknown", u"TextFontName=No Such Face", EXPECT_EQ(o.TextFontName(), u"ＭＳ 明朝")),
+        OPTION_ROW("FontKnown", u"TextFontName=IPAGothic", EXPECT_EQ(o.TextFontName(), u"IPAGothic"))),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OptionStore, CancelReloadsWithThePlaylistLoaded) {
+  ProgramFixture fixture;
+  fixture.writeSettings({QStringLiteral("DirHistoryMax=80")});
+  Program& program = fixture.start();
+  OptionsDialog& dialog = program.form<OptionsDialog>();
+  dialog.show();
+  dialog.CMD_CAN->click();
+  EXPECT_EQ(OptionStore(program).DirHistoryMax(), u"99");
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(OptionStore, SaveWritesElevenKeysAndReadsBackTheSame) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = program.form<OptionsDialog>();
+  dialog.OPT_PopupWaveStart_YES->setChecked(true);
+  dialog.OPT_PopupWaveStart_Pos[8]->setChecked(true);
+  dialog.OPT_VOLUME_WAVE_USE->setChecked(true);
+  dialog.TXT_DIR_HISTORY->setText(QStringLiteral(" 7 "));
+  Save_Option(program);
+  const QString file = QString::fromUtf8(testing::readAll(fixture.home.settingsFile()));
+  for (const QString& key : optionKeys()) EXPECT_EQ(file.count(QStringLiteral("\r\n") + key + u'='), 1) << key.toStdString();
+  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart")), u"True");
+  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Pos")), u"OPT_PopupWaveStart_Pos_RightUnder");
+  EXPECT_EQ(fixture.setting(QStringLiteral("VolumeUse")), u"-2");
+  EXPECT_EQ(fixture.setting(QStringLiteral("DirHistoryMax")), u"7");
+
+  dialog.OPT_PopupWaveStart_NO->setChecked(true);
+  dialog.OPT_VOLUME_NOTUSE->setChecked(true);
+  LoadOptions(program);
+  EXPECT_TRUE(OptionStore(program).PopupWaveStart());
+  EXPECT_EQ(OptionStore(program).VolumeUse(), VolumeMode::Wave);
+}
+
+TEST(OptionsDialog, OkChecksTheNumbersBeforeSaving) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = program.form<OptionsDialog>();
+  dialog.show();
+  dialog.TXT_PopupWaveStart_Sec->setText(QString());
+  dialog.CMD_OK->click();
+  EXPECT_EQ(fixture.dialogs().texts().last(), u"Popup Secant Numetic error (数字を入力して下さい)");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Sec")), u"");
+
+  dialog.TXT_PopupWaveStart_Sec->setText(QStringLiteral("5"));
+  dialog.CMB_FONTSIZE->setCurrentText(QStringLiteral("big"));
+  dialog.CMD_OK->click();
+  EXPECT_EQ(fixture.dialogs().texts().last(), u"Font Size Numetic error (数字を入力して下さい)");
+  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Sec")), u"");
+
+  dialog.CMB_FONTSIZE->setCurrentText(QStringLiteral("0"));
+  dialog.CMD_OK->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(fixture.setting(QStringLiteral("TextFontSize")), u"0");
+}
+
+TEST(OptionsDialog, ChangingTheVolumeModeAsksForARestartAndEnds) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = program.form<OptionsDialog>();
+  dialog.show();
+  dialog.OPT_VOLUME_WAVE_USE->setChecked(true);
+  dialog.CMD_OK->click();
+  EXPECT_EQ(fixture.dialogs().texts().last(),
+            u"ボリュームオプションを変えた時は、\r\n\r\nsonelkaを一端終了させて起動し直して下さい。");
+  EXPECT_TRUE(program.ended());
+  EXPECT_EQ(fixture.setting(QStringLiteral("VolumeUse")), u"-2");
+}
+
+TEST(OptionsDialog, ModeChangedAndBackNeedsNoRestart) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = program.form<OptionsDialog>();
+  dialog.show();
+  dialog.OPT_VOLUME_USE->setChecked(true);
+  dialog.OPT_VOLUME_NOTUSE->setChecked(true);
+  dialog.CMD_OK->click();
+  EXPECT_FALSE(program.ended());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(OptionsDialog, CloseBoxUndoesTheEdits) {
+  ProgramFixture fixture;
+  fixture.writeSettings({QStringLiteral("PopupWaveStart_Sec=7")});
+  Program& program = fixture.start();
+  OptionsDialog& dialog = program.form<OptionsDialog>();
+  dialog.show();
+  dialog.TXT_PopupWaveStart_Sec->setText(QStringLiteral("42"));
+  dialog.close();
+  EXPECT_TRUE(program.IsFormLoaded(QStringLiteral("frmOpt")));
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(OptionStore(program).PopupWaveStart_Sec(), u"7");
+}
+
+}  // namespace
+}  // namespace sonelka

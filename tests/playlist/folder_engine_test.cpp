@@ -1,0 +1,172 @@
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "platform/toolkit/list_box.h"
+#include "playlist/folder_engine.h"
+#include "playlist/playlist_window.h"
+#include "support/program_fixture.h"
+#include "support/shell_link_builder.h"
+
+namespace sonelka {
+namespace {
+
+using testing::ProgramFixture;
+
+QStringList entries(const platform::ListBox& list) {
+  QStringList texts;
+  for (int i = 0; i < list.count(); ++i) texts << list.text(i);
+  return texts;
+}
+
+QList<int> selectedEntries(const platform::ListBox& list) {
+  QList<int> selected;
+  for (int i = 0; i < list.count(); ++i)
+    if (list.selected(i)) selected << i;
+  return selected;
+}
+
+TEST(CacheMirrorPath, MapsEachKindOfFolderBelowTheCache) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  const QString cache = program.ListCacheFolder;
+  struct Row { const char16_t* folder; const char16_t* mirror; };
+  const Row rows[] = {
+      {u"d:\\Music\\Live", u"D_DRIVE\\Music\\Live"},
+      {u"c:\\", u"C_DRIVE\\"},
+      {u"e:", u"E_DRIVE"},
+      {u"//server/share/x", u"server/share/x"},
+      {u"/home/u/Music", u"home/u/Music"},
+      {u"/home/u/Music/", u"home/u/Music/"},
+      {u"relative/音楽", u"relative/音楽"},
+      {u"/../../etc", u"etc"},  // never above the cache
+      {u"/a/./b/../c", u"a/b/c"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(QString::fromUtf16(row.folder).toStdString());
+    EXPECT_EQ(CacheMirrorPath(program, QString::fromUtf16(row.folder)), cache + QString::fromUtf16(row.mirror));
+  }
+}
+
+class ScanFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    other = fixture.makeMusicFolder(QStringLiteral("elsewhere"), {QStringLiteral("x.wav"), QStringLiteral("notes.txt")});
+    music = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("b.WAV"), QStringLiteral("c.wav"),
+                                                              QStringLiteral("d.wave"), QStringLiteral("e.txt")});
+    fixture.files.makeFolder(QStringLiteral("music/folder.wav"));
+    fixture.files.write(QStringLiteral("music/a.lnk"), testing::shellLinkTo(other + QStringLiteral("/x.wav")));
+    fixture.files.write(QStringLiteral("music/ab-missing.lnk"), testing::shellLinkTo(other + QStringLiteral("/gone.wav")));
+    fixture.files.write(QStringLiteral("music/ac-text.LNK"), testing::shellLinkTo(other + QStringLiteral("/notes.txt")));
+    fixture.files.write(QStringLiteral("music/ad-junk.lnk"), QByteArray("not a shortcut at all"));
+    fixture.start();
+  }
+  PlaylistWindow& playlist() { return fixture.program().form<PlaylistWindow>(); }
+
+  ProgramFixture fixture;
+  QString music, other;
+};
+
+TEST_F(ScanFolderTest, ListsWavesAndWorkingShortcutsSortedAndPaired) {
+  ScanFolder(fixture.program(), QStringLiteral("  ") + music + QStringLiteral("  "));
+  EXPECT_EQ(playlist().Caption(), music);
+  EXPECT_EQ(entries(*playlist().LST_DspFileName),
+            (QStringList{QStringLiteral("a.lnk"), QStringLiteral("b.WAV"), QStringLiteral("c.wav")}));
+  EXPECT_EQ(entries(*playlist().LST_FullPass),
+            (QStringList{other + QStringLiteral("/x.wav"), music + QStringLiteral("/b.WAV"), music + QStringLiteral("/c.wav")}));
+}
+
+TEST_F(ScanFolderTest, AFolderGivenWithASeparatorGivesNoDoubledSeparator) {
+  ScanFolder(fixture.program(), music + u'/');
+  EXPECT_EQ(playlist().Caption(), music + u'/');
+  EXPECT_EQ(playlist().LST_FullPass->text(1), music + QStringLiteral("/b.WAV"));
+}
+
+TEST_F(ScanFolderTest, AMissingFolderChangesNothing) {
+  ScanFolder(fixture.program(), music);
+  ScanFolder(fixture.program(), music + QStringLiteral("/nothing-here"));
+  ScanFolder(fixture.program(), music + QStringLiteral("/c.wav"));  // a file, not a folder
+  EXPECT_EQ(playlist().Caption(), music);
+  EXPECT_EQ(playlist().LST_DspFileName->count(), 3);
+}
+
+TEST_F(ScanFolderTest, AnEmptyTextListsTheWorkingDirectory) {
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(music));
+  ScanFolder(fixture.program(), QString());
+  QDir::setCurrent(before);
+  EXPECT_EQ(playlist().Caption(), music);
+  EXPECT_EQ(playlist().LST_DspFileName->count(), 3);
+}
+
+TEST_F(ScanFolderTest, WithoutRepeatAllAndSelectionThereIsNoCurrentEntry) {
+  playlist().MN_Repeat_ALL->setChecked(false);
+  ScanFolder(fixture.program(), music);
+  EXPECT_EQ(playlist().LST_DspFileName->listIndex(), -1);
+  EXPECT_TRUE(selectedEntries(*playlist().LST_DspFileName).isEmpty());
+}
+
+class SavedSelection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QStringList names;
+    for (char c = 'a'; c <= 'h'; ++c) names << QString(QChar::fromLatin1(c)) + QStringLiteral(".wav");
+    music = fixture.makeMusicFolder(QStringLiteral("music"), names);
+    other = fixture.makeMusicFolder(QStringLiteral("other"), {QStringLiteral("z.wav")});
+    fixture.writeSettings({QStringLiteral("Directry=") + music});
+    fixture.start();
+  }
+  Program& program() { return fixture.program(); }
+  platform::ListBox& names() { return *program().form<PlaylistWindow>().LST_DspFileName; }
+  void selectOnly(const QList<int>& wanted) {
+    for (int i = 0; i < names().count(); ++i) names().setSelected(i, wanted.contains(i));
+  }
+  QString mirror() const { return fixture.home.dataFolder() + QStringLiteral("/DIRLIST") + music; }
+
+  ProgramFixture fixture;
+  QString music, other;
+};
+
+TEST_F(SavedSelection, ThreeSelectedComeBackAfterAFolderChange) {
+  selectOnly({2, 4, 6});
+  ChangeFolder(program(), other);
+  EXPECT_EQ(testing::readAll(mirror() + QStringLiteral("/dirlist.txt")), "c.wav\r\ne.wav\r\ng.wav\r\n");
+  ChangeFolder(program(), music);
+  EXPECT_EQ(selectedEntries(names()), (QList<int>{2, 4, 6}));
+  EXPECT_EQ(names().listIndex(), 2);
+}
+
+TEST_F(SavedSelection, LinesDifferingOnlyInCaseStillRestore) {
+  fixture.home.root().write(QStringLiteral("config/tavur/sonelka/DIRLIST") + music + QStringLiteral("/dirlist.txt"),
+                            "B.WAV\r\nGone.wav\r\nD.Wav\r\n");
+  ScanFolder(program(), music);
+  EXPECT_EQ(selectedEntries(names()), (QList<int>{1, 3}));
+  EXPECT_EQ(names().listIndex(), 1);
+}
+
+TEST_F(SavedSelection, OneSelectedClearsTheFileAndPrunesEmptyMirrorFolders) {
+  selectOnly({1, 2});
+  ChangeFolder(program(), other);
+  ASSERT_TRUE(QFileInfo::exists(mirror() + QStringLiteral("/dirlist.txt")));
+  ChangeFolder(program(), music);
+  selectOnly({5});
+  ChangeFolder(program(), other);
+  EXPECT_FALSE(QFileInfo::exists(mirror()));
+  EXPECT_FALSE(QFileInfo::exists(fixture.home.dataFolder() + QStringLiteral("/DIRLIST")));
+  EXPECT_TRUE(QFileInfo::exists(fixture.home.settingsFile()));
+}
+
+TEST_F(SavedSelection, AMirrorFolderWithOtherFilesStays) {
+  selectOnly({1, 2});
+  ChangeFolder(program(), other);
+  fixture.home.root().write(QStringLiteral("config/tavur/sonelka/DIRLIST") + music + QStringLiteral("/volume.ini"), "[v]\r\n");
+  ChangeFolder(program(), music);
+  selectOnly({});
+  ChangeFolder(program(), other);
+  EXPECT_FALSE(QFileInfo::exists(mirror() + QStringLiteral("/dirlist.txt")));
+  EXPECT_TRUE(QFileInfo::exists(mirror() + QStringLiteral("/volume.ini")));
+}
+
+}  // namespace
+}  // namespace sonelka

@@ -1,0 +1,183 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/toolkit/list_box.h"
+#include "playback/player_window.h"
+#include "playlist/playlist_window.h"
+#include "support/program_fixture.h"
+
+namespace sonelka {
+namespace {
+
+using platform::TransportMode;
+using testing::ProgramFixture;
+
+struct Playlist {
+  explicit Playlist(const QStringList& extraSettings = {}) {
+    folder = fixture.makeMusicFolder(QStringLiteral("music"),
+                                     {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+    fixture.writeSettings(QStringList{QStringLiteral("Directry=") + folder} + extraSettings);
+    fixture.start();
+  }
+  PlaylistWindow& window() { return fixture.program().form<PlaylistWindow>(); }
+  platform::ListBox& names() { return *window().LST_DspFileName; }
+  QString open() { return fixture.transport().fileName().section(u'/', -1); }
+  void doubleClick(int index) {
+    names().setListIndex(index);
+    const QRect place = names().visualItemRect(names().item(index));
+    QTest::mouseDClick(names().viewport(), Qt::LeftButton, {}, place.center());
+  }
+
+  ProgramFixture fixture;
+  QString folder;
+};
+
+struct RepeatCase {
+  const char* name;
+  const char16_t* stored;
+  bool all, one, selected;
+};
+
+class RepeatSetting : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatSetting, ReadsIntoTheMenuMarks) {
+  const RepeatCase& row = GetParam();
+  Playlist playlist({QStringLiteral("Repeat=") + QString::fromUtf16(row.stored)});
+  EXPECT_EQ(playlist.window().MN_Repeat_ALL->isChecked(), row.all);
+  EXPECT_EQ(playlist.window().MN_Repeat_ONE->isChecked(), row.one);
+  EXPECT_EQ(playlist.window().MN_Repeat_SEL->isChecked(), row.selected);
+  // The saved mode is applied after the scan, so entry 0 was still made current.
+  EXPECT_EQ(playlist.names().listIndex(), 0);
+  EXPECT_TRUE(playlist.names().selected(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepeatSetting,
+                         ::testing::Values(RepeatCase{"No", u"NO", false, false, false},
+                                           RepeatCase{"One", u"ONE", false, true, false},
+                                           RepeatCase{"Sel", u"SEL", false, false, true},
+                                           RepeatCase{"Zero", u"0", false, false, false},
+                                           RepeatCase{"MinusOne", u"-1", false, true, false},
+                                           RepeatCase{"LowerCaseOne", u"one", true, false, false},
+                                           RepeatCase{"All", u"ALL", true, false, false},
+                                           RepeatCase{"Empty", u"", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlaylistWindow, ClickingACheckedRepeatItemLeavesNoModeAndUnloadWritesNo) {
+  Playlist playlist;
+  playlist.window().MN_Repeat_ONE->trigger();
+  EXPECT_TRUE(playlist.window().MN_Repeat_ONE->isChecked());
+  EXPECT_FALSE(playlist.window().MN_Repeat_ALL->isChecked());
+  playlist.window().MN_Repeat_ONE->trigger();
+  EXPECT_EQ(playlist.window().repeatMode(), RepeatMode::None);
+  playlist.window().close();
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("Repeat")), u"NO");
+  EXPECT_TRUE(playlist.fixture.program().IsFormLoaded(QStringLiteral("dirlist")));
+}
+
+TEST(PlaylistWindow, AClickWhilePlayingOnlySelects) {
+  Playlist playlist;
+  playlist.fixture.transport().setMode(TransportMode::Playing);
+  playlist.names().setListIndex(2);
+  playlist.names().setSelected(2, true);
+  EXPECT_EQ(playlist.open(), u"a.wav");
+  EXPECT_EQ(playlist.fixture.transport().mode(), TransportMode::Playing);
+}
+
+TEST(PlaylistWindow, ADoubleClickPlaysAlsoWhilePlaying) {
+  Playlist playlist;
+  playlist.fixture.transport().setMode(TransportMode::Playing);
+  playlist.doubleClick(1);
+  EXPECT_EQ(playlist.open(), u"b.wav");
+  EXPECT_EQ(playlist.fixture.transport().mode(), TransportMode::Playing);
+  EXPECT_EQ(playlist.fixture.program().CurrentWavePath, playlist.folder + QStringLiteral("/b.wav"));
+}
+
+TEST(PlaylistWindow, ADoubleClickOnTheLoadedEntryPlaysIt) {
+  Playlist playlist;
+  playlist.fixture.transport().log.clear();
+  playlist.doubleClick(0);
+  EXPECT_EQ(playlist.open(), u"a.wav");
+  EXPECT_TRUE(playlist.fixture.transport().log.contains(u"Play"));
+}
+
+TEST(PlaylistWindow, PlacementBeyondTheScreenIsIgnoredKeyByKey) {
+  Playlist playlist({QStringLiteral("DirList.Top=99999999"), QStringLiteral("DirList.Left=300"),
+                     QStringLiteral("DirList.Width=abc"), QStringLiteral("DirList.Height=3000")});
+  EXPECT_EQ(playlist.window().Top(), 1500);
+  EXPECT_EQ(playlist.window().Left(), 300);
+  EXPECT_EQ(playlist.window().Width(), 6405);  // the default, in whole pixels
+  EXPECT_EQ(playlist.window().Height(), 3000);
+}
+
+TEST(PlaylistWindow, ANarrowWindowKeepsTheListAndTheSavedPlace) {
+  Playlist playlist;
+  playlist.window().show();
+  const QSize listBefore = playlist.names().size();
+  playlist.window().setWidth(2400);
+  playlist.window().MN_CLOSE->trigger();
+  EXPECT_EQ(playlist.names().size(), listBefore);
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Width")), u"6405");
+}
+
+TEST(PlaylistWindow, AWiderWindowWidensTheList) {
+  Playlist playlist;
+  playlist.window().show();
+  const int before = playlist.names().width();
+  playlist.window().setWidth(7905);
+  EXPECT_EQ(playlist.names().width(), before + 100);  // 1500 twips at 15 a pixel
+  playlist.window().MN_CLOSE->trigger();
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Width")), u"7905");
+}
+
+TEST(PlaylistWindow, CloseBoxOnlyHidesAndKeepsTheLists) {
+  Playlist playlist;
+  playlist.names().setSelected(2, true);
+  playlist.window().close();
+  EXPECT_FALSE(playlist.window().isVisible());
+  playlist.fixture.program().form<PlayerWindow>().CMD_DIRLIST->click();
+  EXPECT_TRUE(playlist.window().isVisible());
+  EXPECT_EQ(playlist.names().count(), 3);
+  EXPECT_TRUE(playlist.names().selected(2));
+  EXPECT_EQ(playlist.names().listIndex(), 0);
+}
+
+TEST(PlaylistWindow, CloseMenuWritesNothingWhenTheSettingsFileIsGone) {
+  Playlist playlist;
+  ASSERT_TRUE(QFile::remove(playlist.fixture.home.settingsFile()));
+  playlist.window().MN_CLOSE->trigger();
+  EXPECT_FALSE(QFile::exists(playlist.fixture.home.settingsFile()));
+  EXPECT_FALSE(playlist.window().isVisible());
+}
+
+TEST(PlaylistWindow, EndMenuEndsTheProgramThroughThePlayer) {
+  Playlist playlist;
+  playlist.window().MN_END->trigger();
+  EXPECT_TRUE(playlist.fixture.program().ended());
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Show")), u"-1");
+}
+
+TEST(PlaylistWindow, ASavedFolderThatIsGoneFallsBackToTheProgramFolder) {
+  ProgramFixture fixture;
+  fixture.files.write(QStringLiteral("program/p.wav"), {});
+  fixture.writeSettings({QStringLiteral("Directry=/no/such/folder")});
+  fixture.start();
+  EXPECT_EQ(fixture.program().form<PlaylistWindow>().Caption(), fixture.programFolder);
+  EXPECT_EQ(fixture.program().form<PlaylistWindow>().LST_DspFileName->count(), 1);
+}
+
+TEST(PlaylistWindow, FirstStartListsTheWorkingDirectoryAndSavesItsPlace) {
+  ProgramFixture fixture;
+  fixture.start();
+  EXPECT_EQ(fixture.program().form<PlaylistWindow>().Caption(), QDir::currentPath());
+  fixture.closePlayer();
+  EXPECT_EQ(fixture.setting(QStringLiteral("Directry")), QDir::currentPath());
+  EXPECT_EQ(fixture.setting(QStringLiteral("Repeat")), u"ALL");
+  EXPECT_EQ(fixture.setting(QStringLiteral("DirList.Top")), u"1500");
+}
+
+}  // namespace
+}  // namespace sonelka

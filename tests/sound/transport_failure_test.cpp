@@ -1,0 +1,124 @@
+// What goes wrong under the transport: no server, the server dying mid-track, the file
+// deleted or cut short while it plays. Each test has a server of its own to stop.
+
+#include <QFile>
+
+#include "sound_fixture.h"
+
+namespace sonelka::testing {
+namespace {
+
+using platform::TransportMode;
+namespace transport_error = platform::transport_error;
+
+class TransportFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    transport = std::make_unique<platform::PulseTransport>();
+    QObject::connect(transport.get(), &platform::Transport::completion,
+                     [this](int code) { completions.push_back(code); });
+    ToneSpec spec;
+    spec.frames = 3 * spec.rate;
+    path = folder.file(QStringLiteral("three_seconds.wav"));
+    ASSERT_TRUE(writeTone(path, spec));
+  }
+
+  int openFile(const QString& file) {
+    transport->setFileName(file);
+    return transport->command(QStringLiteral("Open"));
+  }
+  bool waitForPosition(qint64 atLeastMs) {
+    return pumpUntil([&] { return transport->position() >= atLeastMs; }, kWaitMs);
+  }
+  bool waitForCompletions(int count) {
+    return pumpUntil([&] { return static_cast<int>(completions.size()) >= count; }, kWaitMs);
+  }
+
+  PulseServer server;
+  TempFolder folder;
+  QString path;
+  std::unique_ptr<platform::PulseTransport> transport;
+  std::vector<int> completions;
+};
+
+TEST_F(TransportFailureTest, NoServerGives30263UntilOneIsBack) {
+  server.stop();
+  EXPECT_EQ(openFile(path), transport_error::kNoDevice);
+  EXPECT_EQ(transport->modeValue(), 524);
+  EXPECT_EQ(transport->fileName(), path);
+  // A file problem is told before the server is looked for.
+  EXPECT_EQ(openFile(folder.file(QStringLiteral("missing.wav"))), transport_error::kFileNotFound);
+
+  ASSERT_TRUE(server.start()) << server.log().toStdString();
+  ASSERT_EQ(openFile(path), transport_error::kNone);
+  transport->command(QStringLiteral("Play"));
+  EXPECT_TRUE(waitForPosition(100));
+}
+
+struct LossCase {
+  const char* name;
+  bool play;
+  bool pause;
+  std::vector<int> completions;
+};
+
+const LossCase kLossCases[] = {
+    {"while playing", true, false, {4}},
+    {"while paused", true, true, {4}},
+    {"while open and stopped", false, false, {}},
+};
+
+TEST_F(TransportFailureTest, ServerKilledUnderTheTrackClosesItCleanly) {
+  for (const LossCase& row : kLossCases) {
+    SCOPED_TRACE(row.name);
+    completions.clear();
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    ASSERT_EQ(openFile(path), transport_error::kNone);
+    if (row.play) {
+      transport->command(QStringLiteral("Play"));
+      ASSERT_TRUE(waitForPosition(200));
+    }
+    if (row.pause) transport->pause();
+
+    server.kill();
+    EXPECT_TRUE(pumpUntil([&] { return transport->modeValue() == 524; }, kWaitMs));
+    pumpFor(100);  // nothing more may follow
+    EXPECT_EQ(completions, row.completions);
+    EXPECT_EQ(transport->position(), 0);
+    transport->command(QStringLiteral("Play"));  // a dead transport takes commands quietly
+    transport->command(QStringLiteral("Stop"));
+    EXPECT_EQ(transport->modeValue(), 524);
+    EXPECT_EQ(openFile(path), transport_error::kNoDevice);
+  }
+}
+
+TEST_F(TransportFailureTest, DeletedFilePlaysOnToItsEnd) {
+  ASSERT_EQ(openFile(path), transport_error::kNone);
+  transport->command(QStringLiteral("Play"));
+  ASSERT_TRUE(waitForPosition(200));
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(waitForCompletions(1));
+  EXPECT_EQ(completions, std::vector<int>{1});
+  EXPECT_EQ(transport->position(), 3000);
+  EXPECT_EQ(openFile(path), transport_error::kFileNotFound);
+}
+
+TEST_F(TransportFailureTest, FileCutShortWhilePlayingEndsThere) {
+  MonitorRecorder recorder;
+  ASSERT_TRUE(recorder.start());
+  ASSERT_EQ(openFile(path), transport_error::kNone);
+  transport->command(QStringLiteral("Play"));
+  ASSERT_TRUE(waitForPosition(100));
+  QFile file(path);
+  ASSERT_TRUE(file.resize(44 + 44100 * 4));  // the header and one second of samples
+  ASSERT_TRUE(waitForCompletions(1));
+  EXPECT_EQ(completions, std::vector<int>{1});
+  EXPECT_EQ(transport->modeValue(), 525);
+  ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
+  const SoundSpan span = findSound(recorder.stop(), MonitorRecorder::kChannels, kLoud);
+  EXPECT_NEAR(framesToMs(span.lastFrame - span.firstFrame), 1000.0, 5.0);
+}
+
+}  // namespace
+}  // namespace sonelka::testing

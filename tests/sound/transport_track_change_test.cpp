@@ -1,0 +1,122 @@
+// Track changes as the player makes them: at completion 1 it closes, opens the next file
+// and plays it at once. Tracks of one format must follow without a gap on one stream;
+// a change of format must lose nothing of either track.
+
+#include "sound_fixture.h"
+
+namespace sonelka::testing {
+namespace {
+
+class TransportTrackChangeTest : public SoundTest {
+ protected:
+  // The player's LoadTrack and PlayTrack, in its order.
+  void loadAndPlay(const QString& path) {
+    transport.command(QStringLiteral("Close"));
+    transport.setUpdateInterval(0);
+    if (transport.modeValue() != 524) transport.command(QStringLiteral("Close"));
+    transport.setFileName(path);
+    EXPECT_EQ(transport.command(QStringLiteral("Open")), 0);
+    transport.setTimeFormat(0);
+    EXPECT_GT(transport.length(), 0);
+    transport.command(QStringLiteral("Play"));
+    transport.setUpdateInterval(1000);
+  }
+
+  // Plays the tracks one after another, each started from the end of the one before.
+  void playInARow(const QStringList& paths) {
+    QObject::connect(&transport, &platform::Transport::completion, &transport,
+                     [this, paths](int code) {
+                       if (code == 1 && static_cast<qsizetype>(completions.size()) < paths.size()) {
+                         loadAndPlay(paths[static_cast<qsizetype>(completions.size())]);
+                       }
+                     });
+    loadAndPlay(paths.front());
+  }
+
+  QString track(const QString& name, ToneSpec spec, qint64 ms, double frequency) {
+    spec.frames = ms * spec.rate / 1000;
+    spec.frequency = frequency;
+    return tone(name, spec);
+  }
+};
+
+TEST_F(TransportTrackChangeTest, TracksOfOneFormatFollowWithoutAGapOnOneStream) {
+  const QString first = track(QStringLiteral("first.wav"), {}, 700, 440.0);
+  const QString second = track(QStringLiteral("second.wav"), {}, 700, 660.0);
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(second.isEmpty());
+  MonitorRecorder recorder;
+  ASSERT_TRUE(recorder.start());
+
+  playInARow({first, second, first});
+  ASSERT_TRUE(waitForCompletions(3));
+  EXPECT_EQ(completions, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(transport.streamsCreated(), 1);
+  EXPECT_EQ(server_->sinkInputCount(), 1);
+  ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
+
+  const std::vector<int16_t>& heard = recorder.stop();
+  const int channels = MonitorRecorder::kChannels;
+  const SoundSpan span = findSound(heard, channels, kLoud);
+  EXPECT_NEAR(framesToMs(span.lastFrame - span.firstFrame), 2100.0, 5.0);
+  EXPECT_LE(framesToMs(longestQuietRun(heard, channels, kLoud, span)), 20.0);
+  const long long third = MonitorRecorder::kRate * 7 / 10;
+  const SoundSpan middle{span.firstFrame + third + 1000, span.firstFrame + 2 * third - 1000};
+  EXPECT_NEAR(frequencyOf(heard, channels, MonitorRecorder::kRate, middle), 660.0, 10.0);
+}
+
+TEST_F(TransportTrackChangeTest, CloseAfterTheEndLetsTheQueuedTailPlayOut) {
+  const QString only = track(QStringLiteral("only.wav"), {}, 500, 440.0);
+  ASSERT_FALSE(only.isEmpty());
+  MonitorRecorder recorder;
+  ASSERT_TRUE(recorder.start());
+  QObject::connect(&transport, &platform::Transport::completion, &transport, [this](int code) {
+    if (code == 1) transport.command(QStringLiteral("Close"));
+  });
+  ASSERT_EQ(openFile(only), 0);
+  transport.command(QStringLiteral("Play"));
+  ASSERT_TRUE(waitForCompletions(1));
+  EXPECT_EQ(transport.modeValue(), 524);
+  ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
+  const SoundSpan span = findSound(recorder.stop(), MonitorRecorder::kChannels, kLoud);
+  EXPECT_NEAR(framesToMs(span.lastFrame - span.firstFrame), 500.0, 5.0);
+}
+
+TEST_F(TransportTrackChangeTest, AChangeOfFormatPlaysEachTrackWholeAndInTurn) {
+  ToneSpec floatMono48k;
+  floatMono48k.encoding = WaveEncoding::Float32;
+  floatMono48k.rate = 48000;
+  floatMono48k.channels = 1;
+  ToneSpec bytesMono22k;
+  bytesMono22k.encoding = WaveEncoding::Pcm8;
+  bytesMono22k.rate = 22050;
+  bytesMono22k.channels = 1;
+  const QString first = track(QStringLiteral("first.wav"), {}, 500, 440.0);
+  const QString second = track(QStringLiteral("second.wav"), floatMono48k, 500, 660.0);
+  const QString third = track(QStringLiteral("third.wav"), bytesMono22k, 500, 550.0);
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(second.isEmpty());
+  ASSERT_FALSE(third.isEmpty());
+  MonitorRecorder recorder;
+  ASSERT_TRUE(recorder.start());
+
+  playInARow({first, second, third});
+  ASSERT_TRUE(waitForCompletions(3));
+  EXPECT_EQ(completions, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(transport.streamsCreated(), 3);
+  ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
+  // The retired streams have drained and gone.
+  EXPECT_TRUE(pumpUntil([&] { return server_->sinkInputCount() == 1; }, kWaitMs));
+
+  // Loud time adds up to the three tracks: no tail was lost and no two tracks overlapped.
+  const std::vector<int16_t>& heard = recorder.stop();
+  const int channels = MonitorRecorder::kChannels;
+  long long loudFrames = 0;
+  for (size_t f = 0; f * channels < heard.size(); ++f) {
+    if (std::abs(heard[f * channels]) > kLoud) ++loudFrames;
+  }
+  EXPECT_NEAR(framesToMs(loudFrames), 1500.0, 15.0);
+}
+
+}  // namespace
+}  // namespace sonelka::testing
