@@ -250,13 +250,21 @@ QString nativeSeparators(QString path) { return path.replace(u'\\', u'/'); }
 QString parseShellLinkTarget(const QByteArray& bytes, const QString& linkFolder) {
   const std::optional<ParsedLink> link = parseLink(Bytes(bytes));
   if (!link) return {};
-  if (link->linkInfo && !link->linkInfo->localBasePath.isEmpty()) {
-    return nativeSeparators(link->linkInfo->localBasePath + link->linkInfo->commonPathSuffix);
+  QString relative;
+  if (!link->relativePath.isEmpty()) {
+    relative = nativeSeparators(link->relativePath);
+    relative = QDir::cleanPath(relative.startsWith(u'/') || linkFolder.isEmpty() ? relative
+                                                                               : linkFolder + u'/' + relative);
   }
-  if (link->relativePath.isEmpty()) return {};
-  const QString relative = nativeSeparators(link->relativePath);
-  if (relative.startsWith(u'/') || linkFolder.isEmpty()) return QDir::cleanPath(relative);
-  return QDir::cleanPath(linkFolder + u'/' + relative);
+  if (link->linkInfo && !link->linkInfo->localBasePath.isEmpty()) {
+    const QString local =
+        nativeSeparators(link->linkInfo->localBasePath + link->linkInfo->commonPathSuffix);
+    // A link made on another system names a drive that is not here; its relative path
+    // still finds the file when the folders were copied together.
+    if (!relative.isEmpty() && !pathExists(local) && pathExists(relative)) return relative;
+    return local;
+  }
+  return relative;
 }
 
 QString shellLinkTarget(const QString& linkPath) {

@@ -7,7 +7,8 @@
 namespace sonelka::platform {
 
 // The full path the link in bytes points at: the LinkInfo local base path joined with
-// the common path suffix, else the relative path resolved against linkFolder.
+// the common path suffix, else the relative path resolved against linkFolder. When the
+// local path names nothing here but the relative path names something, the relative.
 // Backslashes become "/". A broken, truncated or foreign file gives "".
 QString parseShellLinkTarget(const QByteArray& bytes, const QString& linkFolder);
 

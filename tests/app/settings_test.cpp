@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "fakes/scripted_dialogs.h"
+#include "support/qt_printers.h"
 #include "support/temp_env.h"
 
 namespace sonelka {

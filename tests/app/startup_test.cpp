@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowKeyCase{"PictureMinusOne", u"GrpDsp.Show", u"-1", u"grpdsp", true},
                       ShowKeyCase{"ChooserMinusOne", u"DirInput.Show", u"-1", u"DirInput", true},
                       ShowKeyCase{"ChooserMissing", u"Other", u"1", u"DirInput", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StartUp, Win32sIsRefusedAndNothingIsCreated) {
   ProgramFixture fixture;
@@ -121,7 +121,7 @@ TEST_P(StartUpOldPlatform, KeepsTheDataInTheProgramFolderWithoutMigration) {
 INSTANTIATE_TEST_SUITE_P(Table, StartUpOldPlatform,
                          ::testing::Values(OldPlatformCase{"Windows95Family", {1, 4}},
                                            OldPlatformCase{"NT3", {2, 3}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StartUp, ExistingSettingsAreNotRewrittenWithDefaults) {
   ProgramFixture fixture;

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         OPTION_ROW("FontSizeWord", u"TextFontSize=big", EXPECT_EQ(o.TextFontSize(), u"14")),
         OPTION_ROW("FontUnknown", u"TextFontName=No Such Face", EXPECT_EQ(o.TextFontName(), u"ＭＳ 明朝")),
         OPTION_ROW("FontKnown", u"TextFontName=IPAGothic", EXPECT_EQ(o.TextFontName(), u"IPAGothic"))),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(OptionStore, CancelReloadsWithThePlaylistLoaded) {
   ProgramFixture fixture;

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "qt_printers.h"
+#include "support/qt_printers.h"
 #include "support/temp_env.h"
 
 namespace sonelka::platform {

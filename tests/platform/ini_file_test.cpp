@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_codec.h"
-#include "qt_printers.h"
+#include "support/qt_printers.h"
 #include "support/temp_env.h"
 
 namespace sonelka::platform {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/text_codec.h"
-#include "qt_printers.h"
+#include "support/qt_printers.h"
 #include "support/shell_link_builder.h"
 #include "support/temp_env.h"
 

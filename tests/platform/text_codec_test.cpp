@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
-#include "qt_printers.h"
+#include "support/qt_printers.h"
 
 namespace sonelka::platform {
 namespace {

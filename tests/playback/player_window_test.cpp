@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AdvanceCase{"SelectedForward", &PlaylistWindow::MN_Repeat_SEL, {0, 2}, 0, 2},
                       AdvanceCase{"SelectedNothing", &PlaylistWindow::MN_Repeat_SEL, {}, 1, -1},
                       AdvanceCase{"OneRepeatsItself", &PlaylistWindow::MN_Repeat_ONE, {}, 2, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlayerWindow, NoRepeatModeStopsAfterTheTrack) {
   PlayingFolder music(kFour);

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenErrorCase{"DriverLoad", 30266, u"ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。"},
                       OpenErrorCase{"Unsupported", 30274, u"このﾃﾞﾊﾞｲｽではｱｸｼｮﾝを実行できません。"},
                       OpenErrorCase{"FileNotFound", 30275, u"原因不明のｴﾗｰ ( 30275)。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(TrackLoad, AnAdvanceOntoABrokenFileStopsThereAndTheUserGoesOn) {
   PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});

@@ -60,6 +60,10 @@ class ScanFolderTest : public ::testing::Test {
     fixture.files.write(QStringLiteral("music/ab-missing.lnk"), testing::shellLinkTo(other + QStringLiteral("/gone.wav")));
     fixture.files.write(QStringLiteral("music/ac-text.LNK"), testing::shellLinkTo(other + QStringLiteral("/notes.txt")));
     fixture.files.write(QStringLiteral("music/ad-junk.lnk"), QByteArray("not a shortcut at all"));
+    // Made on another system: its drive is not here, its relative path is.
+    testing::LinkSpec copied = testing::localLink("C:\\Music\\x.wav");
+    copied.relativePath = QStringLiteral("..\\elsewhere\\x.wav");
+    fixture.files.write(QStringLiteral("music/ae-copied.lnk"), testing::buildLink(copied));
     fixture.start();
   }
   PlaylistWindow& playlist() { return fixture.program().form<PlaylistWindow>(); }
@@ -72,15 +76,17 @@ TEST_F(ScanFolderTest, ListsWavesAndWorkingShortcutsSortedAndPaired) {
   ScanFolder(fixture.program(), QStringLiteral("  ") + music + QStringLiteral("  "));
   EXPECT_EQ(playlist().Caption(), music);
   EXPECT_EQ(entries(*playlist().LST_DspFileName),
-            (QStringList{QStringLiteral("a.lnk"), QStringLiteral("b.WAV"), QStringLiteral("c.wav")}));
+            (QStringList{QStringLiteral("a.lnk"), QStringLiteral("ae-copied.lnk"), QStringLiteral("b.WAV"),
+                         QStringLiteral("c.wav")}));
   EXPECT_EQ(entries(*playlist().LST_FullPass),
-            (QStringList{other + QStringLiteral("/x.wav"), music + QStringLiteral("/b.WAV"), music + QStringLiteral("/c.wav")}));
+            (QStringList{other + QStringLiteral("/x.wav"), other + QStringLiteral("/x.wav"),
+                         music + QStringLiteral("/b.WAV"), music + QStringLiteral("/c.wav")}));
 }
 
 TEST_F(ScanFolderTest, AFolderGivenWithASeparatorGivesNoDoubledSeparator) {
   ScanFolder(fixture.program(), music + u'/');
   EXPECT_EQ(playlist().Caption(), music + u'/');
-  EXPECT_EQ(playlist().LST_FullPass->text(1), music + QStringLiteral("/b.WAV"));
+  EXPECT_EQ(playlist().LST_FullPass->text(2), music + QStringLiteral("/b.WAV"));
 }
 
 TEST_F(ScanFolderTest, AMissingFolderChangesNothing) {
@@ -88,7 +94,7 @@ TEST_F(ScanFolderTest, AMissingFolderChangesNothing) {
   ScanFolder(fixture.program(), music + QStringLiteral("/nothing-here"));
   ScanFolder(fixture.program(), music + QStringLiteral("/c.wav"));  // a file, not a folder
   EXPECT_EQ(playlist().Caption(), music);
-  EXPECT_EQ(playlist().LST_DspFileName->count(), 3);
+  EXPECT_EQ(playlist().LST_DspFileName->count(), 4);
 }
 
 TEST_F(ScanFolderTest, AnEmptyTextListsTheWorkingDirectory) {
@@ -97,7 +103,7 @@ TEST_F(ScanFolderTest, AnEmptyTextListsTheWorkingDirectory) {
   ScanFolder(fixture.program(), QString());
   QDir::setCurrent(before);
   EXPECT_EQ(playlist().Caption(), music);
-  EXPECT_EQ(playlist().LST_DspFileName->count(), 3);
+  EXPECT_EQ(playlist().LST_DspFileName->count(), 4);
 }
 
 TEST_F(ScanFolderTest, WithoutRepeatAllAndSelectionThereIsNoCurrentEntry) {

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RepeatSetting,
                                            RepeatCase{"LowerCaseOne", u"one", true, false, false},
                                            RepeatCase{"All", u"ALL", true, false, false},
                                            RepeatCase{"Empty", u"", true, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlaylistWindow, ClickingACheckedRepeatItemLeavesNoModeAndUnloadWritesNo) {
   Playlist playlist;

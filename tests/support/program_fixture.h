@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "fakes/scripted_dialogs.h"
+#include "support/qt_printers.h"
 #include "fakes/scripted_transport.h"
 #include "support/temp_env.h"
 

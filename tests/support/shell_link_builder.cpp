@@ -20,22 +20,6 @@ void putU32(QByteArray& bytes, quint32 value) {
   putU16(bytes, value >> 16);
 }
 
-void setU16(QByteArray& bytes, qsizetype at, quint32 value) {
-  bytes[at] = char(value & 0xFF);
-  bytes[at + 1] = char((value >> 8) & 0xFF);
-}
-
-void setU32(QByteArray& bytes, qsizetype at, quint32 value) {
-  setU16(bytes, at, value & 0xFFFF);
-  setU16(bytes, at + 2, value >> 16);
-}
-
-quint32 getU32(const QByteArray& bytes, qsizetype at) {
-  quint32 value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
 QByteArray utf16z(const QString& text) {
   QByteArray bytes;
   for (const QChar c : text) putU16(bytes, c.unicode());

@@ -21,3 +21,14 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
   }
   *out << '"';
 }
+
+#include <QStringList>
+
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+  *out << '{';
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    if (i > 0) *out << ", ";
+    PrintTo(texts[i], out);
+  }
+  *out << '}';
+}
