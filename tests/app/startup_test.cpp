@@ -123,6 +123,20 @@ INSTANTIATE_TEST_SUITE_P(Table, StartUpOldPlatform,
                                            OldPlatformCase{"NT3", {2, 3}}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST(StartUp, ADamagedSettingsFileStartsWithTheFallbacks) {
+  ProgramFixture fixture;
+  QByteArray junk("\x00\xFF\xFE[OPTIONS\r\n\x81\x40=\x82\xA0\r\n", 20);
+  junk += QByteArray(1024 * 1024, 'x') + "\r\n[OPTIONS]\r\nTxtList.Show=-1\r\n[OPTIONS]\r\nGrpDsp.Show=-1\r\n";
+  fixture.home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"), junk);
+  Program& program = fixture.start();
+  EXPECT_TRUE(program.IsFormVisible(QStringLiteral("dirlist")));
+  EXPECT_TRUE(program.IsFormVisible(QStringLiteral("Txtlist")));
+  EXPECT_FALSE(program.IsFormVisible(QStringLiteral("grpdsp")));  // only the first section counts
+  fixture.closePlayer();
+  EXPECT_EQ(fixture.setting(QStringLiteral("TxtList.Show")), u"-1");
+  EXPECT_EQ(fixture.setting(QStringLiteral("GrpDsp.Show")), u"0");
+}
+
 TEST(StartUp, ExistingSettingsAreNotRewrittenWithDefaults) {
   ProgramFixture fixture;
   fixture.writeSettings({QStringLiteral("DirList.Show=0"), QStringLiteral("Custom=kept")});
@@ -131,6 +145,39 @@ TEST(StartUp, ExistingSettingsAreNotRewrittenWithDefaults) {
   EXPECT_EQ(fixture.setting(QStringLiteral("Custom")), u"kept");
   EXPECT_EQ(fixture.setting(QStringLiteral("DirInput.Show")), u"");
 }
+
+}  // namespace
+}  // namespace sonelka
+
+namespace sonelka {
+namespace {
+
+struct VolumeAtStartCase {
+  const char* name;
+  const char16_t* volumeUse;
+  const char16_t* volumeAuto;
+  bool shown;
+};
+
+class StartUpVolumeWindow : public ::testing::TestWithParam<VolumeAtStartCase> {};
+
+TEST_P(StartUpVolumeWindow, ShowsOnlyWhenAskedForAndAVolumeIsControlled) {
+  const VolumeAtStartCase& row = GetParam();
+  testing::ProgramFixture fixture;
+  fixture.writeSettings({QStringLiteral("VolumeUse=") + QString::fromUtf16(row.volumeUse),
+                         QStringLiteral("VolumeAuto=") + QString::fromUtf16(row.volumeAuto)});
+  Program& program = fixture.start();
+  EXPECT_EQ(program.IsFormLoaded(QStringLiteral("frmVolCtrl")), row.shown);
+  EXPECT_EQ(program.IsFormVisible(QStringLiteral("frmVolCtrl")), row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartUpVolumeWindow,
+    ::testing::Values(VolumeAtStartCase{"TrueWithSpacesAnyCase", u"-1", u"  tRUE ", true},
+                      VolumeAtStartCase{"Yes", u"-1", u"yes", false},
+                      VolumeAtStartCase{"WaveMode", u"-2", u"True", true},
+                      VolumeAtStartCase{"NoVolumeControl", u"0", u"True", false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace sonelka
