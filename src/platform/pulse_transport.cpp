@@ -25,13 +25,14 @@
 
 #include "platform/pulse_transport.h"
 
-#include <QFileInfo>
-#include <QMetaObject>
-#include <algorithm>
 #include <pulse/context.h>
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <algorithm>
 
 #include "platform/pulse_connection.h"
 #include "platform/wave_reader.h"
@@ -44,11 +45,16 @@ constexpr int kStreamTimeoutMs = 3000;
 
 pa_sample_format_t paFormat(SampleEncoding encoding) {
   switch (encoding) {
-    case SampleEncoding::U8: return PA_SAMPLE_U8;
-    case SampleEncoding::S16: return PA_SAMPLE_S16NE;
-    case SampleEncoding::S24: return PA_SAMPLE_S24NE;
-    case SampleEncoding::S32: return PA_SAMPLE_S32NE;
-    case SampleEncoding::Float32: return PA_SAMPLE_FLOAT32NE;
+    case SampleEncoding::U8:
+      return PA_SAMPLE_U8;
+    case SampleEncoding::S16:
+      return PA_SAMPLE_S16NE;
+    case SampleEncoding::S24:
+      return PA_SAMPLE_S24NE;
+    case SampleEncoding::S32:
+      return PA_SAMPLE_S32NE;
+    case SampleEncoding::Float32:
+      return PA_SAMPLE_FLOAT32NE;
   }
   return PA_SAMPLE_S16NE;
 }
@@ -72,16 +78,15 @@ void runAndForget(pa_operation* operation) {
   if (operation != nullptr) pa_operation_unref(operation);
 }
 
-bool isLive(pa_stream* stream) {
-  return stream != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream));
-}
+bool isLive(pa_stream* stream) { return stream != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); }
 
 }  // namespace
 
 PulseTransport::PulseTransport(QObject* parent)
     : Transport(parent), connection_(std::make_unique<PulseConnection>()) {
   connection_->setOnLost([this] {
-    QMetaObject::invokeMethod(this, [this] { onStreamLost(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { onStreamLost(); }, Qt::QueuedConnection);
   });
 }
 
@@ -136,6 +141,10 @@ void PulseTransport::play() {
   qint64 startMs = fromSet_ ? std::clamp<qint64>(from_, 0, lengthMs_) : position();
   if (!fromSet_ && startMs >= lengthMs_) startMs = 0;
   if (playing()) cutPlay(completion_code::kSuperseded);
+  startFeedingFrom(startMs);
+}
+
+void PulseTransport::startFeedingFrom(qint64 startMs) {
   {
     PulseConnection::Lock lock(*connection_);
     reader_->seekMs(startMs);
@@ -172,18 +181,25 @@ void PulseTransport::pause() {
       PulseConnection::Lock lock(*connection_);
       if (isLive(stream_)) resumeStream();
     }
-    mode_ = TransportMode::Playing;
-    if (endWhilePaused_) {
+    if (endWhilePaused_) {  // every sample was written before the pause: it ends now
       endWhilePaused_ = false;
       mode_ = TransportMode::Stopped;
       stoppedAtMs_ = lengthMs_;
       postCompletion(completion_code::kSuccessful);
+    } else {
+      mode_ = TransportMode::Playing;
     }
   }
 }
 
 void PulseTransport::rewind() {
   if (mode_ == TransportMode::NotOpen) return;
+  if (mode_ == TransportMode::Playing) {
+    // A playing track goes on from its start, as the same play: no completion.
+    dropQueuedAudio();
+    startFeedingFrom(0);
+    return;
+  }
   if (playing()) cutPlay(completion_code::kAborted);
   mode_ = TransportMode::Stopped;
   stoppedAtMs_ = 0;
@@ -205,18 +221,22 @@ void PulseTransport::setFrom(qint64 ms) {
 
 qint64 PulseTransport::position() const {
   switch (mode_) {
-    case TransportMode::NotOpen: return 0;
-    case TransportMode::Stopped: return stoppedAtMs_;
+    case TransportMode::NotOpen:
+      return 0;
+    case TransportMode::Stopped:
+      return stoppedAtMs_;
     case TransportMode::Playing:
-    case TransportMode::Paused: break;
+    case TransportMode::Paused:
+      break;
   }
   PulseConnection::Lock lock(*connection_);
   return std::clamp<qint64>(playStartMs_ + clockPositionMs(), 0, lengthMs_);
 }
 
 // How far the current play has got on the stream's clock: what this play wrote minus
-// what is still queued ahead of the speaker. Negative while an earlier track's tail is
-// still playing; 0 while the clock is not known (just after a flush).
+// what is still queued ahead of the speaker (pa_stream_get_latency: the write index less
+// pa_stream_get_time, interpolated). 0 while the tail of the track before still plays,
+// and while the clock is not known (just after a flush).
 qint64 PulseTransport::clockPositionMs() const {
   pa_usec_t latency = 0;
   int negative = 0;
@@ -231,6 +251,11 @@ qint64 PulseTransport::clockPositionMs() const {
 // Ends the running or paused play: the audio thread stops reading and what is queued on
 // the server is dropped. The caller sets the new mode.
 void PulseTransport::cutPlay(int code) {
+  dropQueuedAudio();
+  postCompletion(code);
+}
+
+void PulseTransport::dropQueuedAudio() {
   {
     PulseConnection::Lock lock(*connection_);
     feeding_ = false;
@@ -238,11 +263,11 @@ void PulseTransport::cutPlay(int code) {
     if (isLive(stream_)) runAndForget(pa_stream_flush(stream_, nullptr, nullptr));
   }
   endWhilePaused_ = false;
-  postCompletion(code);
 }
 
 void PulseTransport::postCompletion(int code) {
-  QMetaObject::invokeMethod(this, [this, code] { emit completion(code); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, code] { emit completion(code); }, Qt::QueuedConnection);
 }
 
 void PulseTransport::onFeedEnded(quint64 generation) {
@@ -285,8 +310,7 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
   pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-  stream_ = pa_stream_new_with_proplist(connection_->context(), "SONELKA", &spec, &map,
-                                        properties);
+  stream_ = pa_stream_new_with_proplist(connection_->context(), "SONELKA", &spec, &map, properties);
   pa_proplist_free(properties);
   if (stream_ == nullptr) return false;
   ++streamsCreated_;
@@ -302,12 +326,12 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
   buffering.prebuf = static_cast<uint32_t>(-1);
   buffering.minreq = static_cast<uint32_t>(-1);
   buffering.fragsize = static_cast<uint32_t>(-1);
-  const auto flags = static_cast<pa_stream_flags_t>(
-      PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
+                                                    PA_STREAM_AUTO_TIMING_UPDATE);
   const char* sink = sinkName_.isEmpty() ? nullptr : sinkName_.constData();
   if (pa_stream_connect_playback(stream_, sink, &buffering, flags, nullptr, nullptr) == 0) {
-    connection_->waitUntil(
-        [this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, kStreamTimeoutMs);
+    connection_->waitUntil([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; },
+                           kStreamTimeoutMs);
   }
   if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
     dropStream(stream_);
@@ -396,7 +420,8 @@ void PulseTransport::onStreamState(pa_stream* stream, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
   self->connection_->signal();
   if (stream == self->stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-    QMetaObject::invokeMethod(self, [self] { self->onStreamLost(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        self, [self] { self->onStreamLost(); }, Qt::QueuedConnection);
   }
 }
 

@@ -52,7 +52,9 @@ class PulseTransport : public Transport {
 
  private:
   bool playing() const;  // a play is running or paused
-  void cutPlay(int code);
+  void cutPlay(int code);       // drops the queued audio and reports code
+  void dropQueuedAudio();
+  void startFeedingFrom(qint64 startMs);
   void postCompletion(int code);
   void onFeedEnded(quint64 generation);
   void onStreamLost();

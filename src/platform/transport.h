@@ -12,7 +12,8 @@
 // status:      every updateInterval() ms while it is not 0 (a QTimer in this class).
 // Buttons:     pressButton() raises buttonPressed() first, then does the control's own
 //              action for the button (Play from From/Position, Pause toggles, Stop stops
-//              where it is, Prev returns to the start, Next goes to the end).
+//              where it is, Prev returns to the start and keeps playing, Next goes to the
+//              end and stops).
 
 #include <QObject>
 #include <QString>
@@ -56,7 +57,8 @@ class Transport : public QObject {
   virtual void play() = 0;  // from from() when set since the last play, else position()
   virtual void stop() = 0;
   virtual void pause() = 0;  // pauses when playing, resumes when paused
-  virtual void rewind() = 0; // "Prev": back to the start, stopped
+  virtual void rewind() = 0; // "Prev": back to the start; a playing track plays on from
+                             // there as the same play, anything else is left stopped
   virtual void toEnd() = 0;  // the Next button: to the end, stopped
 
   // Milliseconds (TimeFormat 0 is the only format the program uses).

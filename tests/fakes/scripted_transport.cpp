@@ -64,7 +64,7 @@ void ScriptedTransport::pause() {
 void ScriptedTransport::rewind() {
   log << QStringLiteral("Prev");
   if (mode_ == TransportMode::NotOpen) return;
-  mode_ = TransportMode::Stopped;
+  if (mode_ != TransportMode::Playing) mode_ = TransportMode::Stopped;
   position_ = 0;
   fromSet_ = false;
 }

@@ -3,10 +3,11 @@
 // transport, a temporary folder for its WAVE files and a log of the completions the
 // transport reported.
 
-#include <QString>
-#include <vector>
 #include <gtest/gtest.h>
+
+#include <QString>
 #include <memory>
+#include <vector>
 
 #include "platform/pulse_transport.h"
 #include "support/monitor_recorder.h"
@@ -29,12 +30,14 @@ inline double framesToMs(long long frames) { return frames * 1000.0 / MonitorRec
 // Spins until the recording holds sound followed by quietMs of silence: the tail of
 // whatever played has reached the sink.
 inline bool waitUntilQuietAfterSound(MonitorRecorder& recorder, int quietMs = 300) {
-  return pumpUntil([&] {
-    const std::vector<int16_t>& samples = recorder.samples();
-    const SoundSpan span = findSound(samples, MonitorRecorder::kChannels, kLoud);
-    const auto frames = static_cast<long long>(samples.size()) / MonitorRecorder::kChannels;
-    return span.lastFrame >= 0 && framesToMs(frames - span.lastFrame) > quietMs;
-  }, kWaitMs);
+  return pumpUntil(
+      [&] {
+        const std::vector<int16_t>& samples = recorder.samples();
+        const SoundSpan span = findSound(samples, MonitorRecorder::kChannels, kLoud);
+        const auto frames = static_cast<long long>(samples.size()) / MonitorRecorder::kChannels;
+        return span.lastFrame >= 0 && framesToMs(frames - span.lastFrame) > quietMs;
+      },
+      kWaitMs);
 }
 
 class SoundTest : public ::testing::Test {

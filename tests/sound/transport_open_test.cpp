@@ -1,11 +1,12 @@
 // Open: the length of every encoding the player takes, the error of every file it
 // refuses, and what is left after a failed open.
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
 
 #include "sound_fixture.h"
 
@@ -34,10 +35,8 @@ const LengthCase kLengthCases[] = {
     {"mulaw_mono_8k", {WaveEncoding::MuLaw, WaveContainer::Wav, 8000, 1, 4004}, 500},
     // ADPCM files hold whole blocks: 505 frames a block here, 2041 and 500 below.
     {"ima_adpcm_mono_8k", {WaveEncoding::ImaAdpcm, WaveContainer::Wav, 8000, 1, 505 * 7}, 441},
-    {"ima_adpcm_stereo_22k05",
-     {WaveEncoding::ImaAdpcm, WaveContainer::Wav, 22050, 2, 2041 * 5}, 462},
-    {"ms_adpcm_stereo_11k025",
-     {WaveEncoding::MsAdpcm, WaveContainer::Wav, 11025, 2, 500 * 9}, 408},
+    {"ima_adpcm_stereo_22k05", {WaveEncoding::ImaAdpcm, WaveContainer::Wav, 22050, 2, 2041 * 5}, 462},
+    {"ms_adpcm_stereo_11k025", {WaveEncoding::MsAdpcm, WaveContainer::Wav, 11025, 2, 500 * 9}, 408},
 };
 
 class TransportOpenTest : public SoundTest {};
@@ -86,19 +85,16 @@ std::optional<QString> broken(const TempFolder& folder, BrokenWave kind) {
 const RefusalCase kRefusals[] = {
     {"missing file", [](const TempFolder& f) { return f.file(QStringLiteral("none.wav")); },
      transport_error::kFileNotFound},
-    {"missing folder",
-     [](const TempFolder& f) { return f.file(QStringLiteral("no/such/folder/a.wav")); },
+    {"missing folder", [](const TempFolder& f) { return f.file(QStringLiteral("no/such/folder/a.wav")); },
      transport_error::kFileNotFound},
     {"empty name", [](const TempFolder&) { return QString(); }, transport_error::kFileNotFound},
-    {"folder named .wav",
-     [](const TempFolder& f) { return f.makeFolder(QStringLiteral("album.wav")); },
+    {"folder named .wav", [](const TempFolder& f) { return f.makeFolder(QStringLiteral("album.wav")); },
      transport_error::kNotPlayable},
     {"text renamed .wav", [](const TempFolder& f) { return broken(f, BrokenWave::TextRenamed); },
      transport_error::kNotPlayable},
     {"empty file", [](const TempFolder& f) { return broken(f, BrokenWave::Empty); },
      transport_error::kNotPlayable},
-    {"truncated header",
-     [](const TempFolder& f) { return broken(f, BrokenWave::TruncatedHeader); },
+    {"truncated header", [](const TempFolder& f) { return broken(f, BrokenWave::TruncatedHeader); },
      transport_error::kNotPlayable},
     {"no data chunk", [](const TempFolder& f) { return broken(f, BrokenWave::NoDataChunk); },
      transport_error::kNotPlayable},

@@ -27,23 +27,26 @@ struct HeardCase {
 };
 
 const HeardCase kHeardCases[] = {
-    {"pcm16_stereo_44k1", {WaveEncoding::Pcm16, WaveContainer::Wav, 44100, 2, 17640, 440.0},
+    {"pcm16_stereo_44k1",
+     {WaveEncoding::Pcm16, WaveContainer::Wav, 44100, 2, 17640, 440.0},
      "s16le 2ch 44100Hz"},
-    {"pcm8_mono_8k", {WaveEncoding::Pcm8, WaveContainer::Wav, 8000, 1, 3200, 500.0},
-     "u8 1ch 8000Hz"},
-    {"pcm24_stereo_48k", {WaveEncoding::Pcm24, WaveContainer::Wav, 48000, 2, 19200, 660.0},
+    {"pcm8_mono_8k", {WaveEncoding::Pcm8, WaveContainer::Wav, 8000, 1, 3200, 500.0}, "u8 1ch 8000Hz"},
+    {"pcm24_stereo_48k",
+     {WaveEncoding::Pcm24, WaveContainer::Wav, 48000, 2, 19200, 660.0},
      "s24le 2ch 48000Hz"},
-    {"pcm32_mono_96k", {WaveEncoding::Pcm32, WaveContainer::WavEx, 96000, 1, 38400, 880.0},
+    {"pcm32_mono_96k",
+     {WaveEncoding::Pcm32, WaveContainer::WavEx, 96000, 1, 38400, 880.0},
      "s32le 1ch 96000Hz"},
     {"float32_stereo_22k05",
-     {WaveEncoding::Float32, WaveContainer::Wav, 22050, 2, 8820, 330.0}, "float32le 2ch 22050Hz"},
-    {"float64_mono_44k1", {WaveEncoding::Float64, WaveContainer::Wav, 44100, 1, 17640, 550.0},
+     {WaveEncoding::Float32, WaveContainer::Wav, 22050, 2, 8820, 330.0},
+     "float32le 2ch 22050Hz"},
+    {"float64_mono_44k1",
+     {WaveEncoding::Float64, WaveContainer::Wav, 44100, 1, 17640, 550.0},
      "float32le 1ch 44100Hz"},
     {"ima_adpcm_mono_22k05",
      {WaveEncoding::ImaAdpcm, WaveContainer::Wav, 22050, 1, 1017 * 9, 440.0},
      "s16le 1ch 22050Hz"},
-    {"alaw_mono_8k", {WaveEncoding::ALaw, WaveContainer::Wav, 8000, 1, 3200, 400.0},
-     "s16le 1ch 8000Hz"},
+    {"alaw_mono_8k", {WaveEncoding::ALaw, WaveContainer::Wav, 8000, 1, 3200, 400.0}, "s16le 1ch 8000Hz"},
 };
 
 TEST_F(TransportPlayTest, EveryEncodingReachesTheSinkInItsOwnFormat) {
@@ -53,9 +56,9 @@ TEST_F(TransportPlayTest, EveryEncodingReachesTheSinkInItsOwnFormat) {
     const QString path = tone(QString::fromLatin1(row.name) + QStringLiteral(".wav"), row.spec);
     ASSERT_FALSE(path.isEmpty());
     ASSERT_EQ(openFile(path), 0);
-    EXPECT_TRUE(server_->pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
-                    .contains(QStringLiteral("Sample Specification: ") +
-                              QString::fromLatin1(row.streamSpec)));
+    EXPECT_TRUE(
+        server_->pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
+            .contains(QStringLiteral("Sample Specification: ") + QString::fromLatin1(row.streamSpec)));
 
     MonitorRecorder recorder;
     ASSERT_TRUE(recorder.start());
@@ -189,27 +192,30 @@ TEST_F(TransportPlayTest, PlayWhilePausedStartsANewPlayFromThePausePoint) {
   EXPECT_EQ(completions, (std::vector<int>{2, 1}));
 }
 
-TEST_F(TransportPlayTest, PrevAndNextStopAtTheStartAndTheEnd) {
+TEST_F(TransportPlayTest, PrevPlaysOnFromTheStartAndNextStopsAtTheEnd) {
   const QString path = toneOf(2000);
   ASSERT_FALSE(path.isEmpty());
   ASSERT_EQ(openFile(path), 0);
   transport.command(QStringLiteral("Play"));
-  ASSERT_TRUE(waitForPosition(200));
+  ASSERT_TRUE(waitForPosition(600));
 
   transport.command(QStringLiteral("Prev"));
-  EXPECT_EQ(transport.modeValue(), 525);
-  EXPECT_EQ(transport.position(), 0);
-  ASSERT_TRUE(waitForCompletions(1));
+  EXPECT_EQ(transport.modeValue(), 526);
+  EXPECT_LT(transport.position(), 400);
+  ASSERT_TRUE(waitForPosition(200));
+  EXPECT_TRUE(completions.empty());  // the same play goes on
 
-  transport.command(QStringLiteral("Play"));
-  ASSERT_TRUE(waitForPosition(100));
   transport.pressButton(platform::TransportButton::Next);
   EXPECT_EQ(transport.modeValue(), 525);
   EXPECT_EQ(transport.position(), 2000);
-  ASSERT_TRUE(waitForCompletions(2));
-  EXPECT_EQ(completions, (std::vector<int>{4, 4}));
+  ASSERT_TRUE(waitForCompletions(1));
+  EXPECT_EQ(completions, (std::vector<int>{4}));
 
-  // Play at the end starts the track again.
+  // Stopped, Prev rewinds and stays stopped; Play at the end starts the track again.
+  transport.command(QStringLiteral("Prev"));
+  EXPECT_EQ(transport.modeValue(), 525);
+  EXPECT_EQ(transport.position(), 0);
+  transport.pressButton(platform::TransportButton::Next);
   transport.command(QStringLiteral("Play"));
   EXPECT_LT(transport.position(), 2000);
   ASSERT_TRUE(waitForPosition(100));

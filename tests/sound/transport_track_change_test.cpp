@@ -24,12 +24,11 @@ class TransportTrackChangeTest : public SoundTest {
 
   // Plays the tracks one after another, each started from the end of the one before.
   void playInARow(const QStringList& paths) {
-    QObject::connect(&transport, &platform::Transport::completion, &transport,
-                     [this, paths](int code) {
-                       if (code == 1 && static_cast<qsizetype>(completions.size()) < paths.size()) {
-                         loadAndPlay(paths[static_cast<qsizetype>(completions.size())]);
-                       }
-                     });
+    QObject::connect(&transport, &platform::Transport::completion, &transport, [this, paths](int code) {
+      if (code == 1 && static_cast<qsizetype>(completions.size()) < paths.size()) {
+        loadAndPlay(paths[static_cast<qsizetype>(completions.size())]);
+      }
+    });
     loadAndPlay(paths.front());
   }
 

@@ -13,9 +13,8 @@ MonitorRecorder::~MonitorRecorder() { stop(); }
 bool MonitorRecorder::start() {
   process_.start(QStringLiteral("parec"),
                  {QStringLiteral("--device=") + source_, QStringLiteral("--format=s16le"),
-                  QStringLiteral("--rate=%1").arg(kRate),
-                  QStringLiteral("--channels=%1").arg(kChannels), QStringLiteral("--raw"),
-                  QStringLiteral("--latency-msec=20")});
+                  QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--channels=%1").arg(kChannels),
+                  QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
   if (!process_.waitForStarted(5000)) return false;
   QElapsedTimer timer;
   timer.start();

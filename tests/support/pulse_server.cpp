@@ -1,12 +1,15 @@
 #include "support/pulse_server.h"
 
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <sys/prctl.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
-#include <pulse/context.h>
-#include <pulse/mainloop.h>
+#include <csignal>
 
 namespace sonelka::testing {
 namespace {
@@ -81,8 +84,7 @@ bool PulseServer::start() {
   const QString runtime = root_.path() + QStringLiteral("/run");
   QDir().mkpath(home);
   QDir().mkpath(runtime);
-  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ExeOwner);
+  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   pointClientsHere();
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -115,10 +117,13 @@ bool PulseServer::start() {
   // to mix a starting stream in drops the rewound span from its monitor, and after idling
   // it starts a new stream up to its 2 s block late.
   for (const char* sink : {kSinkA, kSinkB}) {
-    arguments << QStringLiteral("--load=module-null-sink sink_name=%1 norewinds=1 "
-                                "sink_properties=device.description=%1")
+    arguments << QStringLiteral(
+                     "--load=module-null-sink sink_name=%1 norewinds=1 "
+                     "sink_properties=device.description=%1")
                      .arg(QString::fromLatin1(sink));
   }
+  // A test process that crashes must not leave its server running for ever.
+  process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   process_.start(QStringLiteral("pulseaudio"), arguments);
   if (!process_.waitForStarted(kStartTimeoutMs)) return false;
 
@@ -150,8 +155,7 @@ bool PulseServer::isRunning() const { return process_.state() != QProcess::NotRu
 QString PulseServer::pactl(const QStringList& arguments) const {
   QProcess tool;
   tool.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + address()} + arguments);
-  if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit ||
-      tool.exitCode() != 0) {
+  if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
     return {};
   }
   return QString::fromUtf8(tool.readAllStandardOutput());

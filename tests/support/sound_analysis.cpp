@@ -54,8 +54,7 @@ double frequencyOf(const std::vector<int16_t>& samples, int channels, int rate, 
   return static_cast<double>(crossings - 1) * rate / static_cast<double>(lastCrossing - firstCrossing);
 }
 
-long long longestQuietRun(const std::vector<int16_t>& samples, int channels, int threshold,
-                          SoundSpan span) {
+long long longestQuietRun(const std::vector<int16_t>& samples, int channels, int threshold, SoundSpan span) {
   long long longest = 0, run = 0;
   for (long long f = span.firstFrame; span.firstFrame >= 0 && f <= span.lastFrame; ++f) {
     run = loud(samples, channels, f, threshold) ? 0 : run + 1;

@@ -22,7 +22,6 @@ double rmsOf(const std::vector<int16_t>& samples, int channels, SoundSpan span);
 double frequencyOf(const std::vector<int16_t>& samples, int channels, int rate, SoundSpan span);
 
 // The longest run of frames inside span where no channel exceeds threshold.
-long long longestQuietRun(const std::vector<int16_t>& samples, int channels, int threshold,
-                          SoundSpan span);
+long long longestQuietRun(const std::vector<int16_t>& samples, int channels, int threshold, SoundSpan span);
 
 }  // namespace sonelka::testing

@@ -1,10 +1,11 @@
 #include "support/wave_fixtures.h"
 
+#include <sndfile.h>
+
 #include <QFile>
 #include <QtEndian>
 #include <cmath>
 #include <numbers>
-#include <sndfile.h>
 #include <vector>
 
 namespace sonelka::testing {
@@ -12,26 +13,40 @@ namespace {
 
 int subtypeOf(WaveEncoding encoding) {
   switch (encoding) {
-    case WaveEncoding::Pcm8: return SF_FORMAT_PCM_U8;
-    case WaveEncoding::Pcm16: return SF_FORMAT_PCM_16;
-    case WaveEncoding::Pcm24: return SF_FORMAT_PCM_24;
-    case WaveEncoding::Pcm32: return SF_FORMAT_PCM_32;
-    case WaveEncoding::Float32: return SF_FORMAT_FLOAT;
-    case WaveEncoding::Float64: return SF_FORMAT_DOUBLE;
-    case WaveEncoding::ImaAdpcm: return SF_FORMAT_IMA_ADPCM;
-    case WaveEncoding::MsAdpcm: return SF_FORMAT_MS_ADPCM;
-    case WaveEncoding::ALaw: return SF_FORMAT_ALAW;
-    case WaveEncoding::MuLaw: return SF_FORMAT_ULAW;
+    case WaveEncoding::Pcm8:
+      return SF_FORMAT_PCM_U8;
+    case WaveEncoding::Pcm16:
+      return SF_FORMAT_PCM_16;
+    case WaveEncoding::Pcm24:
+      return SF_FORMAT_PCM_24;
+    case WaveEncoding::Pcm32:
+      return SF_FORMAT_PCM_32;
+    case WaveEncoding::Float32:
+      return SF_FORMAT_FLOAT;
+    case WaveEncoding::Float64:
+      return SF_FORMAT_DOUBLE;
+    case WaveEncoding::ImaAdpcm:
+      return SF_FORMAT_IMA_ADPCM;
+    case WaveEncoding::MsAdpcm:
+      return SF_FORMAT_MS_ADPCM;
+    case WaveEncoding::ALaw:
+      return SF_FORMAT_ALAW;
+    case WaveEncoding::MuLaw:
+      return SF_FORMAT_ULAW;
   }
   return SF_FORMAT_PCM_16;
 }
 
 int containerOf(WaveContainer container) {
   switch (container) {
-    case WaveContainer::Wav: return SF_FORMAT_WAV;
-    case WaveContainer::WavEx: return SF_FORMAT_WAVEX;
-    case WaveContainer::Rf64: return SF_FORMAT_RF64;
-    case WaveContainer::Aiff: return SF_FORMAT_AIFF;
+    case WaveContainer::Wav:
+      return SF_FORMAT_WAV;
+    case WaveContainer::WavEx:
+      return SF_FORMAT_WAVEX;
+    case WaveContainer::Rf64:
+      return SF_FORMAT_RF64;
+    case WaveContainer::Aiff:
+      return SF_FORMAT_AIFF;
   }
   return SF_FORMAT_WAV;
 }
@@ -44,12 +59,12 @@ QByteArray canonicalHeader(quint32 dataBytes) {
   put32(4, 36 + dataBytes);
   header.replace(8, 8, "WAVEfmt ");
   put32(16, 16);
-  put16(20, 1);           // PCM
-  put16(22, 2);           // channels
-  put32(24, 44100);       // rate
-  put32(28, 44100 * 4);   // bytes a second
-  put16(32, 4);           // bytes a frame
-  put16(34, 16);          // bits
+  put16(20, 1);          // PCM
+  put16(22, 2);          // channels
+  put32(24, 44100);      // rate
+  put32(28, 44100 * 4);  // bytes a second
+  put16(32, 4);          // bytes a frame
+  put16(34, 16);         // bits
   header.replace(36, 4, "data");
   put32(40, dataBytes);
   return header;
@@ -58,6 +73,17 @@ QByteArray canonicalHeader(quint32 dataBytes) {
 bool writeBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Where the data chunk's header starts in a RIFF file, or -1.
+qsizetype findDataChunk(const QByteArray& bytes) {
+  if (!bytes.startsWith("RIFF")) return -1;
+  qsizetype at = 12;  // the chunks after "WAVE"
+  while (at + 8 <= bytes.size() && bytes.mid(at, 4) != "data") {
+    at += 8 + qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+    at += at % 2;
+  }
+  return at + 8 <= bytes.size() ? at : -1;
 }
 
 }  // namespace
@@ -88,8 +114,10 @@ bool writeBrokenWave(const QString& path, BrokenWave kind) {
   switch (kind) {
     case BrokenWave::TextRenamed:
       return writeBytes(path, "This is a text file, not a sound.\r\nSecond line.\r\n");
-    case BrokenWave::Empty: return writeBytes(path, {});
-    case BrokenWave::TruncatedHeader: return writeBytes(path, canonicalHeader(44100 * 4).left(20));
+    case BrokenWave::Empty:
+      return writeBytes(path, {});
+    case BrokenWave::TruncatedHeader:
+      return writeBytes(path, canonicalHeader(44100 * 4).left(20));
     case BrokenWave::NoDataChunk: {
       QByteArray header = canonicalHeader(0).left(36);
       qToLittleEndian<quint32>(28, header.data() + 4);
@@ -99,18 +127,21 @@ bool writeBrokenWave(const QString& path, BrokenWave kind) {
   return false;
 }
 
+QByteArray readDataChunk(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  const qsizetype at = findDataChunk(bytes);
+  if (at < 0) return {};
+  return bytes.mid(at + 8, qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+}
+
 bool patchChunkSizes(const QString& path, quint32 riffSize, quint32 dataSize) {
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite)) return false;
   QByteArray bytes = file.readAll();
-  if (!bytes.startsWith("RIFF")) return false;
-  // Walk the chunks after "WAVE" to the data chunk.
-  qsizetype at = 12;
-  while (at + 8 <= bytes.size() && bytes.mid(at, 4) != "data") {
-    at += 8 + qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-    at += at % 2;
-  }
-  if (at + 8 > bytes.size()) return false;
+  const qsizetype at = findDataChunk(bytes);
+  if (at < 0) return false;
   qToLittleEndian<quint32>(riffSize, bytes.data() + 4);
   qToLittleEndian<quint32>(dataSize, bytes.data() + at + 4);
   file.seek(0);

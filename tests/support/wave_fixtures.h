@@ -2,6 +2,7 @@
 // WAVE files made at test time: tones in every encoding the player takes, broken files,
 // and a huge sparse file that costs no disk.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +33,9 @@ enum class BrokenWave {
   NoDataChunk,      // RIFF, WAVE and fmt, then nothing
 };
 bool writeBrokenWave(const QString& path, BrokenWave kind);
+
+// The payload of the data chunk: the samples as they lie in the file ("" if none).
+QByteArray readDataChunk(const QString& path);
 
 // Overwrites the RIFF size and the data chunk size of a file written by writeTone, so
 // they lie about the file.
