@@ -20,8 +20,9 @@
 //   the same sample spec. The end of a track is reported when its last sample has been
 //   written, with about one target latency still queued on the server; a Close then keeps
 //   that tail, so the next track's Play appends right behind it. A play that is cut short
-//   (Stop, Close, Prev, Next, Open, a new Play) flushes what is queued. A stream of another
-//   spec is retired: it drains its tail, and the new stream stays corked until it has.
+//   (Stop, Close, Next, Open, a new Play) flushes what is queued; Prev flushes and feeds
+//   the same play again from the start. A stream of another spec is retired: it drains
+//   its tail, and the new stream stays corked until it has.
 
 #include "platform/pulse_transport.h"
 
