@@ -26,6 +26,10 @@ struct Playlist {
   PlaylistWindow& window() { return fixture.program().form<PlaylistWindow>(); }
   platform::ListBox& names() { return *window().LST_DspFileName; }
   QString open() { return fixture.transport().fileName().section(u'/', -1); }
+  void click(int index, Qt::KeyboardModifiers modifiers = {}) {
+    const QRect place = names().visualItemRect(names().item(index));
+    QTest::mouseClick(names().viewport(), Qt::LeftButton, modifiers, place.center());
+  }
   void doubleClick(int index) {
     names().setListIndex(index);
     const QRect place = names().visualItemRect(names().item(index));
@@ -76,6 +80,19 @@ TEST(PlaylistWindow, ClickingACheckedRepeatItemLeavesNoModeAndUnloadWritesNo) {
   playlist.window().close();
   EXPECT_EQ(playlist.fixture.setting(QStringLiteral("Repeat")), u"NO");
   EXPECT_TRUE(playlist.fixture.program().IsFormLoaded(QStringLiteral("dirlist")));
+}
+
+TEST(PlaylistWindow, AUsersClickLoadsTheEntryAndCtrlClickAddsToTheSelection) {
+  Playlist playlist;
+  playlist.window().show();
+  playlist.click(2);
+  EXPECT_EQ(playlist.open(), u"c.wav");
+  EXPECT_EQ(playlist.fixture.transport().mode(), TransportMode::Stopped);
+  playlist.click(1, Qt::ControlModifier);
+  EXPECT_EQ(playlist.open(), u"b.wav");
+  EXPECT_TRUE(playlist.names().selected(1));
+  EXPECT_TRUE(playlist.names().selected(2));
+  EXPECT_FALSE(playlist.names().selected(0));
 }
 
 TEST(PlaylistWindow, AClickWhilePlayingOnlySelects) {
