@@ -1,6 +1,8 @@
 // Every test executable runs under a QApplication on the offscreen platform, so window
 // tests use real widgets without a display.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,9 @@ void quietOffscreenNoise(QtMsgType type, const QMessageLogContext& context, cons
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt makes /tmp/runtime-root when there is no runtime folder; keep tests to their own.
+  QTemporaryDir runtimeFolder;
+  if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
   defaultHandler = qInstallMessageHandler(quietOffscreenNoise);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
