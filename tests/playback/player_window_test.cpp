@@ -195,6 +195,16 @@ TEST(PlayerWindow, UnloadWritesTheWindowKeysAndPlace) {
   EXPECT_EQ(music.mci().mode(), TransportMode::NotOpen);
 }
 
+TEST(PlayerWindow, AtExitAHiddenPlaylistEndsWithoutItsUnloadStep) {
+  PlayingFolder music(kFour, {QStringLiteral("Repeat=ONE")});
+  music.playlist().MN_Repeat_SEL->trigger();
+  music.playlist().MN_CLOSE->trigger();  // saves its place and folder only
+  music.fixture.closePlayer();
+  EXPECT_EQ(music.fixture.setting(QStringLiteral("DirList.Show")), u"0");
+  EXPECT_EQ(music.fixture.setting(QStringLiteral("Repeat")), u"ONE");  // the change since is lost
+  EXPECT_TRUE(music.program().forms().loaded().isEmpty());
+}
+
 TEST(PlayerWindow, StoredPlaceBeyondTheScreenIsIgnored) {
   PlayingFolder music(kFour, {QStringLiteral("frmWave.Top=999999"), QStringLiteral("frmWave.Left=150")});
   EXPECT_EQ(music.player().Top(), 0);
