@@ -78,6 +78,8 @@ void StartUp(Program& program) {
   if (version.platformId == 1 || (version.platformId == 2 && version.majorVersion < 4)) {
     dataFolder = program.ProgramFolder;
   } else {
+    // A new account may not have its configuration folder yet.
+    platform::makeFolderTree(platform::appDataFolder());
     dataFolder = platform::appDataFolder() + QStringLiteral("/tavur");
     ensureFolder(dataFolder);
     dataFolder += QStringLiteral("/sonelka");

@@ -255,6 +255,13 @@ bool makeFolder(const QString& path) {
   return ::mkdir(native->constData(), 0777) == 0 || (errno == EEXIST && isFolder(path));
 }
 
+bool makeFolderTree(const QString& path) {
+  if (isFolder(path)) return true;
+  const qsizetype slash = path.lastIndexOf(u'/');
+  if (slash > 0 && !makeFolderTree(path.left(slash))) return false;
+  return makeFolder(path);
+}
+
 bool removeEmptyFolder(const QString& path) {
   const std::optional<QByteArray> native = nativePath(path);
   return native && ::rmdir(native->constData()) == 0;

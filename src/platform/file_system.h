@@ -23,6 +23,7 @@ std::optional<QStringList> listFiles(const QString& folder, const QString& wildc
 int countEntries(const QString& folder);
 
 bool makeFolder(const QString& path);         // one level; true when it exists afterwards
+bool makeFolderTree(const QString& path);     // with every missing parent
 bool removeEmptyFolder(const QString& path);  // true when removed
 bool deleteFile(const QString& path);         // true when removed
 bool createEmptyFile(const QString& path);    // truncates an existing file

@@ -83,6 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowKeyCase{"ChooserMissing", u"Other", u"1", u"DirInput", false}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST(StartUp, AMissingConfigurationFolderIsCreated) {
+  ProgramFixture fixture;
+  const QString configHome = fixture.files.file(QStringLiteral("new-user/.config"));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));  // the fixture puts it back
+  Program& program = fixture.start();
+  EXPECT_EQ(program.SettingsFilePath, configHome + QStringLiteral("/tavur/sonelka/SONELKA.INI"));
+  EXPECT_TRUE(QFileInfo(program.SettingsFilePath).isFile());
+  EXPECT_TRUE(fixture.dialogs().shown.isEmpty());
+}
+
 TEST(StartUp, Win32sIsRefusedAndNothingIsCreated) {
   ProgramFixture fixture;
   fixture.platformVersion = {0, 3};
