@@ -12,10 +12,6 @@ namespace sonelka {
 
 namespace {
 
-QString withSlash(const QString& folder) {
-  return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
 // One old entry's move: the copy, and the removal only when the copy succeeded, so a
 // failed copy never costs the user their data.
 QString fileMoveLine(const QString& from, const QString& to) {
@@ -35,7 +31,7 @@ QString folderMoveLine(const QString& from, const QString& to) {
 }  // namespace
 
 void MigrateOldData(Program& program) {
-  const QString oldFolder = withSlash(program.ProgramFolder);
+  const QString oldFolder = platform::withTrailingSlash(program.ProgramFolder);
   const QString oldSettings = oldFolder + keys::kSettingsFileName;
   const QString oldHistory = oldFolder + keys::kHistoryFileName;
   const QString oldCache = oldFolder + keys::kListCacheFolderName;
@@ -50,7 +46,7 @@ void MigrateOldData(Program& program) {
     return;
   }
 
-  const QString newFolder = withSlash(program.DataFolder);
+  const QString newFolder = platform::withTrailingSlash(program.DataFolder);
   QStringList lines{QStringLiteral("#!/bin/sh")};
   if (platform::isFile(oldSettings)) {
     lines << fileMoveLine(oldSettings, newFolder + keys::kSettingsFileName);
@@ -63,7 +59,7 @@ void MigrateOldData(Program& program) {
   }
   lines << QStringLiteral("exit 0");
 
-  const QString script = withSlash(platform::tempFolder()) + QStringLiteral("$SONELKA.sh");
+  const QString script = platform::withTrailingSlash(platform::tempFolder()) + QStringLiteral("$SONELKA.sh");
   // LF line ends: a CR would become part of the last word of every command.
   const QByteArray text = platform::encodeText(lines.join(u'\n') + u'\n',
                                                platform::TextEncoding::Utf8, platform::LineEnd::Lf);

@@ -33,10 +33,6 @@ bool otherWindowShown(const QString& value) {
   return whole && *whole == -1;
 }
 
-QString withSlash(const QString& folder) {
-  return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
 void ensureFolder(const QString& path) {
   if (!platform::pathExists(path)) platform::makeFolder(path);
 }
@@ -66,7 +62,7 @@ void showVolumeWindowAtStart(Program& program) {
 void StartUp(Program& program) {
   const QString ownFolder = program.services().programFolder;
   program.ProgramFolder = ownFolder.isEmpty() ? platform::executableFolder() : ownFolder;
-  program.ProgramFolderSlash = withSlash(program.ProgramFolder);
+  program.ProgramFolderSlash = platform::withTrailingSlash(program.ProgramFolder);
 
   const platform::PlatformVersion version = program.services().platformVersion;
   QString dataFolder;
@@ -87,7 +83,7 @@ void StartUp(Program& program) {
     program.DataFolder = dataFolder;
     MigrateOldData(program);
   }
-  program.DataFolder = withSlash(dataFolder);
+  program.DataFolder = platform::withTrailingSlash(dataFolder);
   ensureFolder(program.DataFolder + keys::kListCacheFolderName);
 
   program.ListCacheFolder = program.DataFolder + keys::kListCacheFolderName + u'/';

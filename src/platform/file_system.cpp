@@ -395,6 +395,10 @@ QString appDataFolder() {
   return homeFolder() + QStringLiteral("/.config");
 }
 
+QString withTrailingSlash(const QString& folder) {
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
 QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
 int pathNameError(const QString& path) {

@@ -46,6 +46,9 @@ QString tempFolder();        // $TEMP, else $TMPDIR, else /tmp
 QString homeFolder();
 QString appDataFolder();     // $XDG_CONFIG_HOME, else ~/.config
 
+// folder with a "/" at its end, added only when missing.
+QString withTrailingSlash(const QString& folder);
+
 // The file name part of path (after the last "/"); path itself when it has none.
 QString fileNamePart(const QString& path);
 

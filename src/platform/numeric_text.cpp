@@ -136,6 +136,8 @@ std::optional<long long> toWholeNumber(const QString& text) {
   return roundHalfEven(*value);
 }
 
+QString formatMeasure(double value) { return formatNumber(roundHalfEven(value * kFixed4One)); }
+
 QString formatNumber(Fixed4 value) {
   const unsigned long long size = magnitude(value);
   QString text = formatUnsigned(size / kFixed4One, false);

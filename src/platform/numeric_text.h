@@ -29,6 +29,10 @@ std::optional<long long> toWholeNumber(const QString& text);
 // trailing zeros ("1500", "-3", "1.5").
 QString formatNumber(Fixed4 value);
 
+// formatNumber of a measured value (a window's place in twips, say), kept to four
+// decimals.
+QString formatMeasure(double value);
+
 // "#,##0": thousands separated by ",", no decimals.
 QString formatGrouped(long long value);
 

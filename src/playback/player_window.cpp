@@ -44,11 +44,8 @@ QPushButton* companionButton(const QString& name, const QString& caption, QWidge
   return button;
 }
 
-QString numberText(double value) {
-  return platform::formatNumber(platform::roundHalfEven(value * platform::kFixed4One));
-}
-
-// A file's name as the file system has it; "" when it does not exist.
+// Tracks match by file name, letter case ignored; a path whose file is gone matches
+// nothing. The name is compared first so a long list costs few file look-ups.
 bool namesSameExistingFile(const QString& entryPath, const QString& openName) {
   return platform::fileNamePart(entryPath).compare(openName, Qt::CaseInsensitive) == 0 &&
          platform::isFile(entryPath);
@@ -137,8 +134,8 @@ void PlayerWindow::Form_Load() {
       setLeft(*left);
     program_.CurrentWavePath = program_.readOption(keys::kWaveFile);
   } else {
-    program_.writeOption(keys::kPlayerTop, numberText(Top()));
-    program_.writeOption(keys::kPlayerLeft, numberText(Left()));
+    program_.writeOption(keys::kPlayerTop, platform::formatMeasure(Top()));
+    program_.writeOption(keys::kPlayerLeft, platform::formatMeasure(Left()));
     program_.writeOption(keys::kWaveFile, program_.CurrentWavePath);
   }
 }
@@ -146,8 +143,8 @@ void PlayerWindow::Form_Load() {
 void PlayerWindow::Form_Unload(bool& cancel) {
   (void)cancel;
   program_.transport().command(QStringLiteral("Close"));
-  program_.writeOption(keys::kPlayerTop, numberText(Top()));
-  program_.writeOption(keys::kPlayerLeft, numberText(Left()));
+  program_.writeOption(keys::kPlayerTop, platform::formatMeasure(Top()));
+  program_.writeOption(keys::kPlayerLeft, platform::formatMeasure(Left()));
 
   const bool playlistVisible = program_.IsFormVisible(QStringLiteral("dirlist"));
   const bool chooserVisible = program_.IsFormVisible(QStringLiteral("DirInput"));

@@ -15,10 +15,6 @@ namespace sonelka {
 
 namespace {
 
-QString withSlash(const QString& folder) {
-  return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
 bool hasSuffix(const QString& name, const char16_t* suffix) {
   return name.size() >= 4 && name.right(4).compare(QString::fromUtf16(suffix), Qt::CaseInsensitive) == 0;
 }
@@ -39,7 +35,7 @@ QString shortcutWave(const QString& linkPath) {
 }
 
 void restoreSelection(Program& program, platform::ListBox& names, const QString& folder) {
-  const QString selectionFile = withSlash(CacheMirrorPath(program, folder)) + kSelectionFileName;
+  const QString selectionFile = platform::withTrailingSlash(CacheMirrorPath(program, folder)) + kSelectionFileName;
   bool matched = false;
   if (platform::isFile(selectionFile)) {
     program.ListBusy = true;
@@ -98,7 +94,7 @@ void ScanFolder(Program& program, const QString& folder) {
   QString scanned = folder.trimmed();
   if (scanned.isEmpty()) scanned = platform::currentDirectory();
   if (!platform::isFolder(scanned)) return;
-  const QString prefix = withSlash(scanned);
+  const QString prefix = platform::withTrailingSlash(scanned);
   const std::optional<QStringList> links = platform::listFiles(prefix, QStringLiteral("*.LNK"));
   const std::optional<QStringList> waves = platform::listFiles(prefix, QStringLiteral("*.WAV"));
   if (!links || !waves) return;
@@ -150,17 +146,17 @@ void SaveFolderSelection(Program& program) {
     return;
   }
   EnsureFolderPath(program, mirror);
-  platform::writeFileAtomic(withSlash(mirror) + kSelectionFileName, platform::encodeLines(selected));
+  platform::writeFileAtomic(platform::withTrailingSlash(mirror) + kSelectionFileName, platform::encodeLines(selected));
 }
 
 void ClearFolderSelection(const Program& program, const QString& mirrorFolder) {
   if (!platform::isFolder(mirrorFolder)) return;
-  const QString folder = withSlash(mirrorFolder);
+  const QString folder = platform::withTrailingSlash(mirrorFolder);
   if (platform::pathExists(folder + kSelectionFileName)) platform::deleteFile(folder + kSelectionFileName);
   if (CountFolderEntries(folder) != 0) return;
 
   // Prune upwards; the data folder and everything above it always stay.
-  const QString dataFolder = withSlash(program.DataFolder);
+  const QString dataFolder = platform::withTrailingSlash(program.DataFolder);
   QString current = folder;
   while (current.size() > dataFolder.size() && current.startsWith(dataFolder)) {
     if (CountFolderEntries(current) != 0 || !platform::removeEmptyFolder(current)) return;

@@ -37,10 +37,6 @@ constexpr PlacementKey kPlacementKeys[] = {
     {u"Height", &platform::Placement::height, platform::PlacementAxis::Vertical},
 };
 
-QString numberText(double value) {
-  return platform::formatNumber(platform::roundHalfEven(value * platform::kFixed4One));
-}
-
 }  // namespace
 
 PlaylistWindow::PlaylistWindow(Program& program)
@@ -138,7 +134,7 @@ void PlaylistWindow::Form_Load() {
   } else {
     for (const PlacementKey& key : kPlacementKeys) {
       program_.writeOption(keys::placementKey(keys::kDirListPrefix, key.part),
-                           numberText(kDefaultPlacement.*key.field));
+                           platform::formatMeasure(kDefaultPlacement.*key.field));
     }
     program_.writeOption(keys::kRepeat, QStringLiteral("ALL"));
   }
@@ -198,7 +194,7 @@ void PlaylistWindow::SavePlaylistSettings() {
   if (!program_.settingsFileExists()) return;
   for (const PlacementKey& key : kPlacementKeys) {
     program_.writeOption(keys::placementKey(keys::kDirListPrefix, key.part),
-                         numberText(savedPlacement_.*key.field));
+                         platform::formatMeasure(savedPlacement_.*key.field));
   }
   program_.writeOption(keys::kDirectry, caption_);
 }
