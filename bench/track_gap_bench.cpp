@@ -13,11 +13,11 @@
 
 #include "platform/pulse_transport.h"
 #include "support/monitor_recorder.h"
-#include "support/pulse_server.h"
 #include "support/pump.h"
 #include "support/sound_analysis.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
+#include "sound_bench_main.h"
 
 namespace {
 
@@ -80,15 +80,4 @@ BENCHMARK(TrackChangeGap)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  sonelka::testing::PulseServer server;
-  if (!server.start()) {
-    std::fprintf(stderr, "pulseaudio did not start:\n%s\n", server.log().toLocal8Bit().constData());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runSoundBenchmarks(argc, argv); }

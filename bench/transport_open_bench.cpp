@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "platform/pulse_transport.h"
-#include "support/pulse_server.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
+#include "sound_bench_main.h"
 
 namespace {
 
@@ -37,15 +37,4 @@ BENCHMARK(OpenAndClose)->Arg(1 << 20)->Arg(1 << 30)->Unit(benchmark::kMicrosecon
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  sonelka::testing::PulseServer server;
-  if (!server.start()) {
-    std::fprintf(stderr, "pulseaudio did not start:\n%s\n", server.log().toLocal8Bit().constData());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runSoundBenchmarks(argc, argv); }

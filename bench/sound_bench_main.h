@@ -1,0 +1,20 @@
+#pragma once
+// The main of a benchmark that plays sound: a private pulseaudio server for the run.
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+#include "support/pulse_server.h"
+
+inline int runSoundBenchmarks(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  sonelka::testing::PulseServer server;
+  if (!server.start()) {
+    std::fprintf(stderr, "pulseaudio did not start:\n%s\n", server.log().toLocal8Bit().constData());
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
