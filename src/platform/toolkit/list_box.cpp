@@ -46,9 +46,15 @@ int ListBox::addItem(const QString& entryText) {
 
 void ListBox::addItems(const QStringList& texts) {
   if (order_ == Order::AsAdded || count() == 0) {
-    QStringList all = texts;
-    if (order_ == Order::Sorted) std::sort(all.begin(), all.end(), sortsBefore);
     const QSignalBlocker block(this);
+    // Callers that had to sort already (the folder scan pairs names in order) pay only
+    // for the check.
+    if (order_ == Order::AsAdded || std::is_sorted(texts.begin(), texts.end(), sortsBefore)) {
+      QListWidget::addItems(texts);
+      return;
+    }
+    QStringList all = texts;
+    std::sort(all.begin(), all.end(), sortsBefore);
     QListWidget::addItems(all);
     return;
   }
