@@ -110,11 +110,17 @@ int PulseTransport::open() {
   close();
   int error = transport_error::kNone;
   std::unique_ptr<WaveReader> reader = WaveReader::open(fileName_, &error);
-  if (!reader) return error;
+  if (!reader) {
+    fileName_.clear();
+    return error;
+  }
   {
     PulseConnection::Lock lock(*connection_);
     if (!connection_->isReady()) dropAllStreams();
-    if (!connection_->ensureReady() || !ensureStream(*reader)) return transport_error::kNoDevice;
+    if (!connection_->ensureReady() || !ensureStream(*reader)) {
+      fileName_.clear();
+      return transport_error::kNoDevice;
+    }
     reader_ = std::move(reader);
     lengthMs_ = reader_->lengthMs();
   }

@@ -5,8 +5,7 @@
 // Error numbers of open(): 30275 nothing at the path; 30304 a folder, an unreadable file
 // or anything that is not a playable WAVE/WAVEX/RF64 file; 30263 no sound server answers
 // (the connection is made at the first open and made again at a later open after the
-// server went away). After a failed open nothing is open (mode 524) and fileName() still
-// reads what was set.
+// server went away). After a failed open nothing is open (mode 524) and fileName() is "".
 //
 // play() starts from from() when it was set since the last play, otherwise from the
 // position; from the start when the position is at the end.

@@ -44,7 +44,8 @@ class Transport : public QObject {
   explicit Transport(QObject* parent = nullptr);
   ~Transport() override;
 
-  // The file to open; after an Open, the full path of the open file. "" until set.
+  // The file to open; after an Open, the full path of the open file. "" until set, and
+  // after a failed Open: nothing is open then, and callers must not act on that name.
   virtual QString fileName() const = 0;
   virtual void setFileName(const QString& path) = 0;
 

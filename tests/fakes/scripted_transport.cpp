@@ -21,7 +21,10 @@ int ScriptedTransport::open() {
   if (error == platform::transport_error::kNone && !QFileInfo::exists(fileName_)) {
     error = platform::transport_error::kFileNotFound;
   }
-  if (error != platform::transport_error::kNone) return error;
+  if (error != platform::transport_error::kNone) {
+    fileName_.clear();
+    return error;
+  }
   length_ = lengths_.value(fileName_, defaultLength_);
   mode_ = TransportMode::Stopped;
   fromSet_ = false;

@@ -222,6 +222,19 @@ TEST(PlayerWindow, TextButtonWithoutCompanionOpensAnEmptyWindowAndStaysPlain) {
   EXPECT_TRUE(music.program().CurrentTextPath.isEmpty());
 }
 
+TEST(PlayerWindow, AfterAFailedOpenTheTextButtonActsOnNoTrack) {
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("b.TXT")});
+  music.mci().setOpenError(music.path(QStringLiteral("b.wav")), platform::transport_error::kNotPlayable);
+  music.loadEntry(1);
+  ASSERT_EQ(music.mci().mode(), TransportMode::NotOpen);
+  EXPECT_EQ(music.mci().fileName(), QString());
+
+  music.player().CMD_Text->click();
+  EXPECT_FALSE(PlayerWindow::isBold(music.player().CMD_Text));
+  EXPECT_EQ(music.program().CurrentTextPath, QString());
+  EXPECT_FALSE(music.program().form<TextWindow>().isVisible());
+}
+
 TEST(PlayerWindow, DirListButtonTogglesThePlaylist) {
   PlayingFolder music(kFour);
   PlayerWindow::setBold(music.player().CMD_DIRLIST, true);

@@ -46,7 +46,7 @@ TEST_F(TransportFailureTest, NoServerGives30263UntilOneIsBack) {
   server.stop();
   EXPECT_EQ(openFile(path), transport_error::kNoDevice);
   EXPECT_EQ(transport->modeValue(), 524);
-  EXPECT_EQ(transport->fileName(), path);
+  EXPECT_EQ(transport->fileName(), QString());  // nothing open, so no name
   // A file problem is told before the server is looked for.
   EXPECT_EQ(openFile(folder.file(QStringLiteral("missing.wav"))), transport_error::kFileNotFound);
 

@@ -125,7 +125,7 @@ TEST_F(TransportOpenTest, RefusedFilesGiveTheirErrorAndLeaveNothingOpen) {
     const QString path = *target;
     EXPECT_EQ(openFile(path), row.error);
     EXPECT_EQ(transport.modeValue(), 524);
-    EXPECT_EQ(transport.fileName(), path);
+    EXPECT_EQ(transport.fileName(), QString());
     EXPECT_EQ(transport.length(), 0);
     transport.command(QStringLiteral("Play"));
     EXPECT_EQ(transport.modeValue(), 524);
