@@ -21,6 +21,7 @@
 #include "playback/companion_toggle.h"
 #include "playback/track_loader.h"
 #include "playback/track_time.h"
+#include "playlist/entry_match.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
 #include "volume/volume_memory.h"
@@ -42,13 +43,6 @@ QPushButton* companionButton(const QString& name, const QString& caption, QWidge
   button->setStyleSheet(QStringLiteral("background-color: #E0E0E0; color: black;"));
   button->setFocusPolicy(Qt::TabFocus);
   return button;
-}
-
-// Tracks match by file name, letter case ignored; a path whose file is gone matches
-// nothing. The name is compared first so a long list costs few file look-ups.
-bool namesSameExistingFile(const QString& entryPath, const QString& openName) {
-  return platform::fileNamePart(entryPath).compare(openName, Qt::CaseInsensitive) == 0 &&
-         platform::isFile(entryPath);
 }
 
 }  // namespace
@@ -221,17 +215,8 @@ void PlayerWindow::mciWave_Done(int notifyCode) {
   advanceAfterTrack();
 }
 
-int PlayerWindow::openTrackIndex(bool fromEnd) const {
-  const QString open = program_.transport().fileName();
-  if (!platform::isFile(open)) return -1;
-  const QString openName = platform::fileNamePart(open);
-  const platform::ListBox& paths = *program_.form<PlaylistWindow>().LST_FullPass;
-  const int count = paths.count();
-  for (int step = 0; step < count; ++step) {
-    const int index = fromEnd ? count - 1 - step : step;
-    if (namesSameExistingFile(paths.text(index), openName)) return index;
-  }
-  return -1;
+int PlayerWindow::openTrackIndex(SearchFrom from) const {
+  return findTrackEntry(*program_.form<PlaylistWindow>().LST_FullPass, program_.transport().fileName(), from);
 }
 
 void PlayerWindow::advanceAfterTrack() {
@@ -245,7 +230,7 @@ void PlayerWindow::advanceAfterTrack() {
     PlayTrack(program_);
     return;
   }
-  const int match = openTrackIndex(false);
+  const int match = openTrackIndex(SearchFrom::Top);
   const int candidate = (match < 0 || match == count - 1) ? 0 : match + 1;
   int next = candidate;
   if (repeat == RepeatMode::Selected) {
@@ -313,7 +298,7 @@ void PlayerWindow::mciWave_PrevClick() {
     return;
   }
   platform::ListBox& names = *playlist.LST_DspFileName;
-  const int match = openTrackIndex(true);
+  const int match = openTrackIndex(SearchFrom::Bottom);
   const int candidate = (match <= 0) ? count - 1 : match - 1;
   int previous = candidate;
   if (repeat == RepeatMode::Selected) {

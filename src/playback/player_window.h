@@ -5,6 +5,7 @@
 
 #include "platform/toolkit/form.h"
 #include "platform/transport.h"
+#include "playlist/entry_match.h"
 
 class QLabel;
 class QPushButton;
@@ -58,7 +59,7 @@ class PlayerWindow : public platform::Form {
   void seekToBar();
   void showTimeLabel(qint64 milliseconds);
   void advanceAfterTrack();
-  int openTrackIndex(bool fromEnd) const;
+  int openTrackIndex(SearchFrom from) const;
 
   Program& program_;
   int designWidth_ = 0;

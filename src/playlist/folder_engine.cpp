@@ -1,7 +1,6 @@
 #include "playlist/folder_engine.h"
 
 #include <QAction>
-#include <QHash>
 #include <algorithm>
 
 #include "app/program.h"
@@ -9,6 +8,7 @@
 #include "platform/shell_link.h"
 #include "platform/text_codec.h"
 #include "platform/toolkit/list_box.h"
+#include "playlist/entry_match.h"
 #include "playlist/playlist_window.h"
 
 namespace sonelka {
@@ -39,13 +39,15 @@ void restoreSelection(Program& program, platform::ListBox& names, const QString&
   bool matched = false;
   if (platform::isFile(selectionFile)) {
     program.ListBusy = true;
-    QHash<QString, int> firstEntry;
-    for (int i = names.count() - 1; i >= 0; --i) firstEntry.insert(names.text(i).toUpper(), i);
+    QStringList shown;
+    shown.reserve(names.count());
+    for (int i = 0; i < names.count(); ++i) shown << names.text(i);
+    const EntryIndex entries(shown);
     const std::optional<QByteArray> bytes = platform::readFile(selectionFile);
     for (const QString& line : platform::decodeLines(bytes.value_or(QByteArray()))) {
-      const auto entry = firstEntry.constFind(line.toUpper());
-      if (entry == firstEntry.constEnd()) continue;
-      names.setSelected(*entry, true);
+      const int entry = entries.find(line);
+      if (entry < 0) continue;
+      names.setSelected(entry, true);
       matched = true;
     }
     program.ListBusy = false;

@@ -16,6 +16,7 @@
 #include "playback/command_key.h"
 #include "playback/player_window.h"
 #include "playback/track_loader.h"
+#include "playlist/entry_match.h"
 #include "playlist/folder_engine.h"
 #include "playlist/folder_history.h"
 
@@ -156,16 +157,16 @@ QString PlaylistWindow::startFolder() {
 void PlaylistWindow::selectOpenTrack() {
   const platform::Transport& mci = program_.form<PlayerWindow>().mci();
   if (mci.mode() == platform::TransportMode::NotOpen) return;
-  const QString openName = platform::fileNamePart(mci.fileName());
-  for (int i = 0; i < LST_FullPass->count(); ++i) {
-    const QString path = LST_FullPass->text(i);
-    if (platform::isFile(path) &&
-        platform::fileNamePart(path).compare(openName, Qt::CaseInsensitive) == 0) {
-      if (LST_DspFileName->listIndex() != i) LST_DspFileName->setListIndex(i);
-      if (LST_DspFileName->topIndex() != i) LST_DspFileName->setTopIndex(i);
-      return;
-    }
-  }
+  const int entry = findTrackEntry(*LST_FullPass, mci.fileName(), SearchFrom::Top);
+  if (entry < 0) return;
+  if (LST_DspFileName->listIndex() != entry) LST_DspFileName->setListIndex(entry);
+  if (LST_DspFileName->topIndex() != entry) LST_DspFileName->setTopIndex(entry);
+}
+
+bool PlaylistWindow::isCurrentTrack(const QString& path) const {
+  const int entry = findEntry(
+      LST_FullPass->count(), [this](int i) { return LST_FullPass->text(i); }, program_.CurrentWavePath);
+  return entry >= 0 && LST_FullPass->text(entry) == path;
 }
 
 void PlaylistWindow::applyStoredPlacement() {
@@ -240,7 +241,7 @@ void PlaylistWindow::LST_DspFileName_Click() {
   const int current = LST_DspFileName->listIndex();
   if (current < 0) return;
   const QString path = LST_FullPass->text(current);
-  if (path.compare(program_.CurrentWavePath, Qt::CaseInsensitive) == 0) return;
+  if (isCurrentTrack(path)) return;
   ConfirmSaveText(program_);
   program_.CurrentWavePath = path;
   LoadTrack(program_);
@@ -251,7 +252,7 @@ void PlaylistWindow::LST_DspFileName_DblClick() {
   const int current = LST_DspFileName->listIndex();
   if (current < 0) return;
   const QString path = LST_FullPass->text(current);
-  if (path.compare(program_.CurrentWavePath, Qt::CaseInsensitive) != 0) {
+  if (!isCurrentTrack(path)) {
     ConfirmSaveText(program_);
     program_.CurrentWavePath = path;
   }

@@ -76,6 +76,8 @@ class PlaylistWindow : public platform::Form {
   void applyStoredPlacement();
   void readRepeatMode();
   void selectOpenTrack();
+  // Whether path, an entry's full path, is the track CurrentWavePath names.
+  bool isCurrentTrack(const QString& path) const;
   void buildMenus();
 
   Program& program_;

@@ -1,0 +1,44 @@
+#include "playlist/entry_match.h"
+
+#include "platform/file_system.h"
+#include "platform/toolkit/list_box.h"
+
+namespace sonelka {
+
+int findEntry(int count, const std::function<QString(int)>& nameAt, const QString& wanted,
+              SearchFrom from, const std::function<bool(int)>& accepts) {
+  int firstFolded = -1;
+  for (int step = 0; step < count; ++step) {
+    const int index = from == SearchFrom::Top ? step : count - 1 - step;
+    const QString name = nameAt(index);
+    if (name == wanted) {
+      if (!accepts || accepts(index)) return index;
+    } else if (firstFolded < 0 && name.compare(wanted, Qt::CaseInsensitive) == 0 &&
+               (!accepts || accepts(index))) {
+      firstFolded = index;
+    }
+  }
+  return firstFolded;
+}
+
+int findTrackEntry(const platform::ListBox& paths, const QString& openPath, SearchFrom from) {
+  if (!platform::isFile(openPath)) return -1;
+  // Names first, so a long list costs few file look-ups.
+  return findEntry(
+      paths.count(), [&](int i) { return platform::fileNamePart(paths.text(i)); },
+      platform::fileNamePart(openPath), from, [&](int i) { return platform::isFile(paths.text(i)); });
+}
+
+EntryIndex::EntryIndex(const QStringList& names) {
+  for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i) {
+    exact_.insert(names[i], i);
+    folded_.insert(names[i].toCaseFolded(), i);
+  }
+}
+
+int EntryIndex::find(const QString& wanted) const {
+  if (const auto exact = exact_.constFind(wanted); exact != exact_.constEnd()) return *exact;
+  return folded_.value(wanted.toCaseFolded(), -1);
+}
+
+}  // namespace sonelka

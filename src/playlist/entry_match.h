@@ -1,0 +1,42 @@
+#pragma once
+// Finding a playlist entry by name. Linux names are case-sensitive, yet a folder may hold
+// names that differ in letter case alone, and names carried over from the old platform
+// may differ from the files in case: the entry spelled exactly so wins, and one that
+// differs only in case is taken only where there is none.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace sonelka {
+
+namespace platform {
+class ListBox;
+}
+
+enum class SearchFrom { Top, Bottom };
+
+// The entry whose name equals wanted, else the first whose name equals it ignoring case,
+// searching from the top or the bottom; -1 when neither. nameAt gives entry i's name;
+// accepts, when given, must hold as well for the entry taken (asked only of entries
+// whose name matches).
+int findEntry(int count, const std::function<QString(int)>& nameAt, const QString& wanted,
+              SearchFrom from = SearchFrom::Top, const std::function<bool(int)>& accepts = {});
+
+// The entry of a full-path list that plays the track at openPath: the file names are
+// compared, and an entry or an open path whose file is gone matches nothing.
+int findTrackEntry(const platform::ListBox& paths, const QString& openPath, SearchFrom from);
+
+// The same lookup for many names over one fixed list, each in constant time.
+class EntryIndex {
+ public:
+  explicit EntryIndex(const QStringList& names);
+  int find(const QString& wanted) const;
+
+ private:
+  QHash<QString, int> exact_;
+  QHash<QString, int> folded_;
+};
+
+}  // namespace sonelka
