@@ -202,15 +202,14 @@ void PulseTransport::pause() {
 void PulseTransport::rewind() {
   if (mode_ == TransportMode::NotOpen) return;
   if (mode_ == TransportMode::Playing) {
-    // A playing track goes on from its start, as the same play: no completion.
     dropQueuedAudio();
     startFeedingFrom(0);
-    return;
+  } else {
+    if (playing()) cutPlay(completion_code::kAborted);
+    mode_ = TransportMode::Stopped;
+    stoppedAtMs_ = 0;
+    fromSet_ = false;
   }
-  if (playing()) cutPlay(completion_code::kAborted);
-  mode_ = TransportMode::Stopped;
-  stoppedAtMs_ = 0;
-  fromSet_ = false;
 }
 
 void PulseTransport::toEnd() {

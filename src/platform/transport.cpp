@@ -1,5 +1,7 @@
 #include "platform/transport.h"
 
+#include <QMetaObject>
+
 namespace sonelka::platform {
 
 Transport::Transport(QObject* parent) : QObject(parent) {
@@ -14,7 +16,13 @@ int Transport::command(const QString& name) {
   if (upper == QStringLiteral("CLOSE")) close();
   else if (upper == QStringLiteral("PLAY")) play();
   else if (upper == QStringLiteral("STOP")) stop();
-  else if (upper == QStringLiteral("PREV")) rewind();
+  else if (upper == QStringLiteral("PREV")) {
+    rewind();
+    if (mode() != TransportMode::NotOpen) {
+      QMetaObject::invokeMethod(
+          this, [this] { emit completion(completion_code::kSuccessful); }, Qt::QueuedConnection);
+    }
+  }
   return transport_error::kNone;
 }
 

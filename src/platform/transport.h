@@ -7,8 +7,11 @@
 //
 // Lifecycle: construct, then any number of Open/Play/Stop/Close; destroy at program end.
 // Mode:        524 nothing open, 525 stopped, 526 playing, 529 paused.
-// completion:  1 a play reached the end of the track; 2 a new Play replaced a running
-//              one; 4 a play was cut short (Stop, Close, Prev, Next, Open).
+// completion:  1 a play reached the end of the track, or the "Prev" command finished
+//              (raised after it whenever a track is open, as the classic control did;
+//              the Prev button's own action raises none); 2 a new Play replaced a
+//              running one; 4 a play was cut short (Stop, Close, Prev of a paused track,
+//              Next, Open).
 // status:      every updateInterval() ms while it is not 0 (a QTimer in this class).
 // Buttons:     pressButton() raises buttonPressed() first, then does the control's own
 //              action for the button (Play from From/Position, Pause toggles, Stop stops
@@ -59,7 +62,7 @@ class Transport : public QObject {
   virtual void stop() = 0;
   virtual void pause() = 0;  // pauses when playing, resumes when paused
   virtual void rewind() = 0; // "Prev": back to the start; a playing track plays on from
-                             // there as the same play, anything else is left stopped
+                             // there, anything else is left stopped
   virtual void toEnd() = 0;  // the Next button: to the end, stopped
 
   // Milliseconds (TimeFormat 0 is the only format the program uses).

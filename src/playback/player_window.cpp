@@ -275,17 +275,18 @@ void PlayerWindow::mciWave_PrevClick() {
   platform::Transport& mci = program_.transport();
   PlaylistWindow& playlist = program_.form<PlaylistWindow>();
   const RepeatMode repeat = playlist.repeatMode();
+  // The transport's Prev raises a completion of its own at once; the flag takes it, so
+  // the next natural end (of the track replayed from its start) advances as usual. A
+  // playing track plays on from the start, so its bar and label keep running.
   const auto backToStart = [&] {
+    if (mci.mode() != TransportMode::NotOpen) SkipNextCompletion = true;
     mci.setUpdateInterval(0);
+    SeekArmed = false;  // our own move of the bar is no seek
     hsbWave->setValue(0);
     mci.command(QStringLiteral("Prev"));
+    if (mci.mode() == TransportMode::Playing) mci.setUpdateInterval(1000);
   };
-  if (mci.position() > 1000) {
-    SkipNextCompletion = true;
-    backToStart();
-    return;
-  }
-  if (repeat == RepeatMode::None) {
+  if (mci.position() > 1000 || repeat == RepeatMode::None) {
     backToStart();
     return;
   }

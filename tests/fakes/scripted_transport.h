@@ -1,6 +1,7 @@
 #pragma once
-// A transport for the window tests. It plays nothing and never notifies by itself: the
-// test fires completion() and status(). Every call is logged in order: "Open", "Close",
+// A transport for the window tests. It plays nothing and never notifies by itself (the
+// "Prev" command's own completion comes from Transport): the test fires completion() and
+// status(). Every call is logged in order: "Open", "Close",
 // "Play", "Stop", "Pause", "Prev", "Next", "FileName=<path>", "From=<ms>".
 //
 // open() fails with the error scripted for the path; otherwise it succeeds for a path

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -104,26 +105,50 @@ TEST(PlayerWindow, PrevInTheFirstSecondStepsBackAmongSelectedEntries) {
   EXPECT_FALSE(music.player().SkipNextCompletion);
 }
 
-TEST(PlayerWindow, PrevLaterInATrackReturnsToItsStartAndSkipsTheNextEnd) {
+struct PrevLateCase {
+  const char* name;
+  TransportMode before;
+  TransportMode after;
+  int interval;  // the status notification's interval after Prev
+};
+
+class PlayerPrevLate : public ::testing::TestWithParam<PrevLateCase> {};
+
+// Prev 1.5 s into a track returns to its start; a playing track plays on with its bar and
+// label running; and no later natural end is swallowed by the flag Prev sets.
+TEST_P(PlayerPrevLate, ReturnsToTheStartAndTheNextEndAdvances) {
+  const PrevLateCase& row = GetParam();
   PlayingFolder music(kFour);
   music.loadEntry(1);
   PlayTrack(music.program());
+  music.mci().fireStatus();  // arms the bar, as while playing
+  if (row.before == TransportMode::Paused) music.mci().pressButton(TransportButton::Pause);
+  if (row.before == TransportMode::Stopped) music.mci().pressButton(TransportButton::Stop);
   music.mci().setPosition(1500);
-  music.player().hsbWave->setValue(500);
   music.mci().log.clear();
   music.mci().pressButton(TransportButton::Prev);
-  EXPECT_TRUE(music.mci().log.contains(u"Prev"));
-  EXPECT_EQ(music.open(), u"b.wav");
-  EXPECT_EQ(music.player().hsbWave->value(), 0);
-  EXPECT_EQ(music.mci().updateInterval(), 0);
-  EXPECT_TRUE(music.player().SkipNextCompletion);
+  QCoreApplication::processEvents();  // Prev's own completion arrives
 
-  music.mci().fireCompletion(kEnded);  // ignored once
-  EXPECT_EQ(music.open(), u"b.wav");
+  // The rule's "Prev", then the button's own action; nothing else reaches the transport.
+  EXPECT_EQ(music.mci().log, (QStringList{QStringLiteral("Prev"), QStringLiteral("Prev")}));
+  EXPECT_EQ(music.mci().mode(), row.after);
+  EXPECT_EQ(music.mci().position(), 0);
+  EXPECT_EQ(music.player().hsbWave->value(), 0);
+  EXPECT_EQ(music.mci().updateInterval(), row.interval);
   EXPECT_FALSE(music.player().SkipNextCompletion);
+  EXPECT_EQ(music.open(), u"b.wav");
+
   music.mci().fireCompletion(kEnded);
   EXPECT_EQ(music.open(), u"c.wav");
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayerPrevLate,
+    ::testing::Values(PrevLateCase{"Playing", TransportMode::Playing, TransportMode::Playing, 1000},
+                      PrevLateCase{"Paused", TransportMode::Paused, TransportMode::Stopped, 0},
+                      PrevLateCase{"Stopped", TransportMode::Stopped, TransportMode::Stopped, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlayerWindow, PrevInTheFirstSecondWithoutRepeatOnlyRewinds) {
   PlayingFolder music(kFour);
@@ -132,6 +157,7 @@ TEST(PlayerWindow, PrevInTheFirstSecondWithoutRepeatOnlyRewinds) {
   music.mci().setPosition(300);
   music.mci().log.clear();
   music.mci().pressButton(TransportButton::Prev);
+  QCoreApplication::processEvents();
   EXPECT_EQ(music.open(), u"c.wav");
   EXPECT_TRUE(music.mci().log.contains(u"Prev"));
   EXPECT_FALSE(music.player().SkipNextCompletion);

@@ -203,18 +203,20 @@ TEST_F(TransportPlayTest, PrevPlaysOnFromTheStartAndNextStopsAtTheEnd) {
   EXPECT_EQ(transport.modeValue(), 526);
   EXPECT_LT(transport.position(), 400);
   ASSERT_TRUE(waitForPosition(200));
-  EXPECT_TRUE(completions.empty());  // the same play goes on
+  EXPECT_EQ(completions, std::vector<int>{1});  // Prev's own; the play goes on
 
   transport.pressButton(platform::TransportButton::Next);
   EXPECT_EQ(transport.modeValue(), 525);
   EXPECT_EQ(transport.position(), 2000);
-  ASSERT_TRUE(waitForCompletions(1));
-  EXPECT_EQ(completions, (std::vector<int>{4}));
+  ASSERT_TRUE(waitForCompletions(2));
+  EXPECT_EQ(completions, (std::vector<int>{1, 4}));
 
   // Stopped, Prev rewinds and stays stopped; Play at the end starts the track again.
   transport.command(QStringLiteral("Prev"));
   EXPECT_EQ(transport.modeValue(), 525);
   EXPECT_EQ(transport.position(), 0);
+  ASSERT_TRUE(waitForCompletions(3));
+  EXPECT_EQ(completions, (std::vector<int>{1, 4, 1}));
   transport.pressButton(platform::TransportButton::Next);
   transport.command(QStringLiteral("Play"));
   EXPECT_LT(transport.position(), 2000);
