@@ -125,6 +125,7 @@ int PulseTransport::open() {
     lengthMs_ = reader_->lengthMs();
   }
   fileName_ = QFileInfo(fileName_).absoluteFilePath();
+  serverLossReported_ = false;
   mode_ = TransportMode::Stopped;
   stoppedAtMs_ = 0;
   fromSet_ = false;
@@ -152,20 +153,31 @@ void PulseTransport::play() {
 }
 
 void PulseTransport::startFeedingFrom(qint64 startMs) {
+  bool reached = false;
   {
     PulseConnection::Lock lock(*connection_);
-    reader_->seekMs(startMs);
-    feeding_ = true;
-    feedGeneration_ = ++generation_;
-    writtenThisPlay_ = 0;
-    if (isLive(stream_)) {
+    // After the server went away the next play connects again, to it or another one.
+    reached = isLive(stream_) || (connection_->ensureReady() && ensureStream(*reader_));
+    if (reached) {
+      reader_->seekMs(startMs);
+      feeding_ = true;
+      feedGeneration_ = ++generation_;
+      writtenThisPlay_ = 0;
       feed(pa_stream_writable_size(stream_));
       resumeStream();
     }
   }
-  playStartMs_ = startMs;
   fromSet_ = false;
   endWhilePaused_ = false;
+  if (!reached) {
+    mode_ = TransportMode::Stopped;
+    stoppedAtMs_ = startMs;
+    reportServerLost();
+    return;
+  }
+  serverLossReported_ = false;
+  playStartMs_ = startMs;
+  lastPositionMs_ = startMs;
   mode_ = TransportMode::Playing;
 }
 
@@ -236,7 +248,8 @@ qint64 PulseTransport::position() const {
       break;
   }
   PulseConnection::Lock lock(*connection_);
-  return std::clamp<qint64>(playStartMs_ + clockPositionMs(), 0, lengthMs_);
+  lastPositionMs_ = std::clamp<qint64>(playStartMs_ + clockPositionMs(), 0, lengthMs_);
+  return lastPositionMs_;
 }
 
 // How far the current play has got on the stream's clock: what this play wrote minus
@@ -287,6 +300,8 @@ void PulseTransport::onFeedEnded(quint64 generation) {
   }
 }
 
+// The track stays open: the next Play or Open connects again. A play that was running
+// stops where it was last heard.
 void PulseTransport::onStreamLost() {
   {
     PulseConnection::Lock lock(*connection_);
@@ -295,13 +310,19 @@ void PulseTransport::onStreamLost() {
     if (!streamGone && !serverGone) return;
     feeding_ = false;
     dropAllStreams();
-    reader_.reset();
   }
-  if (mode_ == TransportMode::NotOpen) return;
-  const bool wasPlaying = playing();
-  mode_ = TransportMode::NotOpen;
+  if (!playing()) return;
+  mode_ = TransportMode::Stopped;
+  stoppedAtMs_ = lastPositionMs_;
   endWhilePaused_ = false;
-  if (wasPlaying) emit completion(completion_code::kAborted);
+  emit completion(completion_code::kAborted);
+  reportServerLost();
+}
+
+void PulseTransport::reportServerLost() {
+  if (serverLossReported_) return;
+  serverLossReported_ = true;
+  emit soundServerLost();
 }
 
 bool PulseTransport::ensureStream(const WaveReader& reader) {

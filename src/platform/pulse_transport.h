@@ -4,8 +4,8 @@
 //
 // Error numbers of open(): 30275 nothing at the path; 30304 a folder, an unreadable file
 // or anything that is not a playable WAVE/WAVEX/RF64 file; 30263 no sound server answers
-// (the connection is made at the first open and made again at a later open after the
-// server went away). After a failed open nothing is open (mode 524) and fileName() is "".
+// (the connection is made at the first open and made again at a later open or play after
+// the server went away). After a failed open nothing is open (mode 524) and fileName() is "".
 //
 // play() starts from from() when it was set since the last play, otherwise from the
 // position; from the start when the position is at the end.
@@ -57,6 +57,7 @@ class PulseTransport : public Transport {
   void postCompletion(int code);
   void onFeedEnded(quint64 generation);
   void onStreamLost();
+  void reportServerLost();
 
   // Mainloop lock held.
   bool ensureStream(const WaveReader& reader);
@@ -81,6 +82,8 @@ class PulseTransport : public Transport {
   qint64 playStartMs_ = 0;
   quint64 generation_ = 0;
   bool endWhilePaused_ = false;
+  bool serverLossReported_ = false;
+  mutable qint64 lastPositionMs_ = 0;  // where the play was last heard
   int streamsCreated_ = 0;
   // The sink new streams go to; empty for the server's default sink.
   QByteArray sinkName_;

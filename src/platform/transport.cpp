@@ -6,13 +6,18 @@ namespace sonelka::platform {
 
 Transport::Transport(QObject* parent) : QObject(parent) {
   connect(&statusTimer_, &QTimer::timeout, this, &Transport::status);
+  connect(this, &Transport::completion, this, &Transport::stateChanged);
 }
 
 Transport::~Transport() = default;
 
 int Transport::command(const QString& name) {
   const QString upper = name.trimmed().toUpper();
-  if (upper == QStringLiteral("OPEN")) return open();
+  if (upper == QStringLiteral("OPEN")) {
+    const int error = open();
+    emit stateChanged();
+    return error;
+  }
   if (upper == QStringLiteral("CLOSE")) close();
   else if (upper == QStringLiteral("PLAY")) play();
   else if (upper == QStringLiteral("STOP")) stop();
@@ -23,6 +28,7 @@ int Transport::command(const QString& name) {
           this, [this] { emit completion(completion_code::kSuccessful); }, Qt::QueuedConnection);
     }
   }
+  emit stateChanged();
   return transport_error::kNone;
 }
 
@@ -44,6 +50,7 @@ void Transport::pressButton(TransportButton button) {
     case TransportButton::Pause: pause(); break;
     case TransportButton::Stop: stop(); break;
   }
+  emit stateChanged();
 }
 
 }  // namespace sonelka::platform

@@ -13,6 +13,12 @@
 //              running one; 4 a play was cut short (Stop, Close, Prev of a paused track,
 //              Next, Open).
 // status:      every updateInterval() ms while it is not 0 (a QTimer in this class).
+// soundServerLost: the sound server went away under a play (which ends stopped, with
+//              completion 4, the track still open) or a Play found none. Raised once:
+//              not again until an Open or Play has reached a server. The next Play or
+//              Open connects again, to the server back or another one.
+// stateChanged: after every command, button action and completion, for views that show
+//              the mode.
 // Buttons:     pressButton() raises buttonPressed() first, then does the control's own
 //              action for the button (Play from From/Position, Pause toggles, Stop stops
 //              where it is, Prev returns to the start and keeps playing, Next goes to the
@@ -84,6 +90,8 @@ class Transport : public QObject {
  signals:
   void completion(int code);
   void status();
+  void soundServerLost();
+  void stateChanged();
   void buttonPressed(sonelka::platform::TransportButton button);
 
  private:

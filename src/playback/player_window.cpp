@@ -93,6 +93,7 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(&mci, &platform::Transport::status, this, &PlayerWindow::mciWave_StatusUpdate);
   connect(&mci, &platform::Transport::completion, this, &PlayerWindow::mciWave_Done);
   connect(&mci, &platform::Transport::buttonPressed, this, &PlayerWindow::mciWave_ButtonClick);
+  connect(&mci, &platform::Transport::soundServerLost, this, [this] { ShowSoundServerLost(program_); });
   connect(CMD_DIRLIST, &QPushButton::clicked, this, &PlayerWindow::CMD_DIRLIST_Click);
   connect(CMD_Text, &QPushButton::clicked, this, &PlayerWindow::CMD_Text_Click);
   connect(CMD_Graphic, &QPushButton::clicked, this, &PlayerWindow::CMD_Graphic_Click);

@@ -89,4 +89,9 @@ void ShowMciError(Program& program, int errorNumber) {
   program.dialogs().messageBox(message, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
+void ShowSoundServerLost(Program& program) {
+  program.dialogs().messageBox(QStringLiteral("ｻｳﾝﾄﾞ ｻｰﾊﾞｰとの接続が切れました。"), platform::MsgButtons::Ok,
+                               platform::MsgIcon::Warning);
+}
+
 }  // namespace sonelka

@@ -15,4 +15,7 @@ void PlayTrack(Program& program);
 // Tells the user what a transport error number means.
 void ShowMciError(Program& program, int errorNumber);
 
+// Tells the user the sound server went away under the track; the next Play connects again.
+void ShowSoundServerLost(Program& program);
+
 }  // namespace sonelka

@@ -194,6 +194,14 @@ TEST(PlayerWindow, MovingTheBarWhilePlayingSeeks) {
   EXPECT_EQ(music.player().lblWaveSec->text(), u"5:00/10:00");
 }
 
+TEST(PlayerWindow, ALostSoundServerIsToldOnce) {
+  PlayingFolder music(kFour);
+  emit music.mci().soundServerLost();
+  ASSERT_EQ(music.fixture.dialogs().shown.size(), 1);
+  EXPECT_EQ(music.fixture.dialogs().shown[0].text, u"ｻｳﾝﾄﾞ ｻｰﾊﾞｰとの接続が切れました。");
+  EXPECT_EQ(music.fixture.dialogs().shown[0].icon, platform::MsgIcon::Warning);
+}
+
 TEST(PlayerWindow, StopAndPauseButtons) {
   PlayingFolder music(kFour);
   PlayTrack(music.program());

@@ -61,36 +61,79 @@ struct LossCase {
   bool play;
   bool pause;
   std::vector<int> completions;
+  int told;  // soundServerLost raised
 };
 
 const LossCase kLossCases[] = {
-    {"while playing", true, false, {4}},
-    {"while paused", true, true, {4}},
-    {"while open and stopped", false, false, {}},
+    {"while playing", true, false, {4}, 1},
+    {"while paused", true, true, {4}, 1},
+    {"while open and stopped", false, false, {}, 0},
 };
 
-TEST_F(TransportFailureTest, ServerKilledUnderTheTrackClosesItCleanly) {
+// The track stays open and stopped; Play while no server answers plays nothing and tells
+// nothing more; once a server is back, Play plays from where the sound stopped.
+TEST_F(TransportFailureTest, ServerKilledUnderTheTrackLeavesItReadyForTheNextServer) {
+  int told = 0;
+  QObject::connect(transport.get(), &platform::Transport::soundServerLost, [&] { ++told; });
   for (const LossCase& row : kLossCases) {
     SCOPED_TRACE(row.name);
     completions.clear();
+    told = 0;
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     ASSERT_EQ(openFile(path), transport_error::kNone);
+    qint64 heardAt = 0;
     if (row.play) {
       transport->command(QStringLiteral("Play"));
-      ASSERT_TRUE(waitForPosition(200));
+      ASSERT_TRUE(waitForPosition(300));
+      heardAt = transport->position();
     }
     if (row.pause) transport->pause();
 
     server.kill();
-    EXPECT_TRUE(pumpUntil([&] { return transport->modeValue() == 524; }, kWaitMs));
-    pumpFor(100);  // nothing more may follow
+    EXPECT_TRUE(pumpUntil([&] { return transport->modeValue() == 525; }, kWaitMs));
+    pumpFor(200);  // nothing more may follow
     EXPECT_EQ(completions, row.completions);
-    EXPECT_EQ(transport->position(), 0);
-    transport->command(QStringLiteral("Play"));  // a dead transport takes commands quietly
-    transport->command(QStringLiteral("Stop"));
-    EXPECT_EQ(transport->modeValue(), 524);
-    EXPECT_EQ(openFile(path), transport_error::kNoDevice);
+    EXPECT_EQ(told, row.told);
+    EXPECT_EQ(transport->fileName(), path);
+    EXPECT_GE(transport->position(), heardAt);
+    EXPECT_LT(transport->position(), heardAt + 1000);
+
+    transport->command(QStringLiteral("Play"));
+    EXPECT_EQ(transport->modeValue(), 525);
+    transport->command(QStringLiteral("Play"));
+    pumpFor(100);
+    EXPECT_EQ(told, 1);  // once, however often the user presses Play
+
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const qint64 resumeAt = transport->position();
+    transport->command(QStringLiteral("Play"));
+    EXPECT_EQ(transport->modeValue(), 526);
+    EXPECT_TRUE(waitForPosition(resumeAt + 200));
+    transport->command(QStringLiteral("Close"));
+    EXPECT_TRUE(waitForCompletions(static_cast<int>(row.completions.size()) + 1));  // the Close's 4
+    server.kill();
   }
+}
+
+// Another server than the one lost: the next Open reaches it.
+TEST_F(TransportFailureTest, AnotherServerTakesTheNextOpen) {
+  int told = 0;
+  QObject::connect(transport.get(), &platform::Transport::soundServerLost, [&] { ++told; });
+  ASSERT_EQ(openFile(path), transport_error::kNone);
+  transport->command(QStringLiteral("Play"));
+  ASSERT_TRUE(waitForPosition(200));
+  server.kill();
+  ASSERT_TRUE(pumpUntil([&] { return told == 1; }, kWaitMs));
+  EXPECT_EQ(openFile(path), transport_error::kNoDevice);
+
+  PulseServer other;  // points this process at its own address
+  ASSERT_TRUE(other.start()) << other.log().toStdString();
+  ASSERT_EQ(openFile(path), transport_error::kNone);
+  transport->command(QStringLiteral("Play"));
+  EXPECT_TRUE(waitForPosition(200));
+  EXPECT_EQ(other.sinkInputCount(), 1);
+  transport->command(QStringLiteral("Close"));
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(TransportFailureTest, DeletedFilePlaysOnToItsEnd) {

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
 #include "platform/transport.h"
@@ -44,10 +43,9 @@ TransportBar::TransportBar(Transport& transport, QWidget* parent)
     row->addWidget(button);
     buttons_.append(button);
   }
-  // The program drives the transport directly too, so the bar follows the mode by itself.
-  auto* follow = new QTimer(this);
-  connect(follow, &QTimer::timeout, this, &TransportBar::refresh);
-  follow->start(250);
+  // The program drives the transport directly too; no polling, so nothing wakes the
+  // program while it stands idle.
+  connect(&transport_, &Transport::stateChanged, this, &TransportBar::refresh);
   refresh();
 }
 
