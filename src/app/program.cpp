@@ -6,7 +6,10 @@
 
 namespace sonelka {
 
-Program::Program(ProgramServices services) : services_(std::move(services)) {}
+Program::Program(ProgramServices services) : services_(std::move(services)) {
+  // Beyond `ulimit -f` a write must fail with its message, not end the program.
+  platform::ignoreFileSizeSignal();
+}
 
 Program::~Program() = default;
 

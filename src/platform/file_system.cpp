@@ -1,7 +1,6 @@
 #include "platform/file_system.h"
 
 #include <QDir>
-#include <QFile>
 #include <QList>
 #include <cerrno>
 #include <climits>
@@ -13,64 +12,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/native_path.h"
+#include "platform/unix_handles.h"
+
 namespace sonelka::platform {
 
 namespace {
 
 constexpr int kBadFileName = 52;
 
-// PATH_MAX counts the terminating NUL.
-bool canNameFile(const QByteArray& native) {
-  return !native.contains('\0') && native.size() < PATH_MAX;
-}
-
-// The bytes the kernel gets for path, or nullopt when path cannot name a file.
-std::optional<QByteArray> nativePath(const QString& path) {
-  if (path.isEmpty()) return std::nullopt;
-  QByteArray native = QFile::encodeName(path);
-  if (!canNameFile(native)) return std::nullopt;
-  return native;
-}
-
 bool statPath(const QString& path, struct stat& info) {
-  const std::optional<QByteArray> native = nativePath(path);
+  const std::optional<QByteArray> native = kernelPath(path);
   return native && ::stat(native->constData(), &info) == 0;
-}
-
-// Closes a descriptor on scope exit.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() { close(); }
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int get() const { return fd_; }
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-class DirGuard {
- public:
-  explicit DirGuard(const QByteArray& path) : dir_(::opendir(path.constData())) {}
-  ~DirGuard() {
-    if (dir_ != nullptr) ::closedir(dir_);
-  }
-  DirGuard(const DirGuard&) = delete;
-  DirGuard& operator=(const DirGuard&) = delete;
-  DIR* get() const { return dir_; }
-
- private:
-  DIR* dir_;
-};
-
-bool isDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // "*" matches any run of characters, "?" any one; the last "*" is backtracked to, which
@@ -102,31 +55,11 @@ bool foldUtf8Name(QByteArrayView name, char32_t* out, qsizetype& size) {
   size = 0;
   if (name.size() > NAME_MAX) return false;
   for (qsizetype i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    if (lead < 0x80) {
-      out[size++] = (lead >= 'A' && lead <= 'Z') ? lead + ('a' - 'A') : lead;
-      ++i;
-      continue;
-    }
-    int length = 0;
-    char32_t code = 0, smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, code = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, code = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, code = lead & 0x07, smallest = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + length > name.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(name[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    out[size++] = QChar::toCaseFolded(code);
+    char32_t code = 0;
+    const int length = utf8SequenceAt(name, i, code);
+    if (length == 0) return false;
+    out[size++] = code < 0x80 ? ((code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code)
+                              : QChar::toCaseFolded(code);
     i += length;
   }
   return true;
@@ -149,7 +82,7 @@ class Wildcard {
     if (foldUtf8Name(nativeName, buffer, size)) {
       return wildcardMatch(folded_.data(), folded_.size(), buffer, size);
     }
-    const std::u32string name = foldedCodePoints(QFile::decodeName(nativeName.toByteArray()));
+    const std::u32string name = foldedCodePoints(decodePath(nativeName));
     return wildcardMatch(folded_.data(), folded_.size(), name.data(), name.size());
   }
 
@@ -166,36 +99,8 @@ bool isNonFolderEntry(DIR* dir, const dirent* entry) {
   return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool writeAll(int fd, const QByteArray& data) {
-  const char* at = data.constData();
-  qsizetype left = data.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    at += written;
-    left -= written;
-  }
-  return true;
-}
-
-// The process umask, which can only be read by setting it; nothing else in the
-// program changes it, so putting it straight back is safe.
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-void syncFolder(const QByteArray& folder) {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 QString environmentPath(const char* name) {
-  return QFile::decodeName(qgetenv(name));
+  return decodePath(qgetenv(name));
 }
 
 QString withoutTrailingSlashes(QString path) {
@@ -221,7 +126,7 @@ bool isFile(const QString& path) {
 }
 
 std::optional<QStringList> listFiles(const QString& folder, const QString& wildcard) {
-  const std::optional<QByteArray> native = nativePath(folder);
+  const std::optional<QByteArray> native = kernelPath(folder);
   if (!native) return std::nullopt;
   const DirGuard dir(*native);
   if (dir.get() == nullptr) return std::nullopt;
@@ -231,26 +136,21 @@ std::optional<QStringList> listFiles(const QString& folder, const QString& wildc
     if (isDotOrDotDot(entry->d_name)) continue;
     const QByteArrayView name(entry->d_name);
     if (pattern.matches(name) && isNonFolderEntry(dir.get(), entry)) {
-      names.append(QFile::decodeName(name.toByteArray()));
+      names.append(decodePath(name));
     }
   }
   return names;
 }
 
 int countEntries(const QString& folder) {
-  const std::optional<QByteArray> native = nativePath(folder);
+  const std::optional<QByteArray> native = kernelPath(folder);
   if (!native) return 0;
   const DirGuard dir(*native);
-  if (dir.get() == nullptr) return 0;
-  int count = 0;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (!isDotOrDotDot(entry->d_name)) ++count;
-  }
-  return count;
+  return dir.get() == nullptr ? 0 : countDirEntries(dir.get());
 }
 
 bool makeFolder(const QString& path) {
-  const std::optional<QByteArray> native = nativePath(path);
+  const std::optional<QByteArray> native = kernelPath(path);
   if (!native) return false;
   return ::mkdir(native->constData(), 0777) == 0 || (errno == EEXIST && isFolder(path));
 }
@@ -263,19 +163,19 @@ bool makeFolderTree(const QString& path) {
 }
 
 bool removeEmptyFolder(const QString& path) {
-  const std::optional<QByteArray> native = nativePath(path);
+  const std::optional<QByteArray> native = kernelPath(path);
   return native && ::rmdir(native->constData()) == 0;
 }
 
 bool deleteFile(const QString& path) {
-  const std::optional<QByteArray> native = nativePath(path);
+  const std::optional<QByteArray> native = kernelPath(path);
   return native && ::unlink(native->constData()) == 0;
 }
 
 bool createEmptyFile(const QString& path) {
-  const std::optional<QByteArray> native = nativePath(path);
+  const std::optional<QByteArray> native = kernelPath(path);
   if (!native) return false;
-  FdGuard fd(::open(native->constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FdGuard fd(::open(native->constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
   return fd.get() >= 0 && fd.close();
 }
 
@@ -286,7 +186,7 @@ QString resolveCaseInsensitive(const QString& path) {
   if (name.isEmpty()) return {};
   const QString folder = slash < 0 ? QString() : path.left(slash + 1);
   const std::optional<QByteArray> native =
-      nativePath(folder.isEmpty() ? QStringLiteral(".") : folder);
+      kernelPath(folder.isEmpty() ? QStringLiteral(".") : folder);
   if (!native) return {};
   const DirGuard dir(*native);
   if (dir.get() == nullptr) return {};
@@ -294,7 +194,7 @@ QString resolveCaseInsensitive(const QString& path) {
   QString best;
   while (const dirent* entry = ::readdir(dir.get())) {
     if (isDotOrDotDot(entry->d_name)) continue;
-    const QString candidate = QFile::decodeName(entry->d_name);
+    const QString candidate = decodePath(entry->d_name);
     // A link that leads nowhere names nothing, as for pathExists.
     if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || candidate < best) &&
         pathExists(folder + candidate)) {
@@ -304,70 +204,18 @@ QString resolveCaseInsensitive(const QString& path) {
   return best.isEmpty() ? QString() : folder + best;
 }
 
-std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes) {
-  const std::optional<QByteArray> native = nativePath(path);
-  if (!native) return std::nullopt;
-  const FdGuard fd(::open(native->constData(), O_RDONLY | O_CLOEXEC));
-  struct stat info;
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode) ||
-      info.st_size > maxBytes) {
-    return std::nullopt;
-  }
-  // The size is only a hint: files under /proc say 0, and a file may grow meanwhile.
-  QByteArray data;
-  data.resize(static_cast<qsizetype>(qMin<qint64>(info.st_size, maxBytes)) + 1);
-  qsizetype used = 0;
-  while (true) {
-    if (used == data.size()) {
-      if (used > maxBytes) return std::nullopt;
-      data.resize(static_cast<qsizetype>(qMin<qint64>(2 * data.size(), maxBytes + 1)));
-    }
-    const ssize_t got = ::read(fd.get(), data.data() + used, static_cast<size_t>(data.size() - used));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    used += got;
-  }
-  if (used > maxBytes) return std::nullopt;
-  data.truncate(used);
-  return data;
+QString currentDirectory() {
+  QByteArray folder(PATH_MAX, '\0');
+  if (::getcwd(folder.data(), static_cast<size_t>(folder.size())) == nullptr) return QDir::currentPath();
+  return decodePath(folder.constData());
 }
-
-bool writeFileAtomic(const QString& path, const QByteArray& data) {
-  const std::optional<QByteArray> native = nativePath(path);
-  if (!native) return false;
-  const qsizetype slash = native->lastIndexOf('/');
-  const QByteArray name = native->mid(slash + 1);
-  if (name.isEmpty()) return false;
-  const QByteArray folderPrefix = native->left(slash + 1);  // "" or ending in "/"
-  // ".<name>.XXXXXX" must itself fit in a file name.
-  QByteArray temp = folderPrefix + '.' + name.left(NAME_MAX - 8) + ".XXXXXX";
-
-  FdGuard fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  struct stat old;
-  const mode_t mode = ::stat(native->constData(), &old) == 0 ? (old.st_mode & 07777)
-                                                              : (0666 & ~currentUmask());
-  const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) &&
-                       ::fsync(fd.get()) == 0 && fd.close() &&
-                       ::rename(temp.constData(), native->constData()) == 0;
-  if (!written) {
-    fd.close();
-    ::unlink(temp.constData());
-    return false;
-  }
-  syncFolder(folderPrefix.isEmpty() ? QByteArray(".") : folderPrefix);
-  return true;
-}
-
-QString currentDirectory() { return QDir::currentPath(); }
 
 QString executableFolder() {
   QByteArray target(PATH_MAX, '\0');
   const ssize_t size = ::readlink("/proc/self/exe", target.data(), static_cast<size_t>(target.size()));
   if (size <= 0 || size >= target.size()) return {};
   target.truncate(size);
-  const QString exe = QFile::decodeName(target);
+  const QString exe = decodePath(target);
   const qsizetype slash = exe.lastIndexOf(u'/');
   return slash <= 0 ? QStringLiteral("/") : exe.left(slash);
 }
@@ -384,7 +232,7 @@ QString homeFolder() {
   const QString home = environmentPath("HOME");
   if (!home.isEmpty()) return withoutTrailingSlashes(home);
   const passwd* user = ::getpwuid(::getuid());
-  return user != nullptr && user->pw_dir != nullptr ? QFile::decodeName(user->pw_dir)
+  return user != nullptr && user->pw_dir != nullptr ? decodePath(user->pw_dir)
                                                     : QStringLiteral("/");
 }
 
@@ -402,7 +250,7 @@ QString withTrailingSlash(const QString& folder) {
 QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
 int pathNameError(const QString& path) {
-  return canNameFile(QFile::encodeName(path)) ? 0 : kBadFileName;
+  return path.isEmpty() || kernelPath(path) ? 0 : kBadFileName;
 }
 
 }  // namespace sonelka::platform

@@ -1,11 +1,14 @@
 #pragma once
 // The file system as the program sees it. Dot files count as present everywhere.
-// Paths are native ("/"-separated) texts.
+// Paths are native ("/"-separated) texts in the form of native_path.h, so names that
+// are no UTF-8 work too. Whole-file reads and writes are in safe_file.h.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+#include "platform/safe_file.h"
 
 namespace sonelka::platform {
 
@@ -31,14 +34,6 @@ bool createEmptyFile(const QString& path);    // truncates an existing file
 // The real on-disk path for path when its last component matches an entry of its
 // folder without regard to case (an exact-case match first); "" when nothing matches.
 QString resolveCaseInsensitive(const QString& path);
-
-// The whole file, or nullopt when it cannot be read or is larger than maxBytes.
-std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes = 64 * 1024 * 1024);
-
-// Writes data to a temporary file beside path, flushes it and renames it over path,
-// so readers see the old file or the new one, never half of one. Returns true on
-// success; on failure path is untouched and no temporary file is left.
-bool writeFileAtomic(const QString& path, const QByteArray& data);
 
 QString currentDirectory();
 QString executableFolder();  // folder of the running program (/proc/self/exe)

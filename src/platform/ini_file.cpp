@@ -79,15 +79,11 @@ qsizetype insertionPoint(const QStringList& lines, const SectionSpan& span) {
   return at;
 }
 
-// CR and LF would start a line of their own; NUL cuts a value short for readers.
-bool breaksLine(const QString& text) {
-  return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(u'\0'));
-}
-
 // Names and values that would change the file's structure once written.
 bool canWrite(const QString& section, const QString& key, const QString& value) {
   if (section.isEmpty() || key.isEmpty()) return false;
-  if (breaksLine(section) || breaksLine(key) || breaksLine(value)) return false;
+  // CR and LF would start a line of their own; NUL cuts a value short for readers.
+  if (!fitsOnOneLine(section) || !fitsOnOneLine(key) || !fitsOnOneLine(value)) return false;
   // A key beginning with "[" could read back as a section header.
   return !section.contains(u']') && !key.contains(u'=') && !key.startsWith(u'[');
 }

@@ -191,6 +191,18 @@ QByteArray encodeLines(const QStringList& lines) {
   return bytes;
 }
 
+bool fitsOnOneLine(QStringView text) {
+  return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(QChar(u'\0'));
+}
+
+QByteArray encodeEntryLines(const QStringList& entries) {
+  QStringList lines;
+  for (const QString& entry : entries) {
+    if (fitsOnOneLine(entry)) lines << entry;
+  }
+  return encodeLines(lines);
+}
+
 QByteArray truncateUtf8(const QByteArray& utf8, int maxBytes) {
   if (maxBytes <= 0) return {};
   if (utf8.size() <= maxBytes) return utf8;

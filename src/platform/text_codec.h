@@ -30,6 +30,13 @@ QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEn
 // Each line followed by CR LF, in UTF-8: the form of the program's own text files.
 QByteArray encodeLines(const QStringList& lines);
 
+// Whether text can stand as one line of such a file: no CR, LF or NUL in it.
+bool fitsOnOneLine(QStringView text);
+
+// encodeLines for files of one entry a line (selections, history): an entry that
+// would not fit on one line is left out rather than split into two.
+QByteArray encodeEntryLines(const QStringList& entries);
+
 // Cuts UTF-8 bytes to at most maxBytes without splitting a character.
 QByteArray truncateUtf8(const QByteArray& utf8, int maxBytes);
 

@@ -1,14 +1,12 @@
 #include "platform/wave_reader.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/safe_file.h"
 #include "platform/transport.h"
 
 namespace sonelka::platform {
@@ -38,27 +36,13 @@ int bytesPerSample(SampleEncoding encoding) {
   return 2;
 }
 
-// Opens without blocking (a FIFO named x.wav must not hang us) and accepts regular
-// files only.
-int openRegularFile(const QString& path, int* error) {
-  const QByteArray native = QFile::encodeName(path);
-  if (native.isEmpty()) {
-    *error = transport_error::kFileNotFound;
-    return -1;
-  }
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// A FIFO named x.wav must not hang us: regular files only.
+int openWaveFile(const QString& path, int* error) {
+  const int fd = openRegularFile(path);
   if (fd < 0) {
     *error = (errno == ENOENT || errno == ENOTDIR) ? transport_error::kFileNotFound
                                                    : transport_error::kNotPlayable;
-    return -1;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    *error = transport_error::kNotPlayable;
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -66,7 +50,7 @@ int openRegularFile(const QString& path, int* error) {
 
 std::unique_ptr<WaveReader> WaveReader::open(const QString& path, int* error) {
   *error = transport_error::kNone;
-  const int fd = openRegularFile(path, error);
+  const int fd = openWaveFile(path, error);
   if (fd < 0) return nullptr;
 
   std::unique_ptr<WaveReader> reader(new WaveReader);

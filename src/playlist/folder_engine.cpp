@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "platform/file_system.h"
+#include "platform/owned_tree.h"
 #include "platform/shell_link.h"
 #include "platform/text_codec.h"
 #include "platform/toolkit/list_box.h"
@@ -25,6 +26,9 @@ QString withoutDotParts(const QString& relative) {
   parts.removeIf([](const QString& part) { return part == QStringLiteral(".") || part == QStringLiteral(".."); });
   return parts.join(u'/');
 }
+
+// The mirror folders are the program's own: a link found among them is left alone.
+platform::OwnedTree mirrorTree(const Program& program) { return platform::OwnedTree(program.DataFolder); }
 
 // The file to play for a shortcut, or "" when it leads to no existing WAVE file.
 QString shortcutWave(const QString& linkPath) {
@@ -81,15 +85,8 @@ QString CacheMirrorPath(const Program& program, const QString& folder) {
   return cache + withoutDotParts(folder);
 }
 
-void EnsureFolderPath(const Program& program, const QString& path) {
-  if (platform::isFolder(path)) return;
-  const QString& dataFolder = program.DataFolder;
-  qsizetype from = path.startsWith(dataFolder) ? dataFolder.size() : 0;
-  for (qsizetype slash = path.indexOf(u'/', from); slash >= 0; slash = path.indexOf(u'/', slash + 1)) {
-    const QString level = path.left(slash);
-    if (!level.isEmpty() && !platform::isFolder(level)) platform::makeFolder(level);
-  }
-  if (!platform::isFolder(path)) platform::makeFolder(path);
+bool EnsureFolderPath(const Program& program, const QString& path) {
+  return mirrorTree(program).makeFolders(path);
 }
 
 void ScanFolder(Program& program, const QString& folder) {
@@ -139,35 +136,41 @@ void SaveFolderSelection(Program& program) {
   if (folder.isEmpty()) return;
   QString mirror = CacheMirrorPath(program, folder);
   const platform::ListBox& names = *playlist.LST_DspFileName;
+  // A name that cannot be one line of the file is not remembered (it would come back
+  // as two other names).
   QStringList selected;
   for (int i = 0; i < names.count(); ++i) {
-    if (names.selected(i)) selected << names.text(i);
+    if (names.selected(i) && platform::fitsOnOneLine(names.text(i))) selected << names.text(i);
   }
   if (selected.size() <= 1) {
     ClearFolderSelection(program, mirror);
     return;
   }
-  EnsureFolderPath(program, mirror);
-  platform::writeFileAtomic(platform::withTrailingSlash(mirror) + kSelectionFileName, platform::encodeLines(selected));
+  if (!EnsureFolderPath(program, mirror)) return;
+  mirrorTree(program).writeFile(platform::withTrailingSlash(mirror) + kSelectionFileName,
+                                platform::encodeEntryLines(selected));
 }
 
 void ClearFolderSelection(const Program& program, const QString& mirrorFolder) {
-  if (!platform::isFolder(mirrorFolder)) return;
+  const platform::OwnedTree tree = mirrorTree(program);
+  if (!tree.isFolder(mirrorFolder)) return;
   const QString folder = platform::withTrailingSlash(mirrorFolder);
-  if (platform::pathExists(folder + kSelectionFileName)) platform::deleteFile(folder + kSelectionFileName);
-  if (CountFolderEntries(folder) != 0) return;
+  if (tree.isFile(folder + kSelectionFileName)) tree.deleteFile(folder + kSelectionFileName);
+  if (CountFolderEntries(program, folder) != 0) return;
 
   // Prune upwards; the data folder and everything above it always stay.
   const QString dataFolder = platform::withTrailingSlash(program.DataFolder);
   QString current = folder;
   while (current.size() > dataFolder.size() && current.startsWith(dataFolder)) {
-    if (CountFolderEntries(current) != 0 || !platform::removeEmptyFolder(current)) return;
+    if (CountFolderEntries(program, current) != 0 || !tree.removeEmptyFolder(current)) return;
     current.chop(1);
     current = current.left(current.lastIndexOf(u'/') + 1);
   }
 }
 
-int CountFolderEntries(const QString& folder) { return platform::countEntries(folder); }
+int CountFolderEntries(const Program& program, const QString& folder) {
+  return mirrorTree(program).countEntries(folder);
+}
 
 void ChangeFolder(Program& program, const QString& folder) {
   SaveFolderSelection(program);

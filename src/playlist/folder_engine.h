@@ -11,8 +11,10 @@ class Program;
 // The mirror folder of a music folder below ListCacheFolder (text only, no file access).
 QString CacheMirrorPath(const Program& program, const QString& folder);
 
-// Creates the missing folders of path, a folder inside ListCacheFolder.
-void EnsureFolderPath(const Program& program, const QString& path);
+// Creates the missing folders of path, a folder inside ListCacheFolder. False when it
+// is no folder of ours afterwards: a link on the way is left alone, and nothing may
+// then be written below it.
+bool EnsureFolderPath(const Program& program, const QString& path);
 
 // Fills the playlist from folder (the working directory when empty), sets the playlist
 // folder and gives back the folder's saved selection. A folder that cannot be listed
@@ -23,11 +25,13 @@ void ScanFolder(Program& program, const QString& folder);
 // selection clears what was remembered.
 void SaveFolderSelection(Program& program);
 
-// Deletes the selection file of mirror folder and prunes the folders it leaves empty.
+// Deletes the selection file of mirror folder and prunes the folders it leaves empty;
+// nothing reached through a link is deleted.
 void ClearFolderSelection(const Program& program, const QString& mirrorFolder);
 
-// Entries of folder other than "." and "..", dot files and folders included.
-int CountFolderEntries(const QString& folder);
+// Entries of a mirror folder other than "." and "..", dot files and folders included;
+// -1 when it cannot be listed or is reached through a link.
+int CountFolderEntries(const Program& program, const QString& folder);
 
 void ChangeFolder(Program& program, const QString& folder);
 

@@ -59,7 +59,7 @@ void SaveFolderHistory(Program& program) {
   const QList<QAction*>& entries = items(program);
   QStringList folders;
   for (int i = 0; i <= lastVisible(entries); ++i) folders << historyFolder(entries[i]);
-  platform::writeFileAtomic(program.HistoryFilePath, platform::encodeLines(folders));
+  platform::writeFileAtomic(program.HistoryFilePath, platform::encodeEntryLines(folders));
 }
 
 void AddFolderHistory(Program& program, const QString& folder) {

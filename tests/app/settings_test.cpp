@@ -1,8 +1,11 @@
 #include <QFileInfo>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "app/settings.h"
 #include "fakes/scripted_dialogs.h"
+#include "support/program_fixture.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
@@ -65,6 +68,26 @@ TEST(WriteSetting, ValueWithALineBreakIsRefusedAndTheFileKept) {
                            QStringLiteral("NO\r\n[EVIL]"), ini));
   EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("Repeat"), ini), u"ALL");
   EXPECT_EQ(testing::readAll(ini), "[OPTIONS]\r\nRepeat=ALL\r\n");
+}
+
+// Starts a program whose first settings write exceeds the file size limit; exits with
+// 0 when it was told with WriteSetting's message.
+[[noreturn]] void startBeyondTheFileSizeLimit() {
+  testing::ProgramFixture fixture;
+  const rlimit tiny{8, 8};
+  ::setrlimit(RLIMIT_FSIZE, &tiny);
+  fixture.start();
+  bool told = false;
+  for (const QString& text : fixture.dialogs().texts()) {
+    told = told || text.startsWith(QStringLiteral("WritePrivateProfileString (Lib=Kernel) ERROR  "));
+  }
+  std::_Exit(told ? 0 : 1);
+}
+
+// `ulimit -f` must not end the program with SIGXFSZ.
+TEST(WriteSetting, AWriteBeyondTheFileSizeLimitFailsWithTheMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(startBeyondTheFileSizeLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

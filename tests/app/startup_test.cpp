@@ -1,10 +1,15 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/program.h"
 #include "app/settings.h"
 #include "platform/ini_file.h"
+#include "platform/toolkit/list_box.h"
+#include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 
 namespace sonelka {
@@ -188,6 +193,36 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeAtStartCase{"WaveMode", u"-2", u"True", true},
                       VolumeAtStartCase{"NoVolumeControl", u"0", u"True", false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Reads of files the program did not write take regular files only: a FIFO where a
+// file is expected reads as missing instead of blocking start-up in open(). A hang
+// ends the test program at the alarm instead of the suite at its time-out.
+TEST(StartUp, FifosForTheSettingsAndHistoryDoNotBlock) {
+  ProgramFixture fixture;
+  QDir().mkpath(fixture.home.dataFolder());
+  for (const char16_t* name : {u"SONELKA.INI", u"DIRHSTRY.TXT"}) {
+    const QString path = fixture.home.dataFolder() + u'/' + QString::fromUtf16(name);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  }
+  ::alarm(30);
+  Program& program = fixture.start();
+  ::alarm(0);
+  EXPECT_TRUE(program.IsFormVisible(QStringLiteral("frmWave")));
+  EXPECT_TRUE(program.IsFormVisible(QStringLiteral("dirlist")));
+}
+
+TEST(StartUp, AFifoNamedLikeAShortcutDoesNotBlockTheScan) {
+  ProgramFixture fixture;
+  const QString music = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("a.wav")});
+  ASSERT_EQ(::mkfifo(QFile::encodeName(music + QStringLiteral("/pipe.lnk")).constData(), 0600), 0);
+  fixture.writeSettings({QStringLiteral("Directry=") + music});
+  ::alarm(30);
+  Program& program = fixture.start();
+  ::alarm(0);
+  const PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  EXPECT_EQ(playlist.Caption(), music);
+  EXPECT_EQ(playlist.LST_DspFileName->count(), 1);
+}
 
 }  // namespace
 }  // namespace sonelka

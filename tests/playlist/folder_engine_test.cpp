@@ -1,7 +1,10 @@
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/toolkit/list_box.h"
 #include "playlist/folder_engine.h"
@@ -172,6 +175,79 @@ TEST_F(SavedSelection, AMirrorFolderWithOtherFilesStays) {
   ChangeFolder(program(), other);
   EXPECT_FALSE(QFileInfo::exists(mirror() + QStringLiteral("/dirlist.txt")));
   EXPECT_TRUE(QFileInfo::exists(mirror() + QStringLiteral("/volume.ini")));
+}
+
+TEST_F(SavedSelection, ANameThatCannotBeOneLineIsLeftOut) {
+  fixture.files.write(QStringLiteral("music/new\nb.wav"), {});
+  ScanFolder(program(), music);
+  const int newline = names().count() - 1;  // sorts after h.wav
+  ASSERT_EQ(names().text(newline), QStringLiteral("new\nb.wav"));
+  selectOnly({0, 2, newline});
+  ChangeFolder(program(), other);
+  EXPECT_EQ(testing::readAll(mirror() + QStringLiteral("/dirlist.txt")), "a.wav\r\nc.wav\r\n");
+  ChangeFolder(program(), music);
+  EXPECT_EQ(selectedEntries(names()), (QList<int>{0, 2}));
+}
+
+// Relative paths and contents of every file below folder (links are not followed).
+QStringList filesBelow(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    found << path.mid(folder.size()) + u'=' + QString::fromUtf8(testing::readAll(path));
+  }
+  found.sort();
+  return found;
+}
+
+// An old list cache carried over with its links must not lead the program into the
+// user's own folders: nothing reached through a link is deleted or written.
+TEST(SavedSelectionLinks, LinksInTheListCacheAreLeftAlone) {
+  struct Row {
+    const char* name;
+    bool linkedFolder;  // else the selection file itself is a link
+    int selected;
+  };
+  const Row rows[] = {
+      {"folder_link_cleared", true, 1},
+      {"folder_link_saved", true, 2},
+      {"file_link_cleared", false, 1},
+      {"file_link_saved", false, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ProgramFixture fixture;
+    const QString music = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+    const QString other = fixture.makeMusicFolder(QStringLiteral("other"), {QStringLiteral("z.wav")});
+    const QString own = fixture.files.makeFolder(QStringLiteral("own"));
+    const QString cache = fixture.home.dataFolder() + QStringLiteral("/DIRLIST");
+    // music is /a/b/music: its mirror is DIRLIST/a/b/music.
+    const QString top = music.section(u'/', 1, 1);
+    QString link, reached;
+    if (row.linkedFolder) {
+      fixture.files.write(QStringLiteral("own") + music.mid(top.size() + 1) + QStringLiteral("/dirlist.txt"), "mine\r\n");
+      QDir().mkpath(cache);
+      link = cache + u'/' + top;
+      reached = own;
+    } else {
+      fixture.files.write(QStringLiteral("own/notes.txt"), "mine\r\n");
+      QDir().mkpath(cache + music);
+      link = cache + music + QStringLiteral("/dirlist.txt");
+      reached = own + QStringLiteral("/notes.txt");
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(reached).constData(), QFile::encodeName(link).constData()), 0);
+    const QStringList before = filesBelow(own);
+    fixture.writeSettings({QStringLiteral("Directry=") + music});
+    Program& program = fixture.start();
+    platform::ListBox& names = *program.form<PlaylistWindow>().LST_DspFileName;
+    for (int i = 0; i < names.count(); ++i) names.setSelected(i, i < row.selected);
+
+    ChangeFolder(program, other);
+    EXPECT_EQ(filesBelow(own), before);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+  }
 }
 
 }  // namespace

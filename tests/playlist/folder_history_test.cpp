@@ -115,5 +115,14 @@ TEST_F(FolderHistory, AFolderWithAnAmpersandKeepsItsName) {
   EXPECT_EQ(shown(), QStringList{folder});
 }
 
+TEST_F(FolderHistory, AFolderNameWithALineBreakIsNotSaved) {
+  startWith(lines({0}));
+  const QString split = fixture.files.makeFolder(QStringLiteral("new\nline"));
+  AddFolderHistory(fixture.program(), split);
+  add(2);
+  fixture.program().form<PlaylistWindow>().close();
+  EXPECT_EQ(testing::readAll(fixture.home.dataFolder() + QStringLiteral("/DIRHSTRY.TXT")), lines({2, 0}));
+}
+
 }  // namespace
 }  // namespace sonelka

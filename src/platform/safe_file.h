@@ -1,0 +1,45 @@
+#pragma once
+// Whole files read and replaced so that nothing blocks, nothing is lost and nothing is
+// written where the user did not mean it:
+// - reads take regular files only; a FIFO, socket or device reads as missing;
+// - a write goes to a temporary file of the program's own recognisable name beside its
+//   target, then rename; a read-only target stays as it is (the write fails); a link
+//   is followed and its target replaced in its own folder; stale temporaries of ours
+//   are removed at the next write into that folder.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace sonelka::platform {
+
+// Opens path for reading when it is a regular file, without blocking on a FIFO or a
+// device. Returns the descriptor (the caller closes it), or -1 with errno set: ENOENT
+// when nothing is there or path cannot name a file, EINVAL for another kind of file.
+int openRegularFile(const QString& path);
+
+// The whole file, or nullopt when it cannot be read or is larger than maxBytes.
+std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes = 64 * 1024 * 1024);
+
+// Hands each line of the file to take, decoded with the text codec line by line (a
+// program-written line is UTF-8, an old one CP932), until take returns false, the file
+// ends or maxBytes have been read. A line longer than maxLineBytes is skipped without
+// being held. CR LF, lone CR and lone LF each end a line. False when it cannot be read.
+bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
+               const std::function<bool(const QString& line)>& take);
+
+// Replaces path with data as described above; readers see the old file or the new one,
+// never half of one. Returns true on success; on failure path is untouched and no
+// temporary file is left.
+bool writeFileAtomic(const QString& path, const QByteArray& data);
+
+// The same for the entry name of the folder open as folderFd; here a link is neither
+// followed nor replaced (the write fails), for trees where links are foreign.
+bool replaceFileAt(int folderFd, const QByteArray& name, const QByteArray& data);
+
+// A write beyond the file size limit then fails with EFBIG instead of ending the
+// program with SIGXFSZ. For the whole process; called once at start.
+void ignoreFileSizeSignal();
+
+}  // namespace sonelka::platform

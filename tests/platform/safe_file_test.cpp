@@ -1,0 +1,170 @@
+#include "platform/safe_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/qt_printers.h"
+#include "support/temp_env.h"
+
+namespace sonelka::platform {
+namespace {
+
+using sonelka::testing::readAll;
+using sonelka::testing::TempFolder;
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                                QDir::Name);
+}
+
+// A read that blocks ends the test program instead of hanging the suite.
+class NoHang {
+ public:
+  NoHang() { ::alarm(20); }
+  ~NoHang() { ::alarm(0); }
+};
+
+TEST(SafeFileRead, TakesRegularFilesOnlyAndNeverBlocks) {
+  const NoHang guard;
+  TempFolder root;
+  const QString fifo = root.file(QStringLiteral("DIRHSTRY.TXT"));
+  ASSERT_EQ(::mkfifo(native(fifo).constData(), 0600), 0);
+  const QString regular = root.write(QStringLiteral("plain.txt"), "a\r\n");
+  struct Row {
+    const char* name;
+    QString path;
+  };
+  const Row rows[] = {
+      {"fifo", fifo},
+      {"device", QStringLiteral("/dev/zero")},
+      {"folder", root.path()},
+      {"missing", root.file(QStringLiteral("none"))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(readFile(row.path), std::nullopt);
+    EXPECT_FALSE(readLines(row.path, 100, 1000, [](const QString&) { return true; }));
+    EXPECT_EQ(openRegularFile(row.path), -1);
+  }
+  EXPECT_EQ(readFile(regular), QByteArray("a\r\n"));
+}
+
+TEST(SafeFileRead, ReadLinesSplitsAtEveryLineEndAndSkipsWhatItCannotHold) {
+  TempFolder root;
+  const QString file = root.write(QStringLiteral("lines.txt"),
+                                  "one\r\ntwo\nthree\rfour\r\n\r\n" + QByteArray(50, 'x') + "\r\nlast");
+  QStringList lines;
+  ASSERT_TRUE(readLines(file, 10, 1000, [&](const QString& line) {
+    lines << line;
+    return true;
+  }));
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                                QStringLiteral("four"), QString(), QStringLiteral("last")}));
+
+  // A line cut by the byte limit could name something else: it is not handed on.
+  lines.clear();
+  ASSERT_TRUE(readLines(file, 10, 16, [&](const QString& line) {
+    lines << line;
+    return true;
+  }));
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+
+  lines.clear();
+  ASSERT_TRUE(readLines(file, 10, 1000, [&](const QString& line) {
+    lines << line;
+    return lines.size() < 2;
+  }));
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+
+  // Each line in its own encoding: an old CP932 line beside a UTF-8 one.
+  const QString mixed = root.write(QStringLiteral("mixed.txt"), "\x89\xB9\x8A\x79\r\n\xE9\x9F\xB3\r\n");
+  lines.clear();
+  ASSERT_TRUE(readLines(mixed, 100, 1000, [&](const QString& line) {
+    lines << line;
+    return true;
+  }));
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("音楽"), QStringLiteral("音")}));
+}
+
+TEST(SafeFileWrite, KeepsReadOnlyFilesAndReplacesALinksTargetInItsOwnFolder) {
+  TempFolder root;
+  const QString settings = root.makeFolder(QStringLiteral("settings"));
+  const QString dotfiles = root.makeFolder(QStringLiteral("dotfiles"));
+  const QString target = root.write(QStringLiteral("dotfiles/real.ini"), "old");
+  const QString readOnly = root.write(QStringLiteral("settings/locked.ini"), "old");
+  ASSERT_EQ(::chmod(native(readOnly).constData(), 0444), 0);
+  ASSERT_EQ(::symlink("../dotfiles/real.ini", native(settings + QStringLiteral("/linked.ini")).constData()), 0);
+  ASSERT_EQ(::symlink(native(settings + QStringLiteral("/linked.ini")).constData(),
+                      native(settings + QStringLiteral("/chain.ini")).constData()),
+            0);
+  ASSERT_EQ(::symlink("../dotfiles/new.ini", native(settings + QStringLiteral("/dangling.ini")).constData()), 0);
+
+  EXPECT_FALSE(writeFileAtomic(readOnly, "new"));
+  EXPECT_EQ(readAll(readOnly), "old");
+
+  struct Row {
+    const char* name;
+    QString written;
+    QString reached;
+  };
+  const Row rows[] = {
+      {"relative_link", settings + QStringLiteral("/linked.ini"), target},
+      {"link_to_a_link", settings + QStringLiteral("/chain.ini"), target},
+      {"dangling_link", settings + QStringLiteral("/dangling.ini"), dotfiles + QStringLiteral("/new.ini")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QByteArray data = QByteArray("by ") + row.name;
+    ASSERT_TRUE(writeFileAtomic(row.written, data));
+    EXPECT_EQ(readAll(row.reached), data);
+    struct stat info {};
+    ASSERT_EQ(::lstat(native(row.written).constData(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+  }
+  EXPECT_EQ(entriesOf(settings), (QStringList{QStringLiteral("chain.ini"), QStringLiteral("dangling.ini"),
+                                              QStringLiteral("linked.ini"), QStringLiteral("locked.ini")}));
+  EXPECT_EQ(entriesOf(dotfiles), (QStringList{QStringLiteral("new.ini"), QStringLiteral("real.ini")}));
+}
+
+TEST(SafeFileWrite, ATemporaryLeftByAWriteCutShortGoesAtTheNextWrite) {
+  TempFolder root;
+  const QString file = root.write(QStringLiteral("SONELKA.INI"), "old");
+  const QString foreign = root.write(QStringLiteral(".SONELKA.INI.swp"), "the editor's");
+  // A writer killed by the file size limit, as `ulimit -f` does to a program that
+  // does not ignore SIGXFSZ.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit small{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    writeFileAtomic(file, QByteArray(100000, 'n'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(entriesOf(root.path()).size(), 3) << entriesOf(root.path()).join(u' ').toStdString();
+  // One of a writer still running is not touched.
+  const QString running =
+      root.write(QStringLiteral(".SONELKA.INI.sonelka-%1-abcdef").arg(::getppid()), "in progress");
+
+  ASSERT_TRUE(writeFileAtomic(file, "new"));
+  EXPECT_EQ(readAll(file), "new");
+  EXPECT_EQ(entriesOf(root.path()),
+            (QStringList{QStringLiteral(".SONELKA.INI.sonelka-%1-abcdef").arg(::getppid()),
+                         QStringLiteral(".SONELKA.INI.swp"), QStringLiteral("SONELKA.INI")}));
+  EXPECT_EQ(readAll(foreign), "the editor's");
+  EXPECT_EQ(readAll(running), "in progress");
+}
+
+}  // namespace
+}  // namespace sonelka::platform
