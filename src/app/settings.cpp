@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "platform/text_trim.h"
 #include "platform/toolkit/dialogs.h"
 
 namespace sonelka {
@@ -17,7 +18,7 @@ QString ReadSetting(const QString& section, const QString& key, const QString& f
   QString text = QString::fromUtf8(cut);
   const qsizetype nul = text.indexOf(QChar(u'\0'));
   if (nul >= 0) text.truncate(nul);
-  return text.trimmed();
+  return platform::trimSpaces(text).toString();
 }
 
 bool WriteSetting(platform::Dialogs& dialogs, const QString& section, const QString& key,

@@ -12,6 +12,7 @@
 #include "options/options_dialog.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
+#include "platform/text_trim.h"
 #include "playback/player_window.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
@@ -46,7 +47,7 @@ void showOrLoad(Program& program, bool show) {
 void showVolumeWindowAtStart(Program& program) {
   if (OptionStore(program).VolumeUse() == VolumeMode::None) return;
   if (!program.settingsFileExists()) return;
-  if (program.readOption(keys::kVolumeAuto).trimmed().compare(u"True", Qt::CaseInsensitive) != 0)
+  if (platform::trimSpaces(program.readOption(keys::kVolumeAuto)).compare(u"True", Qt::CaseInsensitive) != 0)
     return;
   VolumeWindow& volumeWindow = program.form<VolumeWindow>();
   if (program.volume.MixerUnavailable) {

@@ -10,6 +10,7 @@
 #include "options/options_dialog.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
+#include "platform/text_trim.h"
 #include "playlist/playlist_window.h"
 
 namespace sonelka {
@@ -19,7 +20,7 @@ namespace {
 OptionsDialog& dialog(Program& program) { return program.form<OptionsDialog>(); }
 
 bool equalsWord(const QString& text, const char16_t* word) {
-  return text.trimmed().compare(QString::fromUtf16(word), Qt::CaseInsensitive) == 0;
+  return platform::trimSpaces(text).compare(QString::fromUtf16(word), Qt::CaseInsensitive) == 0;
 }
 
 QString flagText(const QRadioButton* yes) {

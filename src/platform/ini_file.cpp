@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
+#include "platform/text_trim.h"
 
 #include <optional>
 
@@ -12,25 +13,17 @@ namespace {
 // Settings files are small; a huge file is damaged, and reading it would only stall.
 constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
 
-// Blanks are spaces and tabs; other white space (U+3000 say) belongs to the text.
-QStringView trimBlanks(QStringView text) {
-  const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-  while (!text.isEmpty() && isBlank(text.front())) text = text.sliced(1);
-  while (!text.isEmpty() && isBlank(text.back())) text.chop(1);
-  return text;
-}
-
 bool sameName(QStringView a, QStringView b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // The section name of a "[name]" line, or nullopt for any other line.
 std::optional<QStringView> sectionName(QStringView line) {
-  const QStringView trimmed = trimBlanks(line);
+  const QStringView trimmed = trimSpacesAndTabs(line);
   if (!trimmed.startsWith(u'[')) return std::nullopt;
   const qsizetype close = trimmed.indexOf(u']');
   if (close < 0) return std::nullopt;
-  return trimBlanks(trimmed.sliced(1, close - 1));
+  return trimSpacesAndTabs(trimmed.sliced(1, close - 1));
 }
 
 struct KeyLine {
@@ -42,7 +35,7 @@ struct KeyLine {
 std::optional<KeyLine> keyLine(QStringView line) {
   const qsizetype equals = line.indexOf(u'=');
   if (equals < 0) return std::nullopt;
-  return KeyLine{trimBlanks(line.first(equals)), trimBlanks(line.sliced(equals + 1)), equals};
+  return KeyLine{trimSpacesAndTabs(line.first(equals)), trimSpacesAndTabs(line.sliced(equals + 1)), equals};
 }
 
 // Where a section's lines lie: its header and the first line after its body.
@@ -75,7 +68,7 @@ std::optional<qsizetype> findKey(const QStringList& lines, const SectionSpan& sp
 // separate it from the next section stay below it.
 qsizetype insertionPoint(const QStringList& lines, const SectionSpan& span) {
   qsizetype at = span.end;
-  while (at > span.header + 1 && trimBlanks(lines[at - 1]).isEmpty()) --at;
+  while (at > span.header + 1 && trimSpacesAndTabs(lines[at - 1]).isEmpty()) --at;
   return at;
 }
 
@@ -94,17 +87,17 @@ QString iniRead(const QString& filePath, const QString& section, const QString& 
   const std::optional<QByteArray> bytes = readFile(filePath, kMaxIniBytes);
   if (!bytes) return {};
   const QStringList lines = decodeLines(*bytes);
-  const std::optional<SectionSpan> span = findSection(lines, trimBlanks(section));
+  const std::optional<SectionSpan> span = findSection(lines, trimSpacesAndTabs(section));
   if (!span) return {};
-  const std::optional<qsizetype> at = findKey(lines, *span, trimBlanks(key));
+  const std::optional<qsizetype> at = findKey(lines, *span, trimSpacesAndTabs(key));
   if (!at) return {};
   return keyLine(lines[*at])->value.toString();
 }
 
 bool iniWrite(const QString& filePath, const QString& section, const QString& key,
               const QString& value) {
-  const QString sectionText = trimBlanks(section).toString();
-  const QString keyText = trimBlanks(key).toString();
+  const QString sectionText = trimSpacesAndTabs(section).toString();
+  const QString keyText = trimSpacesAndTabs(key).toString();
   if (!canWrite(sectionText, keyText, value)) return false;
 
   QStringList lines;

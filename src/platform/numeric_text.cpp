@@ -3,23 +3,16 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/text_trim.h"
+
 namespace sonelka::platform {
 
 namespace {
 
 constexpr int kFractionDigits = 4;
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 int digitValue(QChar c) { return c.unicode() - u'0'; }
-
-QStringView trimBlanks(QStringView text) {
-  qsizetype begin = 0;
-  qsizetype end = text.size();
-  while (begin < end && isBlank(text[begin])) ++begin;
-  while (end > begin && isBlank(text[end - 1])) --end;
-  return text.sliced(begin, end - begin);
-}
 
 bool appendDigit(unsigned long long& value, int digit) {
   return !__builtin_mul_overflow(value, 10ULL, &value) &&
@@ -53,7 +46,7 @@ unsigned long long magnitude(long long value) {
 }  // namespace
 
 std::optional<Fixed4> parseNumber(const QString& text) {
-  const QStringView number = trimBlanks(text);
+  const QStringView number = trimSpacesAndTabs(text);
   qsizetype i = 0;
   const qsizetype n = number.size();
   bool negative = false;

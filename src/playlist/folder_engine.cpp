@@ -5,9 +5,11 @@
 
 #include "app/program.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/owned_tree.h"
 #include "platform/shell_link.h"
 #include "platform/text_codec.h"
+#include "platform/text_trim.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/entry_match.h"
 #include "playlist/playlist_window.h"
@@ -90,18 +92,24 @@ bool EnsureFolderPath(const Program& program, const QString& path) {
 }
 
 void ScanFolder(Program& program, const QString& folder) {
-  QString scanned = folder.trimmed();
+  QString scanned = platform::trimSpaces(folder).toString();
   if (scanned.isEmpty()) scanned = platform::currentDirectory();
   if (!platform::isFolder(scanned)) return;
   const QString prefix = platform::withTrailingSlash(scanned);
   const std::optional<QStringList> links = platform::listFiles(prefix, QStringLiteral("*.LNK"));
   const std::optional<QStringList> waves = platform::listFiles(prefix, QStringLiteral("*.WAV"));
-  if (!links || !waves) return;
-
   PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  if (!links || !waves) {
+    // There but unreadable (permissions, a failing disk). The user is told; a start
+    // folder stays the playlist's folder, so the exit does not forget it.
+    if (playlist.Caption().isEmpty()) playlist.setCaption(scanned);
+    program.dialogs().messageBox(platform::displayPath(scanned) + QStringLiteral("\r\nこのフォルダを読み込めません。"));
+    return;
+  }
+
   platform::ListBox& names = *playlist.LST_DspFileName;
   platform::ListBox& paths = *playlist.LST_FullPass;
-  playlist.setCaption(scanned.trimmed());
+  playlist.setCaption(platform::trimSpaces(scanned).toString());
   program.ListBusy = true;
   names.clear();
 
@@ -132,7 +140,7 @@ void ScanFolder(Program& program, const QString& folder) {
 
 void SaveFolderSelection(Program& program) {
   PlaylistWindow& playlist = program.form<PlaylistWindow>();
-  const QString folder = playlist.Caption().trimmed();
+  const QString folder = platform::trimSpaces(playlist.Caption()).toString();
   if (folder.isEmpty()) return;
   QString mirror = CacheMirrorPath(program, folder);
   const platform::ListBox& names = *playlist.LST_DspFileName;

@@ -2,17 +2,24 @@
 
 #include <QAction>
 #include <QStringList>
+#include <climits>
 
 #include "app/program.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/text_codec.h"
+#include "platform/text_trim.h"
 #include "playlist/playlist_window.h"
 
 namespace sonelka {
 
 namespace {
+
+// A path longer than this names no folder.
+constexpr qsizetype kMaxHistoryLineBytes = PATH_MAX;
+// The program writes at most 100 such lines; what lies beyond this is no history of ours.
+constexpr qint64 kMaxHistoryBytes = 1024 * 1024;
 
 QList<QAction*>& items(Program& program) { return program.form<PlaylistWindow>().MN_DIR_HISTORY; }
 
@@ -41,18 +48,22 @@ void LoadFolderHistory(Program& program) {
   QList<QAction*>& entries = items(program);
   for (QAction* item : entries) clearSlot(item);
   const std::optional<platform::Fixed4> limit = platform::parseNumber(OptionStore(program).DirHistoryMax());
-  const std::optional<QByteArray> bytes = platform::readFile(program.HistoryFilePath);
   QStringList taken;
-  for (const QString& rawLine : platform::decodeLines(bytes.value_or(QByteArray()))) {
-    const QString line = rawLine.trimmed();
-    if (line.isEmpty() || !platform::isFolder(line)) continue;
-    if (taken.contains(line, Qt::CaseInsensitive)) continue;
-    if (taken.size() >= entries.size()) break;
-    if (limit && static_cast<platform::Fixed4>(taken.size()) * platform::kFixed4One >= *limit) break;
+  const auto full = [&] {
+    return taken.size() >= entries.size() ||
+           (limit && static_cast<platform::Fixed4>(taken.size()) * platform::kFixed4One >= *limit);
+  };
+  if (full()) return;
+  // Reading stops once the list is full; a line is looked up on disk only when it
+  // would be taken, so a huge file of repeated lines costs no disk access.
+  platform::readLines(program.HistoryFilePath, kMaxHistoryLineBytes, kMaxHistoryBytes, [&](const QString& rawLine) {
+    const QString line = platform::trimSpaces(rawLine).toString();
+    if (line.isEmpty() || taken.contains(line, Qt::CaseInsensitive) || !platform::isFolder(line)) return true;
     setHistoryFolder(entries[taken.size()], line);
     entries[taken.size()]->setVisible(true);
     taken << line;
-  }
+    return !full();
+  });
 }
 
 void SaveFolderHistory(Program& program) {

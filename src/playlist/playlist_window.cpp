@@ -11,6 +11,7 @@
 #include "options/options_dialog.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
+#include "platform/text_trim.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "playback/command_key.h"
@@ -179,7 +180,7 @@ void PlaylistWindow::applyStoredPlacement() {
 }
 
 void PlaylistWindow::readRepeatMode() {
-  const QString stored = program_.readOption(keys::kRepeat).trimmed();
+  const QString stored = platform::trimSpaces(program_.readOption(keys::kRepeat)).toString();
   QAction* checked = MN_Repeat_ALL;
   if (stored == QStringLiteral("NO") || stored == QStringLiteral("0")) {
     checked = nullptr;

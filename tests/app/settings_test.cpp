@@ -30,6 +30,28 @@ TEST(ReadSetting, TrimsCutsAndTreatsEmptyAsMissing) {
             QString(100, u'y') + QString(QStringLiteral("あ")).repeated(51));
 }
 
+// Only spaces are trimmed: a Japanese folder name may end in U+3000.
+TEST(ReadSetting, TrimsSpacesButKeepsOtherWhiteSpace) {
+  TempFolder folder;
+  struct Row {
+    const char* name;
+    QString value;
+    QString read;
+  };
+  const Row rows[] = {
+      {"spaces", QStringLiteral("  音楽  "), QStringLiteral("音楽")},
+      {"ideographic_space", QStringLiteral("/home/u/音楽\u3000"), QStringLiteral("/home/u/音楽\u3000")},
+      {"spaces_outside_it", QStringLiteral(" \u3000音楽\u3000 "), QStringLiteral("\u3000音楽\u3000")},
+      {"no_break_space", QStringLiteral("\u00A0x\u00A0"), QStringLiteral("\u00A0x\u00A0")},
+      {"form_feed_and_vertical_tab", QStringLiteral("x\f\v"), QStringLiteral("x\f\v")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString ini = folder.write(QStringLiteral("s.ini"), (QStringLiteral("[OPTIONS]\r\nDirectry=") + row.value + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("Directry"), ini), row.read);
+  }
+}
+
 TEST(ReadSetting, MissingFileReadsEmptyAndIsNotCreated) {
   TempFolder folder;
   const QString ini = folder.file(QStringLiteral("none.ini"));
@@ -70,9 +92,9 @@ TEST(WriteSetting, ValueWithALineBreakIsRefusedAndTheFileKept) {
   EXPECT_EQ(testing::readAll(ini), "[OPTIONS]\r\nRepeat=ALL\r\n");
 }
 
-// Starts a program whose first settings write exceeds the file size limit; exits with
-// 0 when it was told with WriteSetting's message.
-[[noreturn]] void startBeyondTheFileSizeLimit() {
+// Starts a program whose first settings write exceeds the file size limit; 0 when it
+// was told with WriteSetting's message.
+int startBeyondTheFileSizeLimit() {
   testing::ProgramFixture fixture;
   const rlimit tiny{8, 8};
   ::setrlimit(RLIMIT_FSIZE, &tiny);
@@ -81,13 +103,13 @@ TEST(WriteSetting, ValueWithALineBreakIsRefusedAndTheFileKept) {
   for (const QString& text : fixture.dialogs().texts()) {
     told = told || text.startsWith(QStringLiteral("WritePrivateProfileString (Lib=Kernel) ERROR  "));
   }
-  std::_Exit(told ? 0 : 1);
+  return told ? 0 : 1;
 }
 
 // `ulimit -f` must not end the program with SIGXFSZ.
 TEST(WriteSetting, AWriteBeyondTheFileSizeLimitFailsWithTheMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(startBeyondTheFileSizeLimit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(startBeyondTheFileSizeLimit()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

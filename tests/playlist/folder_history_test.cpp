@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "options/options_dialog.h"
 #include "playlist/folder_history.h"
@@ -122,6 +124,24 @@ TEST_F(FolderHistory, AFolderNameWithALineBreakIsNotSaved) {
   add(2);
   fixture.program().form<PlaylistWindow>().close();
   EXPECT_EQ(testing::readAll(fixture.home.dataFolder() + QStringLiteral("/DIRHSTRY.TXT")), lines({2, 0}));
+}
+
+// A gigabyte of junk after a good line: the line is loaded and saved back.
+TEST_F(FolderHistory, AHugeFileKeepsTheEntriesReadBeforeTheJunk) {
+  fixture.writeSettings({});
+  const QString history = fixture.home.root().write(QStringLiteral("config/tavur/sonelka/DIRHSTRY.TXT"), lines({0}));
+  ASSERT_EQ(::truncate(QFile::encodeName(history).constData(), qint64{1} << 30), 0);  // sparse NULs
+  fixture.start();
+  EXPECT_EQ(shown(), expected({0}));
+  fixture.program().form<PlaylistWindow>().close();
+  EXPECT_EQ(testing::readAll(history), lines({0}));
+}
+
+TEST_F(FolderHistory, AnIdeographicSpaceEndingAFolderNameIsKept) {
+  const QString spaced = fixture.files.makeFolder(QStringLiteral("曲\u3000"));
+  fixture.files.makeFolder(QStringLiteral("曲"));
+  startWith((QStringLiteral("  ") + spaced + QStringLiteral(" \r\n")).toUtf8());
+  EXPECT_EQ(shown(), QStringList{spaced});
 }
 
 }  // namespace

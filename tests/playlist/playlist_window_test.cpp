@@ -3,7 +3,12 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
@@ -194,6 +199,40 @@ TEST(PlaylistWindow, FirstStartListsTheWorkingDirectoryAndSavesItsPlace) {
   EXPECT_EQ(fixture.setting(QStringLiteral("Directry")), QDir::currentPath());
   EXPECT_EQ(fixture.setting(QStringLiteral("Repeat")), u"ALL");
   EXPECT_EQ(fixture.setting(QStringLiteral("DirList.Top")), u"1500");
+}
+
+// Root reads every folder whatever its mode; without these two capabilities it meets
+// permissions as any user does. Capabilities belong to the thread: only for a child.
+bool dropFileAccessOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    data[capability / 32].effective &= ~(1u << (capability % 32));
+  }
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Starts in a saved folder that cannot be listed and ends; 0 when the folder was kept
+// as the caption, the user was told once, and the exit saved the folder again.
+int startAndEndInAnUnreadableFolder() {
+  ProgramFixture fixture;
+  const QString music = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("a.wav")});
+  const QByteArray native = QFile::encodeName(music);
+  fixture.writeSettings({QStringLiteral("Directry=") + music});
+  if (!dropFileAccessOverride() || ::chmod(native.constData(), 0) != 0) return 2;
+  Program& program = fixture.start();
+  int faults = program.form<PlaylistWindow>().Caption() == music ? 0 : 4;
+  if (fixture.dialogs().shown.size() != 1) faults |= 8;
+  fixture.closePlayer();
+  if (fixture.setting(QStringLiteral("Directry")) != music) faults |= 16;
+  ::chmod(native.constData(), 0700);
+  return faults;
+}
+
+TEST(PlaylistLoad, AnUnreadableSavedFolderIsToldAndNotForgotten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(startAndEndInAnUnreadableFolder()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
