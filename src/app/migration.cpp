@@ -6,7 +6,7 @@
 #include "app/setting_keys.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
-#include "platform/text_codec.h"
+#include "platform/native_path.h"
 
 namespace sonelka {
 
@@ -61,8 +61,8 @@ void MigrateOldData(Program& program) {
 
   const QString script = platform::withTrailingSlash(platform::tempFolder()) + QStringLiteral("$SONELKA.sh");
   // LF line ends: a CR would become part of the last word of every command.
-  const QByteArray text = platform::encodeText(lines.join(u'\n') + u'\n',
-                                               platform::TextEncoding::Utf8, platform::LineEnd::Lf);
+  // The paths' own bytes, so a folder whose name is no UTF-8 is still the one copied.
+  const QByteArray text = platform::encodePath(lines.join(u'\n') + u'\n');
   if (!platform::writeFileAtomic(script, text)) return;
   const auto& run = program.services().runScript;
   if (run) {

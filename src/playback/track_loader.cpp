@@ -7,6 +7,7 @@
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "playback/player_window.h"
 #include "playback/track_time.h"
 #include "volume/volume_memory.h"
@@ -42,7 +43,7 @@ bool LoadTrack(Program& program) {
     return false;
   }
 
-  player.setWindowTitle(platform::fileNamePart(mci.fileName()));
+  player.setWindowTitle(platform::displayPath(platform::fileNamePart(mci.fileName())));
   if (OptionStore(program).PopupWaveStart()) ShowNowPlayingPopup(program);
   mci.setTimeFormat(0);
   program.TrackLengthText = minutesSecondsText(mci.length());

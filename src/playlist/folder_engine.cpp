@@ -115,20 +115,30 @@ void ScanFolder(Program& program, const QString& folder) {
 
   // Sorted and paired here, then handed to the lists in one go: far cheaper than
   // inserting thousands of entries one by one into a sorted list.
-  QStringList candidates = *links + *waves;
-  std::sort(candidates.begin(), candidates.end(), platform::ListBox::sortsBefore);
+  // A name that is no UTF-8 is shown decoded as CP932, and played by its own bytes.
+  struct Candidate {
+    QString shown, name;
+  };
+  QList<Candidate> candidates;
+  candidates.reserve(links->size() + waves->size());
+  for (const QStringList* found : {&*links, &*waves}) {
+    for (const QString& name : *found) candidates.append({platform::displayPath(name), name});
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return platform::ListBox::sortsBefore(a.shown, b.shown);
+  });
   QStringList shownNames, playablePaths;
   shownNames.reserve(candidates.size());
   playablePaths.reserve(candidates.size());
-  for (const QString& name : candidates) {
+  for (const Candidate& candidate : candidates) {
     QString playable;
-    if (hasSuffix(name, u".LNK")) {
-      playable = shortcutWave(prefix + name);
-    } else if (hasSuffix(name, u".WAV")) {
-      playable = prefix + name;
+    if (hasSuffix(candidate.name, u".LNK")) {
+      playable = shortcutWave(prefix + candidate.name);
+    } else if (hasSuffix(candidate.name, u".WAV")) {
+      playable = prefix + candidate.name;
     }
     if (playable.isEmpty()) continue;
-    shownNames << name;
+    shownNames << candidate.shown;
     playablePaths << playable;
   }
   names.addItems(shownNames);

@@ -10,6 +10,7 @@
 #include "companion/companion_lookup.h"
 #include "options/options_dialog.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
 #include "platform/toolkit/list_box.h"
@@ -104,7 +105,7 @@ void PlaylistWindow::buildMenus() {
 
 void PlaylistWindow::setCaption(const QString& folder) {
   caption_ = folder;
-  setWindowTitle(folder);
+  setWindowTitle(platform::displayPath(folder));
 }
 
 RepeatMode PlaylistWindow::repeatMode() const {

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/native_path.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/folder_engine.h"
+#include "playlist/folder_history.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 #include "support/shell_link_builder.h"
@@ -248,6 +252,41 @@ TEST(SavedSelectionLinks, LinksInTheListCacheAreLeftAlone) {
     EXPECT_EQ(filesBelow(own), before);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
   }
+}
+
+// Names from an old Japanese archive: CP932 bytes, no UTF-8.
+TEST_F(SavedSelection, ANameThatIsNoUtf8IsShownAsCp932PlayedAndRemembered) {
+  const QByteArray raw = QFile::encodeName(music) + "/\x8B\xC8.wav";
+  const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ScanFolder(program(), music);
+  const int last = names().count() - 1;
+  ASSERT_EQ(names().text(last), QStringLiteral("曲.wav"));
+  const QString path = program().form<PlaylistWindow>().LST_FullPass->text(last);
+  EXPECT_EQ(platform::encodePath(path), raw);
+  selectOnly({1, last});
+  ChangeFolder(program(), other);
+  ChangeFolder(program(), music);
+  EXPECT_EQ(selectedEntries(names()), (QList<int>{1, last}));
+}
+
+// A folder named so is the start folder and a history entry after a restart.
+TEST(FolderNames, AFolderNameThatIsNoUtf8IsKeptAcrossARestart) {
+  ProgramFixture fixture;
+  const QByteArray raw = QFile::encodeName(fixture.files.path()) + "/\x89\xB9\x8A\x79";
+  ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
+  const QString folder = platform::decodePath(raw);
+  fixture.writeSettings({});
+  Program& first = fixture.start();
+  ChangeFolder(first, folder);
+  AddFolderHistory(first, folder);
+  EXPECT_EQ(first.form<PlaylistWindow>().windowTitle(), fixture.files.path() + QStringLiteral("/音楽"));
+  fixture.closePlayer();
+
+  Program& second = fixture.start();
+  EXPECT_EQ(second.form<PlaylistWindow>().Caption(), folder);
+  EXPECT_EQ(historyFolder(second.form<PlaylistWindow>().MN_DIR_HISTORY[0]), folder);
 }
 
 }  // namespace
