@@ -1,7 +1,6 @@
 #include "options/option_store.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QRadioButton>
 
 #include "app/program.h"
@@ -11,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
+#include "platform/toolkit/text_box.h"
 #include "playlist/playlist_window.h"
 
 namespace sonelka {

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +16,9 @@
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/program_facts.h"
+#include "platform/toolkit/list_box.h"
+#include "platform/toolkit/screen_metrics.h"
+#include "platform/toolkit/text_box.h"
 #include "playback/player_window.h"
 
 namespace sonelka {
@@ -30,6 +32,8 @@ const QStringList kFontSizes = {
     QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
     QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")};
 constexpr int kDefaultFontSizeIndex = 5;  // "14"
+constexpr double kDesignWidth = 5925;
+constexpr double kDesignHeight = 5250;
 
 QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent) {
   auto* button = new QRadioButton(caption, parent);
@@ -37,26 +41,75 @@ QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent
   return button;
 }
 
+QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setObjectName(name);
+  return box;
+}
+
+// Frames are packed tightly so the dialog keeps its design size.
+template <class Layout>
+Layout* tightLayout(QWidget* frame) {
+  auto* layout = new Layout(frame);
+  layout->setContentsMargins(6, 0, 6, 2);
+  layout->setSpacing(2);
+  return layout;
+}
+
+// A frame whose first row is the する / しない pair of a yes/no option.
 QGroupBox* yesNoFrame(const QString& name, const QString& caption, QRadioButton*& yes,
                       const QString& yesName, QRadioButton*& no, const QString& noName,
                       QWidget* parent) {
-  auto* frame = new QGroupBox(caption, parent);
-  frame->setObjectName(name);
-  auto* row = new QHBoxLayout(frame);
-  yes = radio(yesName, QStringLiteral("する"), frame);
-  no = radio(noName, QStringLiteral("しない"), frame);
+  QGroupBox* box = frame(name, caption, parent);
+  auto* column = tightLayout<QVBoxLayout>(box);
+  auto* row = new QHBoxLayout;
+  yes = radio(yesName, QStringLiteral("する"), box);
+  no = radio(noName, QStringLiteral("しない"), box);
   row->addWidget(yes);
   row->addWidget(no);
-  return frame;
+  row->addStretch();
+  column->addLayout(row);
+  return box;
 }
 
-QLineEdit* numberBox(const QString& name, const QString& text, QWidget* parent) {
-  auto* box = new QLineEdit(text, parent);
+platform::TextBox* numberBox(const QString& name, const QString& text, const QString& accessibleName,
+                             QWidget* parent) {
+  auto* box = new platform::TextBox(parent);
   box->setObjectName(name);
+  box->setAccessibleName(accessibleName);
+  box->setText(text);
+  box->setMaxLengthForTyping(2);
   box->setAlignment(Qt::AlignRight);
   box->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 12));
-  box->setFixedWidth(48);
+  box->setInputMethodHints(Qt::ImhDigitsOnly);
+  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
   return box;
+}
+
+QPushButton* spinButton(const QString& name, const QString& caption, const QString& accessibleName,
+                        QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAccessibleName(accessibleName);
+  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+  font.setPointSizeF(8.25);
+  button->setFont(font);
+  const QFontMetrics metrics(font);
+  button->setFixedSize(metrics.horizontalAdvance(caption) + 8, metrics.height() + 2);
+  return button;
+}
+
+// A number box with its ▲ above its ▼ to the right.
+QHBoxLayout* spinField(platform::TextBox* box, QPushButton* up, QPushButton* down) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(1);
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(0);
+  buttons->addWidget(up);
+  buttons->addWidget(down);
+  row->addWidget(box);
+  row->addLayout(buttons);
+  return row;
 }
 
 }  // namespace
@@ -78,17 +131,27 @@ const std::array<QString, 9>& OptionsDialog::popupPositionNames() {
 OptionsDialog::OptionsDialog(Program& program)
     : Form(program.forms(), kFormName(),
            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      program_(program) {
+      program_(program),
+      spin_(program.dialogs()) {
   setWindowTitle(QStringLiteral("Option"));
+  setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
   buildLayout();
+  connectEvents();
+  // OK is both the default and the cancel button; no key presses Cancel.
+  setDefaultButton(CMD_OK);
+  setCancelButton(CMD_OK);
+  // The design size, or more where the installed fonts need it.
+  setFixedSize(sizeHint().expandedTo(
+      QSize(platform::twipsToPixelsX(kDesignWidth), platform::twipsToPixelsY(kDesignHeight))));
 }
 
 void OptionsDialog::buildLayout() {
   auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(6, 4, 6, 6);
+  page->setSpacing(3);
 
-  auto* popupFrame = new QGroupBox(QStringLiteral("演奏時に曲名を画面最前面に表示"), this);
-  popupFrame->setObjectName(QStringLiteral("FRM_PopupWaveStart"));
-  auto* popupRow = new QHBoxLayout(popupFrame);
+  QGroupBox* popupFrame = frame(QStringLiteral("FRM_PopupWaveStart"), QStringLiteral("演奏時に曲名を画面最前面に表示"), this);
+  auto* popupRow = tightLayout<QHBoxLayout>(popupFrame);
   auto* popupColumn = new QVBoxLayout;
   popupColumn->addWidget(yesNoFrame(QStringLiteral("PopupWaveStart_YesNo"), QStringLiteral("表示"),
                                     OPT_PopupWaveStart_YES, QStringLiteral("OPT_PopupWaveStart_YES"),
@@ -97,15 +160,21 @@ void OptionsDialog::buildLayout() {
   auto* secondsRow = new QHBoxLayout;
   auto* secondsLabel = new QLabel(QStringLiteral("表示秒数"), popupFrame);
   secondsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  TXT_PopupWaveStart_Sec = numberBox(QStringLiteral("TXT_PopupWaveStart_Sec"), QStringLiteral("2"), popupFrame);
-  secondsRow->addWidget(secondsLabel);
-  secondsRow->addWidget(TXT_PopupWaveStart_Sec);
+  TXT_PopupWaveStart_Sec =
+      numberBox(QStringLiteral("TXT_PopupWaveStart_Sec"), QStringLiteral("2"), QStringLiteral("表示秒数"), popupFrame);
+  secondsLabel->setBuddy(TXT_PopupWaveStart_Sec);
+  CMD_PopupWaveStart_Sec_SPINUP = spinButton(QStringLiteral("CMD_PopupWaveStart_Sec_SPINUP"), QStringLiteral("▲"),
+                                             QStringLiteral("表示秒数を増やす"), popupFrame);
+  CMD_PopupWaveStart_Sec_SPINDOWN = spinButton(QStringLiteral("CMD_PopupWaveStart_Sec_SPINDOWN"), QStringLiteral("▼"),
+                                               QStringLiteral("表示秒数を減らす"), popupFrame);
+  secondsRow->addWidget(secondsLabel, 1);
+  secondsRow->addLayout(spinField(TXT_PopupWaveStart_Sec, CMD_PopupWaveStart_Sec_SPINUP, CMD_PopupWaveStart_Sec_SPINDOWN));
   popupColumn->addLayout(secondsRow);
+  popupColumn->addStretch();
   popupRow->addLayout(popupColumn);
 
-  auto* positionFrame = new QGroupBox(QStringLiteral("表示位置"), popupFrame);
-  positionFrame->setObjectName(QStringLiteral("FRM_PopupWaveStart_POS"));
-  auto* grid = new QGridLayout(positionFrame);
+  QGroupBox* positionFrame = frame(QStringLiteral("FRM_PopupWaveStart_POS"), QStringLiteral("表示位置"), popupFrame);
+  auto* grid = tightLayout<QGridLayout>(positionFrame);
   const QString captions[9] = {QStringLiteral("左上"), QStringLiteral("上"),   QStringLiteral("右上"),
                                QStringLiteral("左"),   QStringLiteral("中央"), QStringLiteral("右"),
                                QStringLiteral("左下"), QStringLiteral("下"),   QStringLiteral("右下")};
@@ -113,37 +182,51 @@ void OptionsDialog::buildLayout() {
     OPT_PopupWaveStart_Pos[i] = radio(popupPositionNames()[i], captions[i], positionFrame);
     grid->addWidget(OPT_PopupWaveStart_Pos[i], i / 3, i % 3);
   }
-  popupRow->addWidget(positionFrame);
+  popupRow->addWidget(positionFrame, 1);
   page->addWidget(popupFrame);
 
-  auto* textFrame = yesNoFrame(QStringLiteral("DRM_TXT"),
-                               QStringLiteral("演奏と開始時にテキストファィルを最前面に表示"), OPT_TXT_YES,
-                               QStringLiteral("OPT_TXT_YES"), OPT_TXT_NO, QStringLiteral("OPT_TXT_NO"), this);
-  auto* fontRow = static_cast<QHBoxLayout*>(textFrame->layout());
+  QGroupBox* textFrame = yesNoFrame(QStringLiteral("DRM_TXT"), QStringLiteral("演奏と開始時にテキストファィルを最前面に表示"),
+                                    OPT_TXT_YES, QStringLiteral("OPT_TXT_YES"), OPT_TXT_NO,
+                                    QStringLiteral("OPT_TXT_NO"), this);
   CMB_FONTNAME = new QComboBox(textFrame);
   CMB_FONTNAME->setObjectName(QStringLiteral("CMB_FONTNAME"));
+  CMB_FONTNAME->setAccessibleName(QStringLiteral("Font Name"));
+  // Long family names must not widen the dialog; the list shows them whole.
+  CMB_FONTNAME->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  CMB_FONTNAME->setMinimumContentsLength(10);
   CMB_FONTSIZE = new QComboBox(textFrame);
   CMB_FONTSIZE->setObjectName(QStringLiteral("CMB_FONTSIZE"));
+  CMB_FONTSIZE->setAccessibleName(QStringLiteral("Font Size"));
   CMB_FONTSIZE->setEditable(true);
-  fontRow->addWidget(new QLabel(QStringLiteral("Font Name"), textFrame));
+  // A typed size is the option's text, not a new entry: the list keeps its sixteen sizes.
+  CMB_FONTSIZE->setInsertPolicy(QComboBox::NoInsert);
+  CMB_FONTSIZE->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  CMB_FONTSIZE->setMinimumContentsLength(3);
+  auto* fontNameLabel = new QLabel(QStringLiteral("Font Name"), textFrame);
+  fontNameLabel->setBuddy(CMB_FONTNAME);
+  auto* fontSizeLabel = new QLabel(QStringLiteral("Font Size"), textFrame);
+  fontSizeLabel->setBuddy(CMB_FONTSIZE);
+  auto* fontRow = new QHBoxLayout;
+  fontRow->addWidget(fontNameLabel);
   fontRow->addWidget(CMB_FONTNAME, 1);
-  fontRow->addWidget(new QLabel(QStringLiteral("Font Size"), textFrame));
+  fontRow->addWidget(fontSizeLabel);
   fontRow->addWidget(CMB_FONTSIZE);
+  static_cast<QVBoxLayout*>(textFrame->layout())->addLayout(fontRow);
   page->addWidget(textFrame);
 
   page->addWidget(yesNoFrame(QStringLiteral("FRM_GRP"), QStringLiteral("演奏と開始時に画像ファィルを最前面に表示"),
                              OPT_GRP_YES, QStringLiteral("OPT_GRP_YES"), OPT_GRP_NO,
                              QStringLiteral("OPT_GRP_NO"), this));
 
-  auto* volumeFrame = new QGroupBox(QStringLiteral("ボリュームコントロール制御"), this);
-  volumeFrame->setObjectName(QStringLiteral("FRM_VOLUME_CONTROL"));
-  auto* volumeRow = new QHBoxLayout(volumeFrame);
+  QGroupBox* volumeFrame = frame(QStringLiteral("FRM_VOLUME_CONTROL"), QStringLiteral("ボリュームコントロール制御"), this);
+  auto* volumeRow = tightLayout<QHBoxLayout>(volumeFrame);
   OPT_VOLUME_USE = radio(QStringLiteral("OPT_VOLUME_USE"), QStringLiteral("する (ﾏｽﾀｰ/主ﾎﾞﾘｭｰﾑ)"), volumeFrame);
   OPT_VOLUME_WAVE_USE = radio(QStringLiteral("OPT_VOLUME_WAVE_USE"), QStringLiteral("する (WAVEﾎﾞﾘｭｰﾑ)"), volumeFrame);
   OPT_VOLUME_NOTUSE = radio(QStringLiteral("OPT_VOLUME_NOTUSE"), QStringLiteral("しない"), volumeFrame);
   volumeRow->addWidget(OPT_VOLUME_USE);
   volumeRow->addWidget(OPT_VOLUME_WAVE_USE);
   volumeRow->addWidget(OPT_VOLUME_NOTUSE);
+  volumeRow->addStretch();
   page->addWidget(volumeFrame);
 
   page->addWidget(yesNoFrame(QStringLiteral("FRM_VOL_Active"), QStringLiteral("ボリュームコントロールを常に手前に表示"),
@@ -154,19 +237,23 @@ void OptionsDialog::buildLayout() {
                              QStringLiteral("OPT_VOLUME_NO"), this));
 
   auto* bottomRow = new QHBoxLayout;
-  auto* historyFrame = new QGroupBox(QStringLiteral("フォルダ履歴"), this);
-  historyFrame->setObjectName(QStringLiteral("FRM_DIR_HISTORY"));
-  auto* historyRow = new QHBoxLayout(historyFrame);
-  TXT_DIR_HISTORY = numberBox(QStringLiteral("TXT_DIR_HISTORY"), QStringLiteral("64"), historyFrame);
-  historyRow->addWidget(TXT_DIR_HISTORY);
+  QGroupBox* historyFrame = frame(QStringLiteral("FRM_DIR_HISTORY"), QStringLiteral("フォルダ履歴"), this);
+  auto* historyRow = tightLayout<QHBoxLayout>(historyFrame);
+  TXT_DIR_HISTORY = numberBox(QStringLiteral("TXT_DIR_HISTORY"), QStringLiteral("64"), QStringLiteral("フォルダ履歴"), historyFrame);
+  CMD_DIR_HIS_SPINUP = spinButton(QStringLiteral("CMD_DIR_HIS_SPINUP"), QStringLiteral("▲"),
+                                  QStringLiteral("フォルダ履歴を増やす"), historyFrame);
+  CMD_DIR_HIS_SPINDOWN = spinButton(QStringLiteral("CMD_DIR_HIS_SPINDOWN"), QStringLiteral("▼"),
+                                    QStringLiteral("フォルダ履歴を減らす"), historyFrame);
+  historyRow->addLayout(spinField(TXT_DIR_HISTORY, CMD_DIR_HIS_SPINUP, CMD_DIR_HIS_SPINDOWN));
+  historyRow->addStretch();
   bottomRow->addWidget(historyFrame);
   bottomRow->addStretch();
   CMD_OK = new QPushButton(QStringLiteral("OK"), this);
   CMD_OK->setObjectName(QStringLiteral("CMD_OK"));
   CMD_CAN = new QPushButton(QStringLiteral("Cancel"), this);
   CMD_CAN->setObjectName(QStringLiteral("CMD_CAN"));
-  bottomRow->addWidget(CMD_OK);
-  bottomRow->addWidget(CMD_CAN);
+  bottomRow->addWidget(CMD_OK, 0, Qt::AlignBottom);
+  bottomRow->addWidget(CMD_CAN, 0, Qt::AlignBottom);
   page->addLayout(bottomRow);
 
   // Design values.
@@ -177,9 +264,23 @@ void OptionsDialog::buildLayout() {
   OPT_VOLUME_NOTUSE->setChecked(true);
   OPT_VOl_Active->setChecked(true);
   OPT_VOLUME_NO->setChecked(true);
+}
 
+void OptionsDialog::connectEvents() {
   connect(CMD_OK, &QPushButton::clicked, this, &OptionsDialog::CMD_OK_Click);
   connect(CMD_CAN, &QPushButton::clicked, this, &OptionsDialog::CMD_CAN_Click);
+  connect(CMD_PopupWaveStart_Sec_SPINUP, &QPushButton::clicked, this,
+          &OptionsDialog::CMD_PopupWaveStart_Sec_SPINUP_Click);
+  connect(CMD_PopupWaveStart_Sec_SPINDOWN, &QPushButton::clicked, this,
+          &OptionsDialog::CMD_PopupWaveStart_Sec_SPINDOWN_Click);
+  connect(CMD_DIR_HIS_SPINUP, &QPushButton::clicked, this, &OptionsDialog::CMD_DIR_HIS_SPINUP_Click);
+  connect(CMD_DIR_HIS_SPINDOWN, &QPushButton::clicked, this, &OptionsDialog::CMD_DIR_HIS_SPINDOWN_Click);
+  connect(TXT_PopupWaveStart_Sec, &platform::TextBox::KeyPress, this,
+          &OptionsDialog::TXT_PopupWaveStart_Sec_KeyPress);
+  connect(TXT_DIR_HISTORY, &platform::TextBox::KeyPress, this, &OptionsDialog::TXT_DIR_HISTORY_KeyPress);
+  connect(TXT_PopupWaveStart_Sec, &platform::TextBox::LostFocus, this,
+          &OptionsDialog::TXT_PopupWaveStart_Sec_LostFocus);
+  connect(TXT_DIR_HISTORY, &platform::TextBox::LostFocus, this, &OptionsDialog::TXT_DIR_HISTORY_LostFocus);
 }
 
 void OptionsDialog::Form_Load() {
@@ -187,7 +288,7 @@ void OptionsDialog::Form_Load() {
   OPT_GRP_YES->setChecked(true);
 
   QStringList families = program_.services().fontFamilies.value_or(QFontDatabase::families());
-  std::sort(families.begin(), families.end());
+  std::sort(families.begin(), families.end(), platform::ListBox::sortsBefore);
   CMB_FONTNAME->clear();
   CMB_FONTNAME->addItems(families);
   CMB_FONTNAME->setCurrentIndex(static_cast<int>(families.indexOf(kDefaultFontName)));
@@ -208,19 +309,6 @@ void OptionsDialog::Form_Load() {
 void OptionsDialog::Form_Unload(bool& cancel) {
   LoadOptions(program_);
   cancel = true;
-}
-
-void OptionsDialog::keyPressEvent(QKeyEvent* event) {
-  // OK is both the default and the cancel button: Enter and Esc both press it.
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      CMD_OK_Click();
-      return;
-    default:
-      Form::keyPressEvent(event);
-  }
 }
 
 void OptionsDialog::CMD_OK_Click() {
@@ -253,6 +341,27 @@ void OptionsDialog::CMD_OK_Click() {
 void OptionsDialog::CMD_CAN_Click() {
   LoadOptions(program_);
   hide();
+}
+
+void OptionsDialog::CMD_PopupWaveStart_Sec_SPINUP_Click() { spin_.SpinUp(*TXT_PopupWaveStart_Sec, 1); }
+void OptionsDialog::CMD_PopupWaveStart_Sec_SPINDOWN_Click() { spin_.SpinDown(*TXT_PopupWaveStart_Sec, 1); }
+void OptionsDialog::CMD_DIR_HIS_SPINUP_Click() { spin_.SpinUp(*TXT_DIR_HISTORY, 1); }
+void OptionsDialog::CMD_DIR_HIS_SPINDOWN_Click() { spin_.SpinDown(*TXT_DIR_HISTORY, 1); }
+
+void OptionsDialog::TXT_PopupWaveStart_Sec_KeyPress(int& KeyAscii) {
+  KeyAscii = spin_.FilterNumericKey(*TXT_PopupWaveStart_Sec, KeyAscii);
+}
+
+void OptionsDialog::TXT_DIR_HISTORY_KeyPress(int& KeyAscii) {
+  KeyAscii = spin_.FilterNumericKey(*TXT_DIR_HISTORY, KeyAscii);
+}
+
+void OptionsDialog::TXT_PopupWaveStart_Sec_LostFocus() { leaveNumberBox(*TXT_PopupWaveStart_Sec); }
+void OptionsDialog::TXT_DIR_HISTORY_LostFocus() { leaveNumberBox(*TXT_DIR_HISTORY); }
+
+void OptionsDialog::leaveNumberBox(platform::TextBox& box) {
+  spin_.NormalizeNumericText(box);
+  box.setSel(0, static_cast<int>(box.text().size()));
 }
 
 }  // namespace sonelka

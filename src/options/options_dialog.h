@@ -6,10 +6,11 @@
 #include <QString>
 #include <array>
 
+#include "options/spin_control.h"
 #include "platform/toolkit/form.h"
+#include "platform/toolkit/text_box.h"
 
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -25,7 +26,9 @@ class OptionsDialog : public platform::Form {
 
   QRadioButton* OPT_PopupWaveStart_YES;
   QRadioButton* OPT_PopupWaveStart_NO;
-  QLineEdit* TXT_PopupWaveStart_Sec;
+  platform::TextBox* TXT_PopupWaveStart_Sec;
+  QPushButton* CMD_PopupWaveStart_Sec_SPINUP;
+  QPushButton* CMD_PopupWaveStart_Sec_SPINDOWN;
   // In the order LeftTop, CenterTop, RightTop, Left, Center, Right, LeftUnder,
   // CenterUnder, RightUnder.
   std::array<QRadioButton*, 9> OPT_PopupWaveStart_Pos;
@@ -42,7 +45,9 @@ class OptionsDialog : public platform::Form {
   QRadioButton* OPT_VOLUME_NO;
   QComboBox* CMB_FONTNAME;
   QComboBox* CMB_FONTSIZE;
-  QLineEdit* TXT_DIR_HISTORY;
+  platform::TextBox* TXT_DIR_HISTORY;
+  QPushButton* CMD_DIR_HIS_SPINUP;
+  QPushButton* CMD_DIR_HIS_SPINDOWN;
   QPushButton* CMD_OK;
   QPushButton* CMD_CAN;
 
@@ -54,14 +59,26 @@ class OptionsDialog : public platform::Form {
  protected:
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CMD_OK_Click();
   void CMD_CAN_Click();
+  void CMD_PopupWaveStart_Sec_SPINUP_Click();
+  void CMD_PopupWaveStart_Sec_SPINDOWN_Click();
+  void CMD_DIR_HIS_SPINUP_Click();
+  void CMD_DIR_HIS_SPINDOWN_Click();
+  void TXT_PopupWaveStart_Sec_KeyPress(int& KeyAscii);
+  void TXT_DIR_HISTORY_KeyPress(int& KeyAscii);
+  void TXT_PopupWaveStart_Sec_LostFocus();
+  void TXT_DIR_HISTORY_LostFocus();
+
   void buildLayout();
+  void connectEvents();
+  // A number box's lost-focus step: reformat, then select the whole text from the start.
+  void leaveNumberBox(platform::TextBox& box);
 
   Program& program_;
+  SPIN_CONTROL spin_;
 };
 
 }  // namespace sonelka

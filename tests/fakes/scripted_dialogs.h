@@ -1,6 +1,7 @@
 #pragma once
-// Dialogs for the window tests: every box shown is recorded, and the answers to Yes/No
-// boxes and input boxes come from queues the test fills (No and "" when empty).
+// Dialogs for the window tests: every box shown and every beep is recorded, and the
+// answers to Yes/No boxes and input boxes come from queues the test fills (No and ""
+// when empty).
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,7 @@ class ScriptedDialogs : public platform::Dialogs {
   QList<ShownBox> shown;
   QList<platform::MsgAnswer> answers;
   QStringList inputs;
+  int beeps = 0;
 
   QStringList texts() const;
 
@@ -29,6 +31,7 @@ class ScriptedDialogs : public platform::Dialogs {
                                  platform::MsgIcon icon, const QString& title) override;
   QString inputBox(const QString& prompt, const QString& title,
                    const QString& defaultText) override;
+  void beep() override { ++beeps; }
 };
 
 }  // namespace sonelka::testing

@@ -1,5 +1,5 @@
 #pragma once
-// Message and input boxes. The program asks through this interface so tests can
+// Message and input boxes and the beep. The program asks through this interface so tests can
 // script the answers and see every box shown.
 
 #include <QString>
@@ -19,6 +19,8 @@ class Dialogs {
   // "" when the user cancels.
   virtual QString inputBox(const QString& prompt, const QString& title = {},
                            const QString& defaultText = {}) = 0;
+  // The platform's warning sound, for a refused key.
+  virtual void beep() = 0;
 };
 
 }  // namespace sonelka::platform

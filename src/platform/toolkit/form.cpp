@@ -1,6 +1,9 @@
 #include "platform/toolkit/form.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
 
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/screen_metrics.h"
@@ -12,7 +15,10 @@ Form::Form(FormRegistry& registry, const QString& name, Qt::WindowFlags flags)
   setObjectName(name);
 }
 
-Form::~Form() { registry_.forget(this); }
+Form::~Form() {
+  if (modalLoop_ != nullptr) modalLoop_->quit();
+  registry_.forget(this);
+}
 
 void Form::runLoad() { Form_Load(); }
 
@@ -28,6 +34,39 @@ bool Form::unload() {
   }
   registry_.dropLater(this);
   return true;
+}
+
+void Form::showModal() {
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  const QPointer<Form> self(this);
+  loop.exec();
+  if (self) {
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+  }
+}
+
+void Form::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (modalLoop_ != nullptr && !isVisible()) modalLoop_->quit();
+}
+
+void Form::setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
+void Form::setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+
+void Form::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  QAbstractButton* button = enter ? defaultButton_.data()
+                            : event->key() == Qt::Key_Escape ? cancelButton_.data()
+                                                             : nullptr;
+  if (button != nullptr && button->isEnabled()) {
+    button->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

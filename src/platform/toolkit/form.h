@@ -8,10 +8,14 @@
 // the window loaded and hides it. FormRegistry::endProgram() drops every window without
 // running unload steps.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "platform/toolkit/placement.h"
+
+class QAbstractButton;
+class QEventLoop;
 
 namespace sonelka::platform {
 
@@ -28,6 +32,13 @@ class Form : public QWidget {
   // Runs the unload step; returns true when the window was unloaded (it is then gone
   // from the registry and deleted later), false when the step refused and it hid.
   bool unload();
+
+  // Shows the window modal to the whole program and returns once it is hidden or gone.
+  void showModal();
+
+  // Enter presses the default button, Esc the cancel button (one button may be both).
+  void setDefaultButton(QAbstractButton* button);
+  void setCancelButton(QAbstractButton* button);
 
   double Top() const;
   double Left() const;
@@ -51,6 +62,8 @@ class Form : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class FormRegistry;
@@ -59,6 +72,9 @@ class Form : public QWidget {
   FormRegistry& registry_;
   QString name_;
   bool unloading_ = false;
+  QPointer<QAbstractButton> defaultButton_;
+  QPointer<QAbstractButton> cancelButton_;
+  QEventLoop* modalLoop_ = nullptr;
 };
 
 }  // namespace sonelka::platform

@@ -1,5 +1,6 @@
 #include "platform/toolkit/qt_dialogs.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -41,5 +42,7 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                                              prompt, QLineEdit::Normal, defaultText, &ok);
   return ok ? text : QString();
 }
+
+void QtDialogs::beep() { QApplication::beep(); }
 
 }  // namespace sonelka::platform
