@@ -9,6 +9,7 @@
 #include "app/setting_keys.h"
 #include "companion/companion_lookup.h"
 #include "options/options_dialog.h"
+#include "options/version_window.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/numeric_text.h"
@@ -101,6 +102,7 @@ void PlaylistWindow::buildMenus() {
   connect(MN_CLOSE, &QAction::triggered, this, &PlaylistWindow::MN_CLOSE_Click);
   connect(MN_END, &QAction::triggered, this, &PlaylistWindow::MN_END_Click);
   connect(MN_OPT, &QAction::triggered, this, &PlaylistWindow::MN_OPT_Click);
+  connect(MN_VER, &QAction::triggered, this, &PlaylistWindow::MN_VER_Click);
 }
 
 void PlaylistWindow::setCaption(const QString& folder) {
@@ -270,6 +272,9 @@ void PlaylistWindow::MN_CLOSE_Click() {
 void PlaylistWindow::MN_END_Click() { program_.form<PlayerWindow>().unload(); }
 
 void PlaylistWindow::MN_OPT_Click() { program_.form<OptionsDialog>().show(); }
+
+// Modal: returns once the user has closed the version window, which then unloads.
+void PlaylistWindow::MN_VER_Click() { program_.form<VersionWindow>().showModal(); }
 
 void PlaylistWindow::MN_DIR_HISTORY_Click(int index) {
   const QString folder = MN_DIR_HISTORY[index]->text();

@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -132,67 +131,6 @@ TEST(OptionStore, SaveWritesElevenKeysAndReadsBackTheSame) {
   LoadOptions(program);
   EXPECT_TRUE(OptionStore(program).PopupWaveStart());
   EXPECT_EQ(OptionStore(program).VolumeUse(), VolumeMode::Wave);
-}
-
-TEST(OptionsDialog, OkChecksTheNumbersBeforeSaving) {
-  ProgramFixture fixture;
-  Program& program = fixture.start();
-  OptionsDialog& dialog = program.form<OptionsDialog>();
-  dialog.show();
-  dialog.TXT_PopupWaveStart_Sec->setText(QString());
-  dialog.CMD_OK->click();
-  EXPECT_EQ(fixture.dialogs().texts().last(), u"Popup Secant Numetic error (数字を入力して下さい)");
-  EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Sec")), u"");
-
-  dialog.TXT_PopupWaveStart_Sec->setText(QStringLiteral("5"));
-  dialog.CMB_FONTSIZE->setCurrentText(QStringLiteral("big"));
-  dialog.CMD_OK->click();
-  EXPECT_EQ(fixture.dialogs().texts().last(), u"Font Size Numetic error (数字を入力して下さい)");
-  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Sec")), u"");
-
-  dialog.CMB_FONTSIZE->setCurrentText(QStringLiteral("0"));
-  dialog.CMD_OK->click();
-  EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(fixture.setting(QStringLiteral("TextFontSize")), u"0");
-}
-
-TEST(OptionsDialog, ChangingTheVolumeModeAsksForARestartAndEnds) {
-  ProgramFixture fixture;
-  Program& program = fixture.start();
-  OptionsDialog& dialog = program.form<OptionsDialog>();
-  dialog.show();
-  dialog.OPT_VOLUME_WAVE_USE->setChecked(true);
-  dialog.CMD_OK->click();
-  EXPECT_EQ(fixture.dialogs().texts().last(),
-            u"ボリュームオプションを変えた時は、\r\n\r\nsonelkaを一端終了させて起動し直して下さい。");
-  EXPECT_TRUE(program.ended());
-  EXPECT_EQ(fixture.setting(QStringLiteral("VolumeUse")), u"-2");
-}
-
-TEST(OptionsDialog, ModeChangedAndBackNeedsNoRestart) {
-  ProgramFixture fixture;
-  Program& program = fixture.start();
-  OptionsDialog& dialog = program.form<OptionsDialog>();
-  dialog.show();
-  dialog.OPT_VOLUME_USE->setChecked(true);
-  dialog.OPT_VOLUME_NOTUSE->setChecked(true);
-  dialog.CMD_OK->click();
-  EXPECT_FALSE(program.ended());
-  EXPECT_FALSE(dialog.isVisible());
-}
-
-TEST(OptionsDialog, CloseBoxUndoesTheEdits) {
-  ProgramFixture fixture;
-  fixture.writeSettings({QStringLiteral("PopupWaveStart_Sec=7")});
-  Program& program = fixture.start();
-  OptionsDialog& dialog = program.form<OptionsDialog>();
-  dialog.show();
-  dialog.TXT_PopupWaveStart_Sec->setText(QStringLiteral("42"));
-  dialog.close();
-  EXPECT_TRUE(program.IsFormLoaded(QStringLiteral("frmOpt")));
-  EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(OptionStore(program).PopupWaveStart_Sec(), u"7");
 }
 
 }  // namespace

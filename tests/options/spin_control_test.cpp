@@ -9,7 +9,7 @@
 
 #include "fakes/scripted_dialogs.h"
 #include "platform/toolkit/text_box.h"
-#include "support/typing.h"
+#include "support/user_input.h"
 
 namespace sonelka {
 namespace {

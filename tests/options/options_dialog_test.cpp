@@ -1,0 +1,224 @@
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "options/option_store.h"
+#include "options/options_dialog.h"
+#include "playlist/playlist_window.h"
+#include "support/program_fixture.h"
+#include "support/user_input.h"
+
+namespace sonelka {
+namespace {
+
+using testing::ProgramFixture;
+
+// The dialog as the playlist's "Option" item shows it, active so focus moves as for a user.
+OptionsDialog& openDialog(Program& program) {
+  program.form<PlaylistWindow>().MN_OPT->trigger();
+  OptionsDialog& dialog = program.form<OptionsDialog>();
+  testing::activate(dialog);
+  return dialog;
+}
+
+void focus(QWidget* widget) {
+  widget->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(widget->hasFocus());
+}
+
+TEST(OptionsDialog, TypedKeysFollowTheNumberRules) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  platform::TextBox* seconds = dialog.TXT_PopupWaveStart_Sec;
+  focus(seconds);
+  seconds->end(false);
+
+  testing::typeText(seconds, QStringLiteral("a"));
+  EXPECT_EQ(seconds->text(), u"2");
+  EXPECT_EQ(fixture.dialogs().beeps, 1);
+
+  QTest::keyClick(seconds, Qt::Key_Backspace);
+  testing::typeText(seconds, QStringLiteral("07"));
+  EXPECT_EQ(seconds->text(), u"7");
+  testing::typeText(seconds, QStringLiteral("51"));
+  EXPECT_EQ(seconds->text(), u"75");
+  EXPECT_EQ(fixture.dialogs().beeps, 2);
+  EXPECT_EQ(OptionStore(program).PopupWaveStart_Sec(), u"75");
+}
+
+TEST(OptionsDialog, SpinButtonsStepWithinTwoDigitsAndGiveTheFocusBack) {
+  ProgramFixture fixture;
+  fixture.writeSettings({QStringLiteral("PopupWaveStart_Sec=98"), QStringLiteral("DirHistoryMax=0")});
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+
+  QTest::mouseClick(dialog.CMD_PopupWaveStart_Sec_SPINUP, Qt::LeftButton);
+  EXPECT_EQ(dialog.TXT_PopupWaveStart_Sec->text(), u"99");
+  QTest::mouseClick(dialog.CMD_PopupWaveStart_Sec_SPINUP, Qt::LeftButton);
+  EXPECT_EQ(dialog.TXT_PopupWaveStart_Sec->text(), u"99");
+  EXPECT_TRUE(dialog.TXT_PopupWaveStart_Sec->hasFocus());
+  EXPECT_EQ(dialog.TXT_PopupWaveStart_Sec->SelStart(), 2);
+  QTest::mouseClick(dialog.CMD_PopupWaveStart_Sec_SPINDOWN, Qt::LeftButton);
+  EXPECT_EQ(dialog.TXT_PopupWaveStart_Sec->text(), u"98");
+
+  QTest::mouseClick(dialog.CMD_DIR_HIS_SPINDOWN, Qt::LeftButton);
+  EXPECT_EQ(dialog.TXT_DIR_HISTORY->text(), u"0");
+  QTest::mouseClick(dialog.CMD_DIR_HIS_SPINUP, Qt::LeftButton);
+  EXPECT_EQ(dialog.TXT_DIR_HISTORY->text(), u"1");
+  EXPECT_TRUE(dialog.TXT_DIR_HISTORY->hasFocus());
+}
+
+TEST(OptionsDialog, LeavingANumberFieldReformatsAndSelectsIt) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  platform::TextBox* history = dialog.TXT_DIR_HISTORY;
+  history->setText(QStringLiteral("07"));
+  focus(history);
+  focus(dialog.OPT_TXT_YES);
+  EXPECT_EQ(history->text(), u"7");
+  EXPECT_EQ(history->SelStart(), 0);
+  EXPECT_EQ(history->SelLength(), 1);
+
+  dialog.TXT_PopupWaveStart_Sec->setText(QStringLiteral("-"));
+  focus(dialog.TXT_PopupWaveStart_Sec);
+  focus(history);
+  EXPECT_EQ(dialog.TXT_PopupWaveStart_Sec->text(), u"");
+}
+
+TEST(OptionsDialog, EscAndEnterBothPressOk) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  focus(dialog.TXT_PopupWaveStart_Sec);
+  dialog.TXT_PopupWaveStart_Sec->selectAll();
+  testing::typeText(dialog.TXT_PopupWaveStart_Sec, QStringLiteral("5"));
+  QTest::keyClick(dialog.TXT_PopupWaveStart_Sec, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Sec")), u"5");
+
+  // A size typed and confirmed with Enter is saved but not added to the size list.
+  openDialog(program);
+  focus(dialog.CMB_FONTSIZE);
+  dialog.CMB_FONTSIZE->lineEdit()->selectAll();
+  QTest::keyClicks(dialog.CMB_FONTSIZE, QStringLiteral("15"));
+  QTest::keyClick(dialog.CMB_FONTSIZE, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(fixture.setting(QStringLiteral("TextFontSize")), u"15");
+  EXPECT_EQ(dialog.CMB_FONTSIZE->count(), 16);
+  EXPECT_EQ(dialog.CMB_FONTSIZE->findText(QStringLiteral("15")), -1);
+}
+
+TEST(OptionsDialog, OkRefusesANonNumberWithTheFieldFocusedAndSelected) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  dialog.TXT_PopupWaveStart_Sec->setText(QString());
+  QTest::mouseClick(dialog.CMD_OK, Qt::LeftButton);
+  EXPECT_EQ(fixture.dialogs().texts().last(), u"Popup Secant Numetic error (数字を入力して下さい)");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.TXT_PopupWaveStart_Sec->hasFocus());
+  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Sec")), u"");
+
+  dialog.TXT_PopupWaveStart_Sec->setText(QStringLiteral("5"));
+  dialog.CMB_FONTSIZE->setCurrentText(QStringLiteral("big"));
+  QTest::mouseClick(dialog.CMD_OK, Qt::LeftButton);
+  EXPECT_EQ(fixture.dialogs().texts().last(), u"Font Size Numetic error (数字を入力して下さい)");
+  EXPECT_TRUE(dialog.CMB_FONTSIZE->hasFocus());
+  EXPECT_EQ(dialog.CMB_FONTSIZE->lineEdit()->selectedText(), u"big");
+  EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Sec")), u"");
+
+  dialog.CMB_FONTSIZE->setCurrentText(QStringLiteral("0"));
+  QTest::mouseClick(dialog.CMD_OK, Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(fixture.setting(QStringLiteral("TextFontSize")), u"0");
+}
+
+TEST(OptionsDialog, ChangingTheVolumeModeAsksForARestartAndEnds) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  QTest::mouseClick(dialog.OPT_VOLUME_WAVE_USE, Qt::LeftButton);
+  QTest::mouseClick(dialog.CMD_OK, Qt::LeftButton);
+  EXPECT_EQ(fixture.dialogs().texts().last(),
+            u"ボリュームオプションを変えた時は、\r\n\r\nsonelkaを一端終了させて起動し直して下さい。");
+  EXPECT_TRUE(program.ended());
+  EXPECT_EQ(fixture.setting(QStringLiteral("VolumeUse")), u"-2");
+}
+
+TEST(OptionsDialog, ModeChangedAndBackNeedsNoRestart) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  dialog.OPT_VOLUME_USE->setChecked(true);
+  dialog.OPT_VOLUME_NOTUSE->setChecked(true);
+  dialog.CMD_OK->click();
+  EXPECT_FALSE(program.ended());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(OptionsDialog, CloseBoxUndoesTheEdits) {
+  ProgramFixture fixture;
+  fixture.writeSettings({QStringLiteral("PopupWaveStart_Sec=7")});
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  dialog.TXT_PopupWaveStart_Sec->setText(QStringLiteral("42"));
+  dialog.close();
+  EXPECT_TRUE(program.IsFormLoaded(QStringLiteral("frmOpt")));
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(OptionStore(program).PopupWaveStart_Sec(), u"7");
+}
+
+TEST(OptionsDialog, FontListIgnoresLetterCase) {
+  ProgramFixture fixture;
+  fixture.fontFamilies = QStringList{QStringLiteral("b"), QStringLiteral("IPAGothic"), QStringLiteral("a"),
+                                     QStringLiteral("B"), QStringLiteral("A")};
+  Program& program = fixture.start();
+  QComboBox* fonts = program.form<OptionsDialog>().CMB_FONTNAME;
+  QStringList shown;
+  for (int i = 0; i < fonts->count(); ++i) shown << fonts->itemText(i);
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b"),
+                                QStringLiteral("IPAGothic")}));
+}
+
+// The captions must be readable whole with the installed fonts, in a window of at
+// least the design size (5925 x 5250 twips).
+TEST(OptionsDialog, EveryCaptionFitsAndEveryControlIsNamed) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  EXPECT_GE(dialog.width(), 395);
+  EXPECT_GE(dialog.height(), 350);
+  for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(&dialog)) continue;
+    SCOPED_TRACE(widget->objectName().toStdString() + " " + widget->metaObject()->className());
+    const QRect area(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(dialog.rect().contains(area));
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+      EXPECT_GE(frame->width(), frame->minimumSizeHint().width());
+    } else if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr) {
+      EXPECT_GE(widget->width(), widget->sizeHint().width());
+      EXPECT_GE(widget->height(), widget->fontMetrics().height());
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+      EXPECT_GE(button->height(), button->fontMetrics().height());
+    }
+    if (qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr ||
+        qobject_cast<platform::TextBox*>(widget) != nullptr) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      ASSERT_NE(accessible, nullptr);
+      EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sonelka
