@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/numeric_text.h"
+#include "platform/text_trim.h"
 #include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/text_box.h"
 
@@ -142,7 +143,7 @@ bool tooLong(const TextBox& box, int key) {
 }
 
 void spin(TextBox& box, Fixed4 step, bool canStep(Fixed4 value, Fixed4 largest)) {
-  box.setText(box.text().trimmed());
+  box.setText(platform::trimSpaces(box.text()).toString());
   if (box.text().isEmpty()) {
     box.setText(QStringLiteral("0"));
   } else if (const std::optional<Fixed4> value = platform::parseNumber(box.text())) {
@@ -181,7 +182,7 @@ int SPIN_CONTROL::FilterNumericKey(TextBox& box, int key) {
 }
 
 void SPIN_CONTROL::NormalizeNumericText(TextBox& box) {
-  const QString text = box.text().trimmed();
+  const QString text = platform::trimSpaces(box.text()).toString();
   if (const std::optional<Fixed4> value = platform::parseNumber(text)) {
     if (!text.contains(u'.')) box.setText(numberFormat(*value));
   } else if (text == u"-") {
