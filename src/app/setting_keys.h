@@ -26,6 +26,10 @@ inline const QString kDirListPrefix = QStringLiteral("DirList");
 inline const QString kDirectry = QStringLiteral("Directry");
 inline const QString kRepeat = QStringLiteral("Repeat");
 
+// Companion windows: each one's placement prefix is also the key of the file it shows.
+inline const QString kTxtList = QStringLiteral("TxtList");
+inline const QString kGraphic = QStringLiteral("Graphic");
+
 // Options (the options dialog owns them).
 inline const QString kPopupWaveStart = QStringLiteral("PopupWaveStart");
 inline const QString kPopupWaveStartSec = QStringLiteral("PopupWaveStart_Sec");

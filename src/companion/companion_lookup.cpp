@@ -1,14 +1,95 @@
 #include "companion/companion_lookup.h"
 
+#include "app/program.h"
+#include "companion/now_playing_popup.h"
+#include "companion/picture_window.h"
+#include "companion/text_window.h"
+#include "options/option_store.h"
+#include "platform/file_system.h"
+
 namespace sonelka {
 
-// The companion windows get their behaviour with the companion display; until then a
-// track shows no companions and there is no edited text to save.
-void FindCompanionText(Program&, const QString&) {}
-void FindCompanionImage(Program&, const QString&) {}
-void ConfirmSaveText(Program&) {}
-void LoadCompanionText(Program&) {}
-void LoadCompanionImage(Program&) {}
-void ShowNowPlayingPopup(Program&) {}
+namespace {
+
+// The file of exactly this name, else the first in sorted order of the files whose
+// names differ from it only in letter case; folders are no companions.
+QString existingFileIgnoringCase(const QString& path) {
+  if (platform::isFile(path)) return path;
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const QString folder = path.left(slash + 1);
+  const QString name = path.mid(slash + 1);
+  // The name as a wildcard finds a superset when it holds "*" or "?"; equality decides.
+  const std::optional<QStringList> candidates = platform::listFiles(folder.isEmpty() ? QStringLiteral(".") : folder, name);
+  if (!candidates) return {};
+  QString best;
+  for (const QString& candidate : *candidates) {
+    if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || candidate < best)) best = candidate;
+  }
+  return best.isEmpty() ? QString() : folder + best;
+}
+
+// Shows a companion window that is not visible, as the Auto options ask.
+void bringUp(platform::Form& window) {
+  if (window.isVisible()) return;
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
+
+}  // namespace
+
+QString findCompanionFile(const QString& base, const QString& first, const QString& second) {
+  for (const QString& extension : {first, second}) {
+    const QString found = existingFileIgnoringCase(base + extension);
+    if (!found.isEmpty()) return found;
+  }
+  return {};
+}
+
+void FindCompanionText(Program& program, const QString& base) {
+  const QString found = findCompanionFile(base, QStringLiteral(".TXT"), QStringLiteral(".DOC"));
+  if (found.isEmpty()) {
+    TextWindow& window = program.form<TextWindow>();
+    program.CurrentTextPath.clear();
+    window.showNoText(base + QStringLiteral(".TXT"));
+    return;
+  }
+  program.CurrentTextPath = found;
+  if (OptionStore(program).TextAuto()) {
+    bringUp(program.form<TextWindow>());
+  } else {
+    TextWindow* window = program.loadedForm<TextWindow>();
+    if (window == nullptr || !window->isVisible()) return;
+  }
+  LoadCompanionText(program);
+}
+
+void FindCompanionImage(Program& program, const QString& base) {
+  const QString found = findCompanionFile(base, QStringLiteral(".JPG"), QStringLiteral(".BMP"));
+  if (found.isEmpty()) {
+    PictureWindow& window = program.form<PictureWindow>();
+    program.CurrentImagePath.clear();
+    window.removePicture();
+    return;
+  }
+  program.CurrentImagePath = found;
+  if (OptionStore(program).GraphicAuto()) {
+    bringUp(program.form<PictureWindow>());
+  } else {
+    PictureWindow* window = program.loadedForm<PictureWindow>();
+    if (window == nullptr || !window->isVisible()) return;
+  }
+  LoadCompanionImage(program);
+}
+
+void ConfirmSaveText(Program& program) {
+  if (TextWindow* window = program.loadedForm<TextWindow>()) window->ConfirmSaveText();
+}
+
+void LoadCompanionText(Program& program) { program.form<TextWindow>().LoadCompanionText(); }
+
+void LoadCompanionImage(Program& program) { program.form<PictureWindow>().LoadCompanionImage(); }
+
+void ShowNowPlayingPopup(Program& program) { program.form<NowPlayingPopup>().ShowNowPlayingPopup(); }
 
 }  // namespace sonelka

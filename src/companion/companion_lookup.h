@@ -7,6 +7,10 @@ namespace sonelka {
 
 class Program;
 
+// The companion base + first, else base + second, as the file is named on disk (letter
+// case ignored, an exact match first); "" when neither is a file.
+QString findCompanionFile(const QString& base, const QString& first, const QString& second);
+
 // base: the track's full path without its extension.
 void FindCompanionText(Program& program, const QString& base);
 void FindCompanionImage(Program& program, const QString& base);

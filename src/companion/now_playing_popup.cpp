@@ -1,12 +1,66 @@
 #include "companion/now_playing_popup.h"
 
+#include <QLabel>
+#include <QTimer>
+
 #include "app/program.h"
+#include "companion/popup_place.h"
+#include "options/option_store.h"
+#include "platform/toolkit/screen_metrics.h"
 
 namespace sonelka {
 
+namespace {
+const QSize kPopupTwips(5760, 1050);
+const QRect kLabelTwips(0, 150, 5685, 855);
+}  // namespace
+
 NowPlayingPopup::NowPlayingPopup(Program& program)
     : Form(program.forms(), kFormName(),
-           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-               Qt::WindowDoesNotAcceptFocus) {}
+           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      program_(program) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setBackgroundRole(QPalette::Base);
+  setAutoFillBackground(true);
+  setFixedSize(platform::twipsToPixelsX(kPopupTwips.width()), platform::twipsToPixelsY(kPopupTwips.height()));
+  LBL_MSG = new QLabel(QStringLiteral("Label1"), this);
+  LBL_MSG->setObjectName(QStringLiteral("LBL_MSG"));
+  LBL_MSG->setAccessibleName(QStringLiteral("再生を始めた曲"));
+  LBL_MSG->setGeometry(platform::twipsToPixelsX(kLabelTwips.x()), platform::twipsToPixelsY(kLabelTwips.y()),
+                       platform::twipsToPixelsX(kLabelTwips.width()), platform::twipsToPixelsY(kLabelTwips.height()));
+  LBL_MSG->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  LBL_MSG->setWordWrap(true);
+  LBL_MSG->setBackgroundRole(QPalette::Base);
+  LBL_MSG->setForegroundRole(QPalette::Text);
+  QFont font(QStringLiteral("ＭＳ Ｐ明朝"));
+  font.setPointSizeF(14.25);
+  LBL_MSG->setFont(font);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  connect(Timer1, &QTimer::timeout, this, &NowPlayingPopup::Timer1_Timer);
+}
+
+void NowPlayingPopup::ShowNowPlayingPopup() {
+  const OptionStore options(program_);
+  if (!options.PopupWaveStart()) return;
+  const QPoint place = popupPlace(options.PopupWaveStart_Pos(), platform::primaryScreenMetrics().availableTwips,
+                                  kPopupTwips);
+  setLeft(place.x());
+  setTop(place.y());
+  LBL_MSG->setText(popupText(program_.CurrentWavePath));
+  // Every popup counts down afresh; 0 stops the timer and keeps the popup up.
+  const int interval = popupIntervalMs(options.PopupWaveStart_Sec());
+  Timer1->stop();
+  Timer1->setInterval(interval);
+  if (interval > 0) Timer1->start();
+  show();
+  raise();
+}
+
+void NowPlayingPopup::Timer1_Timer() {
+  Timer1->stop();
+  Timer1->setInterval(0);
+  hide();
+}
 
 }  // namespace sonelka

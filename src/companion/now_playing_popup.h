@@ -1,7 +1,12 @@
 #pragma once
-// The now-playing popup: a small frameless window that stays in front of all others.
+// The now-playing popup Popup_Wave_Start: a small frameless window in front of all
+// others that shows the track's name when it starts, for the seconds the options say.
+// It never takes the keyboard focus, so typing elsewhere goes on undisturbed.
 
 #include "platform/toolkit/form.h"
+
+class QLabel;
+class QTimer;
 
 namespace sonelka {
 
@@ -12,6 +17,16 @@ class NowPlayingPopup : public platform::Form {
  public:
   static QString kFormName() { return QStringLiteral("Popup_Wave_Start"); }
   explicit NowPlayingPopup(Program& program);
+
+  QLabel* LBL_MSG;
+  QTimer* Timer1;
+
+  void ShowNowPlayingPopup();
+
+ private:
+  void Timer1_Timer();
+
+  Program& program_;
 };
 
 }  // namespace sonelka

@@ -1,21 +1,184 @@
 #include "companion/picture_window.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <cmath>
 
+#include "app/placement_keys.h"
 #include "app/program.h"
+#include "app/setting_keys.h"
+#include "platform/file_system.h"
+#include "platform/toolkit/picture_file.h"
+#include "platform/toolkit/screen_metrics.h"
+#include "playback/player_window.h"
 
 namespace sonelka {
 
-PictureWindow::PictureWindow(Program& program) : Form(program.forms(), kFormName()) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  Picture1 = new QLabel(this);
-  Picture1->setObjectName(QStringLiteral("Picture1"));
-  layout->addWidget(Picture1);
-  resize(320, 240);
+namespace {
+
+Qt::CursorShape cursorShape(PicturePointer pointer) {
+  switch (pointer) {
+    case PicturePointer::Move: return Qt::SizeAllCursor;
+    case PicturePointer::Horizontal: return Qt::SizeHorCursor;
+    case PicturePointer::Vertical: return Qt::SizeVerCursor;
+    case PicturePointer::NoDrop: return Qt::ForbiddenCursor;
+    case PicturePointer::Cross: return Qt::CrossCursor;
+    case PicturePointer::Default: break;
+  }
+  return Qt::ArrowCursor;
 }
 
-void PictureWindow::Form_Unload(bool& cancel) { cancel = true; }
+}  // namespace
+
+PictureWindow::PictureWindow(Program& program) : Form(program.forms(), kFormName()), program_(program) {
+  setStyleSheet(QStringLiteral("#grpdsp { background-color: #C0C0C0; }"));
+  resize(320, 240);
+  Picture1 = new QLabel(this);
+  Picture1->setObjectName(QStringLiteral("Picture1"));
+  Picture1->setAccessibleName(QStringLiteral("曲の画像"));
+  Picture1->setAutoFillBackground(true);
+  Picture1->setBackgroundRole(QPalette::Base);
+  Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Picture1->setGeometry(0, 0, width(), height());
+  Picture1->installEventFilter(this);
+}
+
+double PictureWindow::boxLeft() const { return platform::pixelsToTwipsX(Picture1->x()); }
+double PictureWindow::boxTop() const { return platform::pixelsToTwipsY(Picture1->y()); }
+double PictureWindow::boxWidth() const { return platform::pixelsToTwipsX(Picture1->width()); }
+double PictureWindow::boxHeight() const { return platform::pixelsToTwipsY(Picture1->height()); }
+bool PictureWindow::pictureWider() const { return boxWidth() > Width(); }
+bool PictureWindow::pictureTaller() const { return std::floor(boxHeight()) > Height(); }
+
+void PictureWindow::setPointer(PicturePointer pointer) {
+  if (pointer == PicturePointer::Default) {
+    unsetCursor();
+  } else {
+    setCursor(cursorShape(pointer));
+  }
+}
+
+void PictureWindow::Form_Load() {
+  frameWidth_ = Width() - boxWidth();
+  frameHeight_ = Height() - boxHeight();
+  setPlacement(kDefaultWindowPlacement);
+  if (program_.settingsFileExists()) {
+    applyStoredPlacement(program_, *this, keys::kGraphic);
+    if (program_.CurrentImagePath.isEmpty()) program_.CurrentImagePath = program_.readOption(keys::kGraphic);
+  } else {
+    writePlacementKeys(program_, keys::kGraphic, placement());
+    program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
+  }
+  recordedPlacement_ = placement();
+  if (program_.CurrentImagePath.isEmpty() || !platform::isFile(program_.CurrentImagePath)) {
+    removePicture();
+    setWindowTitle(program_.CurrentImagePath);
+    return;
+  }
+  LoadCompanionImage();
+  recordedPlacement_ = placement();
+}
+
+void PictureWindow::removePicture() { Picture1->clear(); }
+
+void PictureWindow::LoadCompanionImage() {
+  dragAnchorX_ = 0;
+  dragAnchorY_ = 0;
+  dragArmed_ = false;
+  setPointer(PicturePointer::Default);
+  setWindowTitle(platform::fileNamePart(program_.CurrentImagePath));
+  QImage picture = platform::readPictureFile(program_.CurrentImagePath);
+  if (picture.isNull()) {
+    // Damaged or no picture at all: an empty box under the file's name.
+    removePicture();
+    return;
+  }
+  const QSize size = picture.size();
+  Picture1->setPixmap(QPixmap::fromImage(std::move(picture)));
+  Picture1->setGeometry(0, 0, size.width(), size.height());
+  Picture1_Resize();
+}
+
+void PictureWindow::Picture1_Resize() {
+  const platform::ScreenMetrics screen = platform::primaryScreenMetrics();
+  const double width = fittedWindowExtent(boxWidth(), frameWidth_, Width(), Left(), screen.widthTwips);
+  const double height = fittedWindowExtent(boxHeight(), frameHeight_, Height(), Top(), screen.heightTwips);
+  setWidth(width);
+  setHeight(height);
+}
+
+void PictureWindow::Form_Resize() {
+  if (!platform::placementRecordable(Width(), Height())) return;
+  recordedPlacement_ = placement();
+  const platform::ScreenMetrics screen = platform::primaryScreenMetrics();
+  const double width = snappedWindowExtent(Width(), boxWidth(), frameWidth_, screen.widthTwips);
+  const double height = snappedWindowExtent(Height(), boxHeight(), frameHeight_, screen.heightTwips);
+  if (platform::twipsToPixelsX(width) != this->width()) setWidth(width);
+  if (platform::twipsToPixelsY(height) != this->height()) setHeight(height);
+}
+
+void PictureWindow::ScrollMousePointerSet() { setPointer(pressPointer(pictureWider(), pictureTaller())); }
+
+void PictureWindow::Picture1_MouseDown(Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  dragArmed_ = true;
+  ScrollMousePointerSet();
+}
+
+void PictureWindow::Picture1_MouseMove(Qt::MouseButtons buttons, double x, double y) {
+  if (!(buttons & Qt::LeftButton) || !dragArmed_) return;
+  if (dragAnchorX_ == 0 && dragAnchorY_ == 0) {
+    dragAnchorX_ = x;
+    dragAnchorY_ = y;
+    return;
+  }
+  // Both axes move on their own, also while one of them is held at its limit.
+  double left = boxLeft();
+  double top = boxTop();
+  if (pictureWider()) left = draggedPictureStart(x, dragAnchorX_, left, boxWidth(), Width(), 0);
+  if (pictureTaller()) top = draggedPictureStart(y, dragAnchorY_, top, boxHeight(), Height(), kDragBottomSpare);
+  Picture1->move(platform::twipsToPixelsX(left), platform::twipsToPixelsY(top));
+}
+
+void PictureWindow::Picture1_MouseUp(Qt::MouseButton button) {
+  if (button != Qt::LeftButton || !dragArmed_) return;
+  dragAnchorX_ = 0;
+  dragAnchorY_ = 0;
+  setPointer(PicturePointer::Cross);
+}
+
+bool PictureWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Picture1) return Form::eventFilter(watched, event);
+  const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: Picture1_MouseDown(mouse()->button()); break;
+    case QEvent::MouseButtonRelease: Picture1_MouseUp(mouse()->button()); break;
+    case QEvent::MouseMove: {
+      const platform::ScreenMetrics screen = platform::primaryScreenMetrics();
+      Picture1_MouseMove(mouse()->buttons(), mouse()->position().x() * screen.twipsPerPixelX,
+                         mouse()->position().y() * screen.twipsPerPixelY);
+      break;
+    }
+    default: break;
+  }
+  return Form::eventFilter(watched, event);
+}
+
+void PictureWindow::Form_Activate() {
+  if (!isVisible()) return;
+  program_.LastCompanionWindow = kFormName();
+  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Graphic, true);
+}
+
+void PictureWindow::Form_Unload(bool& cancel) {
+  if (program_.settingsFileExists()) {
+    writePlacementKeys(program_, keys::kGraphic, recordedPlacement_);
+    program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
+  }
+  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Graphic, false);
+  cancel = true;
+}
 
 }  // namespace sonelka

@@ -1,24 +1,47 @@
 #include "companion/text_window.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QPushButton>
+#include <QTextBlock>
 
+#include "app/placement_keys.h"
 #include "app/program.h"
+#include "app/setting_keys.h"
+#include "options/option_store.h"
+#include "platform/file_system.h"
 #include "platform/numeric_text.h"
+#include "platform/toolkit/screen_metrics.h"
+#include "platform/user_file.h"
+#include "playback/player_window.h"
 
 namespace sonelka {
 
 namespace {
+
 constexpr long long kLargestPointSize = 1638;  // what a font size can still hold
+// Characters of the track's extension with its dot.
+constexpr int kExtensionLength = 4;
+
+bool onlySpaces(const QString& text) {
+  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
 }
 
+}  // namespace
+
 TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), program_(program) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  setStyleSheet(QStringLiteral("#Txtlist { background-color: #C0C0C0; }"));
   text1 = new QPlainTextEdit(this);
   text1->setObjectName(QStringLiteral("text1"));
-  layout->addWidget(text1);
+  text1->setAccessibleName(QStringLiteral("曲のテキスト"));
+  text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFont font(QStringLiteral("ＭＳ 明朝"));
+  font.setPointSizeF(14.25);
+  text1->setFont(font);
+  text1->installEventFilter(this);
   resize(480, 360);
+  text1->setGeometry(0, 0, width(), height());
+  connect(text1, &QPlainTextEdit::textChanged, this, &TextWindow::text1_Change);
 }
 
 void TextWindow::applyTextFont(const QString& name, const QString& sizeText) {
@@ -29,6 +52,203 @@ void TextWindow::applyTextFont(const QString& name, const QString& sizeText) {
   text1->setFont(font);
 }
 
-void TextWindow::Form_Unload(bool& cancel) { cancel = true; }
+QString TextWindow::text() const {
+  QString raw = text1->document()->toRawText();
+  // Blocks are kept apart by paragraph separators, Shift+Enter makes a line separator.
+  raw.replace(QChar::ParagraphSeparator, u'\n');
+  raw.replace(QChar::LineSeparator, u'\n');
+  return raw;
+}
+
+void TextWindow::putText(const QString& text) { text1->setPlainText(text); }
+
+void TextWindow::startNewFile() {
+  encoding_ = platform::TextEncoding::Utf8;
+  lineEnd_ = platform::LineEnd::CrLf;
+  unreadable_ = false;
+}
+
+void TextWindow::Form_Load() {
+  frameWidth_ = Width() - platform::pixelsToTwipsX(text1->width());
+  frameHeight_ = Height() - platform::pixelsToTwipsY(text1->height());
+  setPlacement(kDefaultWindowPlacement);
+  if (program_.settingsFileExists()) {
+    applyStoredPlacement(program_, *this, keys::kTxtList);
+    if (program_.CurrentTextPath.isEmpty()) program_.CurrentTextPath = program_.readOption(keys::kTxtList);
+  } else {
+    writePlacementKeys(program_, keys::kTxtList, placement());
+    program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
+  }
+  recordedPlacement_ = placement();
+  const OptionStore options(program_);
+  applyTextFont(options.TextFontName(), options.TextFontSize());
+  if (program_.CurrentTextPath.isEmpty()) {
+    showNoText(QString());
+    return;
+  }
+  if (!platform::isFile(program_.CurrentTextPath)) {
+    showNoText(program_.CurrentTextPath);
+    return;
+  }
+  LoadCompanionText();
+  recordedPlacement_ = placement();
+}
+
+void TextWindow::showNoText(const QString& caption) {
+  putText(QString());
+  setWindowTitle(caption);
+  program_.TextModified = false;
+  startNewFile();
+}
+
+void TextWindow::LoadCompanionText() {
+  const QString name = platform::fileNamePart(program_.CurrentTextPath);
+  const std::optional<platform::FileHead> file =
+      platform::readUserFileHead(program_.CurrentTextPath, kCompanionTextHeadBytes);
+  if (!file) {
+    program_.TextTooLarge = false;
+    showNoText(name + QStringLiteral("（読み込めません）"));
+    unreadable_ = true;
+    return;
+  }
+  const CompanionText loaded = companionTextFromFile(file->bytes, file->size);
+  setWindowTitle(name);
+  program_.TextTooLarge = loaded.tooLarge;
+  encoding_ = loaded.encoding;
+  lineEnd_ = loaded.lineEnd;
+  unreadable_ = false;
+  selectAllOn_ = false;
+  putText(loaded.text);
+  ClearModifiedMarker();
+  program_.TextModified = false;
+}
+
+bool TextWindow::SaveCompanionText() {
+  platform::Dialogs& dialogs = program_.dialogs();
+  const QString& path = program_.CurrentTextPath;
+  if (path.isEmpty()) {
+    dialogs.messageBox(QStringLiteral("曲が読み込まれていないため、このテキストを保存するファイルがありません。"),
+                       platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return false;
+  }
+  if (unreadable_) {
+    dialogs.messageBox(QStringLiteral("「") + path + QStringLiteral("」は読み込めなかったため、上書きしません。"),
+                       platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return false;
+  }
+  const QString content = text();
+  bool lossless = true;
+  platform::TextEncoding encoding = encoding_;
+  QByteArray bytes = platform::encodeText(content, encoding, lineEnd_, &lossless);
+  if (!lossless && encoding == platform::TextEncoding::Cp932) {
+    encoding = platform::TextEncoding::Utf8;
+    bytes = platform::encodeText(content, encoding, lineEnd_);
+  }
+  const QString failure = platform::replaceUserFile(path, bytes);
+  if (!failure.isEmpty()) {
+    dialogs.messageBox(QStringLiteral("「") + path + QStringLiteral("」を保存できませんでした。\n") + failure,
+                       platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return false;
+  }
+  if (encoding != encoding_) {
+    encoding_ = encoding;
+    dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(path) +
+                           QStringLiteral("」には Shift_JIS で書けない文字があるため、UTF-8 で保存しました。"),
+                       platform::MsgButtons::Ok, platform::MsgIcon::Information);
+  }
+  ClearModifiedMarker();
+  return true;
+}
+
+void TextWindow::ConfirmSaveText() {
+  if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
+  if (!program_.TextTooLarge) {
+    // A failed save asks again, so the words are only dropped on the user's own No.
+    while (program_.dialogs().messageBox(QStringLiteral("保存しますか"), platform::MsgButtons::YesNo) ==
+           platform::MsgAnswer::Yes) {
+      if (SaveCompanionText()) {
+        program_.dialogs().messageBox(QStringLiteral("保存しました"));
+        break;
+      }
+    }
+  }
+  program_.TextModified = false;
+}
+
+void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowTitle())); }
+
+void TextWindow::ClearModifiedMarker() { setWindowTitle(withoutModifiedMarker(windowTitle())); }
+
+void TextWindow::text1_Change() {
+  program_.TextModified = true;
+  const QString& track = program_.CurrentWavePath;
+  if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {
+    program_.TextTooLarge = false;
+    program_.CurrentTextPath = track.chopped(kExtensionLength) + QStringLiteral(".TXT");
+    startNewFile();
+  }
+  SetModifiedMarker();
+}
+
+bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+  if (key == Qt::Key_S) {
+    if (!program_.TextTooLarge && SaveCompanionText()) program_.TextModified = false;
+    return false;
+  }
+  if (key == Qt::Key_A) {
+    toggleSelectAll();
+    return true;  // the box's own select-all would undo the toggle
+  }
+  return false;
+}
+
+void TextWindow::toggleSelectAll() {
+  QTextCursor cursor = text1->textCursor();
+  if (selectAllOn_) {
+    const int last = text1->document()->characterCount() - 1;
+    cursor.setPosition(std::min(savedAnchor_, last));
+    cursor.setPosition(std::min(savedPosition_, last), QTextCursor::KeepAnchor);
+    selectAllOn_ = false;
+  } else {
+    savedAnchor_ = cursor.anchor();
+    savedPosition_ = cursor.position();
+    cursor.select(QTextCursor::Document);
+    selectAllOn_ = true;
+  }
+  text1->setTextCursor(cursor);
+}
+
+bool TextWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == text1 && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (text1_KeyDown(key->key(), key->modifiers())) return true;
+  }
+  return Form::eventFilter(watched, event);
+}
+
+void TextWindow::Form_Resize() {
+  if (platform::placementRecordable(Width(), Height())) recordedPlacement_ = placement();
+  const double boxWidth = Width() - frameWidth_;
+  const double boxHeight = Height() - frameHeight_;
+  if (boxWidth > 0) text1->resize(platform::twipsToPixelsX(boxWidth), text1->height());
+  if (boxHeight > 300) text1->resize(text1->width(), platform::twipsToPixelsY(boxHeight));
+}
+
+void TextWindow::Form_Activate() {
+  if (!isVisible()) return;
+  program_.LastCompanionWindow = kFormName();
+  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Text, true);
+}
+
+void TextWindow::Form_Unload(bool& cancel) {
+  if (program_.settingsFileExists()) {
+    writePlacementKeys(program_, keys::kTxtList, recordedPlacement_);
+    program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
+  }
+  ConfirmSaveText();
+  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Text, false);
+  cancel = true;
+}
 
 }  // namespace sonelka

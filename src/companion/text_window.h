@@ -1,7 +1,10 @@
 #pragma once
-// The companion text window Txtlist. Closing it only hides it.
+// The companion text window Txtlist: the current track's text, editable, with a caption
+// marker for unsaved changes. Closing it asks to save and only hides it.
 
+#include "companion/companion_text.h"
 #include "platform/toolkit/form.h"
+#include "platform/toolkit/placement.h"
 
 class QPlainTextEdit;
 
@@ -21,11 +24,46 @@ class TextWindow : public platform::Form {
   // usable whole number of points keeps the size.
   void applyTextFont(const QString& name, const QString& sizeText);
 
+  // The text box's text with '\n' line ends, exactly as typed.
+  QString text() const;
+
+  void LoadCompanionText();
+  // Writes the text to CurrentTextPath; false (after telling the user why) when it
+  // could not be written.
+  bool SaveCompanionText();
+  void ConfirmSaveText();
+  // An empty, unmodified text box under caption (a track without a companion text).
+  void showNoText(const QString& caption);
+
  protected:
+  void Form_Load() override;
   void Form_Unload(bool& cancel) override;
+  void Form_Resize() override;
+  void Form_Activate() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void text1_Change();
+  // True when the key was acted upon and must not reach the text box.
+  bool text1_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void SetModifiedMarker();
+  void ClearModifiedMarker();
+  void toggleSelectAll();
+  void putText(const QString& text);
+  // The companion file of a new text: UTF-8, CR LF.
+  void startNewFile();
+
   Program& program_;
+  double frameWidth_ = 0;
+  double frameHeight_ = 0;
+  platform::Placement recordedPlacement_;
+  bool selectAllOn_ = false;
+  int savedAnchor_ = 0;
+  int savedPosition_ = 0;
+  platform::TextEncoding encoding_ = platform::TextEncoding::Utf8;
+  platform::LineEnd lineEnd_ = platform::LineEnd::CrLf;
+  // The file under CurrentTextPath could not be read; writing over it would lose it.
+  bool unreadable_ = false;
 };
 
 }  // namespace sonelka

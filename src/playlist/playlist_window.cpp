@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "app/placement_keys.h"
 #include "app/program.h"
 #include "app/setting_keys.h"
 #include "companion/companion_lookup.h"
@@ -24,24 +25,6 @@
 #include "playlist/folder_history.h"
 
 namespace sonelka {
-
-namespace {
-
-const platform::Placement kDefaultPlacement{1500, 0, 6400, 2500};
-
-struct PlacementKey {
-  const char16_t* part;
-  double platform::Placement::*field;
-  platform::PlacementAxis axis;
-};
-constexpr PlacementKey kPlacementKeys[] = {
-    {u"Top", &platform::Placement::top, platform::PlacementAxis::Vertical},
-    {u"Left", &platform::Placement::left, platform::PlacementAxis::Horizontal},
-    {u"Width", &platform::Placement::width, platform::PlacementAxis::Horizontal},
-    {u"Height", &platform::Placement::height, platform::PlacementAxis::Vertical},
-};
-
-}  // namespace
 
 PlaylistWindow::PlaylistWindow(Program& program)
     : Form(program.forms(), kFormName()), program_(program) {
@@ -132,15 +115,12 @@ void PlaylistWindow::Form_Load() {
   ScanFolder(program_, startFolder());
   selectOpenTrack();
 
-  setPlacement(kDefaultPlacement);
+  setPlacement(kDefaultWindowPlacement);
   if (program_.settingsFileExists()) {
-    applyStoredPlacement();
+    applyStoredPlacement(program_, *this, keys::kDirListPrefix);
     readRepeatMode();
   } else {
-    for (const PlacementKey& key : kPlacementKeys) {
-      program_.writeOption(keys::placementKey(keys::kDirListPrefix, key.part),
-                           platform::formatMeasure(kDefaultPlacement.*key.field));
-    }
+    writePlacementKeys(program_, keys::kDirListPrefix, kDefaultWindowPlacement);
     program_.writeOption(keys::kRepeat, QStringLiteral("ALL"));
   }
   LoadFolderHistory(program_);
@@ -173,15 +153,6 @@ bool PlaylistWindow::isCurrentTrack(const QString& path) const {
   return entry >= 0 && LST_FullPass->text(entry) == path;
 }
 
-void PlaylistWindow::applyStoredPlacement() {
-  platform::Placement place = placement();
-  for (const PlacementKey& key : kPlacementKeys) {
-    const QString stored = program_.readOption(keys::placementKey(keys::kDirListPrefix, key.part));
-    if (auto value = platform::storedPlacementValue(stored, key.axis)) place.*key.field = *value;
-  }
-  setPlacement(place);
-}
-
 void PlaylistWindow::readRepeatMode() {
   const QString stored = platform::trimSpaces(program_.readOption(keys::kRepeat)).toString();
   QAction* checked = MN_Repeat_ALL;
@@ -197,10 +168,7 @@ void PlaylistWindow::readRepeatMode() {
 
 void PlaylistWindow::SavePlaylistSettings() {
   if (!program_.settingsFileExists()) return;
-  for (const PlacementKey& key : kPlacementKeys) {
-    program_.writeOption(keys::placementKey(keys::kDirListPrefix, key.part),
-                         platform::formatMeasure(savedPlacement_.*key.field));
-  }
+  writePlacementKeys(program_, keys::kDirListPrefix, savedPlacement_);
   program_.writeOption(keys::kDirectry, caption_);
 }
 

@@ -74,7 +74,6 @@ class PlaylistWindow : public platform::Form {
   void repeatItemClicked(QAction* item);
 
   QString startFolder();
-  void applyStoredPlacement();
   void readRepeatMode();
   void selectOpenTrack();
   // Whether path, an entry's full path, is the track CurrentWavePath names.

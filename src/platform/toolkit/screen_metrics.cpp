@@ -25,6 +25,10 @@ ScreenMetrics primaryScreenMetrics() {
   metrics.heightTwips = static_cast<int>(std::lround(full.height() * metrics.twipsPerPixelY));
   metrics.taskbarHeightTwips =
       static_cast<int>(std::lround((full.height() - available.height()) * metrics.twipsPerPixelY));
+  const auto twipsX = [&](int pixels) { return static_cast<int>(std::lround(pixels * metrics.twipsPerPixelX)); };
+  const auto twipsY = [&](int pixels) { return static_cast<int>(std::lround(pixels * metrics.twipsPerPixelY)); };
+  metrics.availableTwips = QRect(twipsX(available.x() - full.x()), twipsY(available.y() - full.y()),
+                                 twipsX(available.width()), twipsY(available.height()));
   return metrics;
 }
 

@@ -13,6 +13,7 @@ struct ScreenMetrics {
   int widthTwips = 0;
   int heightTwips = 0;
   int taskbarHeightTwips = 0;  // screen height minus the available height
+  QRect availableTwips;        // the screen less its panels, from the screen's top-left
 };
 
 ScreenMetrics primaryScreenMetrics();

@@ -1,0 +1,41 @@
+#include "app/placement_keys.h"
+
+#include "app/program.h"
+#include "app/setting_keys.h"
+#include "platform/numeric_text.h"
+#include "platform/toolkit/form.h"
+
+namespace sonelka {
+
+namespace {
+
+struct PlacementKey {
+  const char16_t* part;
+  double platform::Placement::*field;
+  platform::PlacementAxis axis;
+};
+constexpr PlacementKey kPlacementKeys[] = {
+    {u"Top", &platform::Placement::top, platform::PlacementAxis::Vertical},
+    {u"Left", &platform::Placement::left, platform::PlacementAxis::Horizontal},
+    {u"Width", &platform::Placement::width, platform::PlacementAxis::Horizontal},
+    {u"Height", &platform::Placement::height, platform::PlacementAxis::Vertical},
+};
+
+}  // namespace
+
+void applyStoredPlacement(Program& program, platform::Form& window, const QString& prefix) {
+  platform::Placement place = window.placement();
+  for (const PlacementKey& key : kPlacementKeys) {
+    const QString stored = program.readOption(keys::placementKey(prefix, key.part));
+    if (auto value = platform::storedPlacementValue(stored, key.axis)) place.*key.field = *value;
+  }
+  window.setPlacement(place);
+}
+
+void writePlacementKeys(Program& program, const QString& prefix, const platform::Placement& place) {
+  for (const PlacementKey& key : kPlacementKeys) {
+    program.writeOption(keys::placementKey(prefix, key.part), platform::formatMeasure(place.*key.field));
+  }
+}
+
+}  // namespace sonelka

@@ -1,0 +1,37 @@
+#pragma once
+// A companion text as the text window holds it: the text, how its file was written, and
+// the caption marker of unsaved changes.
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/text_codec.h"
+
+namespace sonelka {
+
+// Files longer than this many bytes are shown cut and never saved; the text box holds
+// at most this many characters of a file.
+constexpr qint64 kCompanionTextLimit = 64512;
+// Enough of a file's head to hold kCompanionTextLimit characters in any of its encodings.
+constexpr qint64 kCompanionTextHeadBytes = 3 * kCompanionTextLimit + 4;
+
+struct CompanionText {
+  QString text;  // lines joined by '\n'
+  platform::TextEncoding encoding = platform::TextEncoding::Utf8;
+  platform::LineEnd lineEnd = platform::LineEnd::CrLf;
+  bool tooLarge = false;
+};
+
+// The text of a file whose first bytes are head and whose whole size is fileSize: the
+// line end after the last line dropped, cut to kCompanionTextLimit characters, trailing
+// spaces removed.
+CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize);
+
+inline const QString kModifiedMarker = QStringLiteral(" :#Modify#:");
+
+// The caption with the marker of unsaved changes; one already there stays the only one.
+QString withModifiedMarker(const QString& caption);
+// The caption without its marker.
+QString withoutModifiedMarker(const QString& caption);
+
+}  // namespace sonelka

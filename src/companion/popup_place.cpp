@@ -1,0 +1,48 @@
+#include "companion/popup_place.h"
+
+#include <limits>
+
+#include "platform/numeric_text.h"
+
+namespace sonelka {
+
+namespace {
+
+enum class Band { Start, Middle, End };
+
+// "Half" rounds toward zero, as the integer division does.
+int bandStart(Band band, int start, int extent, int size) {
+  switch (band) {
+    case Band::Start: return start;
+    case Band::Middle: return start + (extent - size) / 2;
+    case Band::End: break;
+  }
+  return start + extent - size;
+}
+
+}  // namespace
+
+QPoint popupPlace(PopupPosition position, const QRect& available, const QSize& popup) {
+  const int index = static_cast<int>(position);
+  const auto column = static_cast<Band>(index % 3);
+  const auto row = static_cast<Band>(index / 3);
+  return {bandStart(column, available.x(), available.width(), popup.width()),
+          bandStart(row, available.y(), available.height(), popup.height())};
+}
+
+QString popupText(const QString& trackPath) {
+  QString text = trackPath;
+  const qsizetype slash = trackPath.lastIndexOf(u'/');
+  if (slash >= 0 && slash != trackPath.size() - 1) text = trackPath.mid(slash + 1);
+  if (text.size() > 4 && text.right(4).toUpper() == QStringLiteral(".WAV")) text.chop(4);
+  return text;
+}
+
+int popupIntervalMs(const QString& seconds) {
+  constexpr long long kLongest = std::numeric_limits<int>::max() / 1000;
+  const std::optional<long long> whole = platform::toWholeNumber(seconds);
+  if (!whole || *whole <= 0) return 0;
+  return static_cast<int>(std::min(*whole, kLongest) * 1000);
+}
+
+}  // namespace sonelka

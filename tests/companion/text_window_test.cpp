@@ -1,0 +1,368 @@
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "companion/companion_fixture.h"
+#include "companion/companion_lookup.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sonelka {
+namespace {
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using testing::CompanionFolder;
+
+// "日本語のテキスト" and "歌詞" in CP932, as iconv -f UTF-8 -t CP932 writes them.
+const QByteArray kJapaneseCp932("\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67");
+const QByteArray kLyricsCp932("\x89\xCC\x8E\x8C");
+
+const QString kSaveQuestion = u"保存しますか"_s;
+const QString kSaved = u"保存しました"_s;
+
+QStringList boxTexts(CompanionFolder& music) { return music.dialogs().texts(); }
+
+TEST(CompanionLookup, FindsTheTextAndPictureBesideTheTrack) {
+  const struct {
+    const char* name;
+    QStringList companions;
+    QString text, image;  // "" when none
+  } cases[] = {
+      {"TXT before DOC", {u"Song.TXT"_s, u"Song.DOC"_s}, u"Song.TXT"_s, {}},
+      {"DOC alone", {u"Song.DOC"_s}, u"Song.DOC"_s, {}},
+      {"letter case on disk", {u"song.txt"_s, u"SONG.jpg"_s}, u"song.txt"_s, u"SONG.jpg"_s},
+      {"lower-case TXT before an exact DOC", {u"song.txt"_s, u"Song.DOC"_s}, u"song.txt"_s, {}},
+      {"JPG before BMP", {u"Song.BMP"_s, u"Song.JPG"_s}, {}, u"Song.JPG"_s},
+      {"BMP alone", {u"song.bmp"_s}, {}, u"song.bmp"_s},
+      {"a name with wildcard letters matches only itself", {u"So?g.txt"_s}, {}, {}},
+      {"none", {}, {}, {}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    QMap<QString, QByteArray> files{{u"Song.wav"_s, {}}};
+    for (const QString& name : row.companions) files.insert(name, "x");
+    CompanionFolder music(files);
+    music.start();
+    const QString expectedText = row.text.isEmpty() ? QString() : music.path(row.text);
+    const QString expectedImage = row.image.isEmpty() ? QString() : music.path(row.image);
+    EXPECT_EQ(music.program().CurrentTextPath, expectedText);
+    EXPECT_EQ(music.program().CurrentImagePath, expectedImage);
+  }
+}
+
+TEST(CompanionLookup, AFolderNamedLikeTheTextIsNoCompanion) {
+  CompanionFolder music({{u"Song.wav"_s, {}}});
+  music.fixture.files.makeFolder(u"music/Song.TXT"_s);
+  music.start();
+  EXPECT_EQ(music.program().CurrentTextPath, QString());
+  EXPECT_EQ(music.text().windowTitle(), music.path(u"Song.TXT"_s));
+}
+
+TEST(CompanionLookup, NoTextLeavesTheWouldBePathUnmarkedAndEmpty) {
+  // The window opened at start-up with a saved path; the track then has no text.
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Other.txt"_s, "old"}});
+  music.fixture.writeSettings({u"Directry="_s + music.folder, u"TxtList.Show=-1"_s,
+                               u"TxtList="_s + music.path(u"Other.txt"_s)});
+  music.start();
+  EXPECT_EQ(music.program().CurrentTextPath, QString());
+  EXPECT_EQ(music.text().windowTitle(), music.path(u"Song.TXT"_s));
+  EXPECT_EQ(music.text().text(), QString());
+  EXPECT_FALSE(music.program().TextModified);
+}
+
+TEST(TextWindow, ShowsACp932TextAndSavesTheChangeBackInCp932) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Tune.wav"_s, {}},
+                         {u"song.txt"_s, kJapaneseCp932 + "\r\n" + kLyricsCp932 + "\r\n"}});
+  music.fixture.answers = {MsgAnswer::Yes};
+  music.start();
+  ASSERT_EQ(music.program().CurrentTextPath, music.path(u"song.txt"_s));
+  EXPECT_TRUE(music.text().isVisible());
+  EXPECT_EQ(music.text().text(), u"日本語のテキスト\n歌詞"_s);
+  EXPECT_EQ(music.text().windowTitle(), u"song.txt"_s);
+
+  music.caretToEnd();
+  music.type(u"です"_s);
+  EXPECT_EQ(music.text().windowTitle(), u"song.txt :#Modify#:"_s);
+  music.play(1);  // Tune.wav
+
+  ASSERT_GE(music.dialogs().shown.size(), 2);
+  EXPECT_EQ(music.dialogs().shown[0].text, kSaveQuestion);
+  EXPECT_EQ(music.dialogs().shown[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(music.dialogs().shown[1].text, kSaved);
+  EXPECT_EQ(music.read(u"song.txt"_s), kJapaneseCp932 + "\r\n" + kLyricsCp932 + "\x82\xC5\x82\xB7");
+  EXPECT_FALSE(QFile::exists(music.path(u"Song.TXT"_s)));
+}
+
+TEST(TextWindow, AnUnchangedSaveWritesTheBytesItRead) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"CP932, CR LF", kJapaneseCp932 + "\r\n" + kLyricsCp932},
+      {"UTF-8, LF", "first\nsecond \xE6\xAD\x8C"},
+      {"UTF-8 with BOM, CR", "\xEF\xBB\xBFone\rtwo"},
+      {"blank lines in the middle", "a\r\n\r\n\r\nb"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, row.bytes}});
+    music.start();
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.txt"_s), row.bytes);
+    EXPECT_TRUE(boxTexts(music).isEmpty());
+  }
+}
+
+TEST(TextWindow, AUtf8LfTextKeepsItsLineEndsWhenEdited) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "one\ntwo\n"}});
+  music.start();
+  music.caretToEnd();
+  QTest::keyClick(music.text().text1, Qt::Key_Return);
+  music.type(u"三"_s);
+  music.key(Qt::Key_S);
+  EXPECT_EQ(music.read(u"Song.txt"_s), "one\ntwo\n\xE4\xB8\x89");
+  EXPECT_FALSE(music.program().TextModified);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
+}
+
+TEST(TextWindow, ACharacterCp932CannotHoldSavesTheTextAsUtf8AndSaysSo) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, kLyricsCp932 + "\r\n"}});
+  music.start();
+  music.caretToEnd();
+  music.text().text1->insertPlainText(u"\n😀"_s);
+  music.key(Qt::Key_S);
+  EXPECT_EQ(music.read(u"Song.txt"_s), u"歌詞\r\n😀"_s.toUtf8());
+  ASSERT_EQ(boxTexts(music).size(), 1);
+  EXPECT_TRUE(boxTexts(music)[0].contains(u"UTF-8"_s));
+
+  // The file is UTF-8 now: later saves need no word.
+  music.type(u"!"_s);
+  music.key(Qt::Key_S);
+  EXPECT_EQ(music.read(u"Song.txt"_s), u"歌詞\r\n😀!"_s.toUtf8());
+  EXPECT_EQ(boxTexts(music).size(), 1);
+}
+
+TEST(TextWindow, AFailedSaveKeepsTheWordsTheMarkerAndTheFile) {
+  const struct {
+    const char* name;
+    void (*spoil)(CompanionFolder&);
+    QString reason;
+    QByteArray fileAfter;  // "" when there is none
+  } cases[] = {
+      {"read-only file", [](CompanionFolder& m) { ::chmod(QFile::encodeName(m.path(u"Song.txt"_s)).constData(), 0444); },
+       u"書き込みが許可されていません"_s, "old"},
+      {"folder gone", [](CompanionFolder& m) { QDir(m.folder).removeRecursively(); }, u"フォルダが見つかりません"_s, {}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+    music.start();
+    music.caretToEnd();
+    music.type(u" new"_s);
+    row.spoil(music);
+    music.key(Qt::Key_S);
+
+    ASSERT_EQ(boxTexts(music).size(), 1);
+    EXPECT_TRUE(boxTexts(music)[0].contains(music.path(u"Song.txt"_s)));
+    EXPECT_TRUE(boxTexts(music)[0].contains(row.reason)) << boxTexts(music)[0].toStdString();
+    EXPECT_TRUE(music.program().TextModified);
+    EXPECT_EQ(music.text().windowTitle(), u"Song.txt :#Modify#:"_s);
+    EXPECT_EQ(music.text().text(), u"old new"_s);
+    EXPECT_EQ(music.read(u"Song.txt"_s), row.fileAfter);
+  }
+}
+
+TEST(TextWindow, AReadOnlyFolderRefusesTheSave) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+  music.start();
+  music.type(u"x"_s);
+  ::chmod(QFile::encodeName(music.folder).constData(), 0555);
+  music.key(Qt::Key_S);
+  ::chmod(QFile::encodeName(music.folder).constData(), 0755);
+  ASSERT_EQ(boxTexts(music).size(), 1);
+  EXPECT_TRUE(boxTexts(music)[0].contains(u"書き込みが許可されていません"_s));
+  EXPECT_EQ(music.read(u"Song.txt"_s), "old");
+  EXPECT_TRUE(music.program().TextModified);
+}
+
+TEST(TextWindow, AFailedSaveOnATrackChangeAsksAgainUntilTheUserSaysNo) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Tune.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+  music.fixture.answers = {MsgAnswer::Yes, MsgAnswer::No};
+  music.start();
+  music.type(u"x"_s);
+  ::chmod(QFile::encodeName(music.path(u"Song.txt"_s)).constData(), 0444);
+  music.play(1);
+  ASSERT_EQ(boxTexts(music).size(), 3);
+  EXPECT_EQ(boxTexts(music)[0], kSaveQuestion);
+  EXPECT_TRUE(boxTexts(music)[1].contains(u"保存できませんでした"_s));
+  EXPECT_EQ(boxTexts(music)[2], kSaveQuestion);
+  EXPECT_FALSE(boxTexts(music).contains(kSaved));
+  EXPECT_EQ(music.read(u"Song.txt"_s), "old");
+}
+
+TEST(TextWindow, SavingWithoutATrackSaysSoAndKeepsTheText) {
+  CompanionFolder music({}, {u"TxtList.Show=-1"_s});
+  music.start();
+  ASSERT_TRUE(music.text().isVisible());
+  music.type(u"notes"_s);
+  music.key(Qt::Key_S);
+  ASSERT_EQ(boxTexts(music).size(), 1);
+  EXPECT_TRUE(boxTexts(music)[0].contains(u"曲が読み込まれていない"_s));
+  EXPECT_EQ(music.text().text(), u"notes"_s);
+  EXPECT_TRUE(music.program().TextModified);
+  EXPECT_EQ(music.program().CurrentTextPath, QString());
+}
+
+TEST(TextWindow, TypingForATrackWithoutTextCreatesItsTxtOnSave) {
+  CompanionFolder music({{u"Song.wav"_s, {}}}, {u"TxtList.Show=-1"_s});
+  music.start();
+  const QString wouldBe = music.path(u"Song.TXT"_s);
+  music.type(u"  "_s);
+  EXPECT_TRUE(music.program().TextModified);
+  EXPECT_EQ(music.program().CurrentTextPath, QString());
+  EXPECT_EQ(music.text().windowTitle(), wouldBe + u" :#Modify#:"_s);
+
+  music.type(u"a"_s);
+  EXPECT_EQ(music.program().CurrentTextPath, wouldBe);
+  QTest::keyClick(music.text().text1, Qt::Key_Return);
+  music.type(u"歌"_s);
+  music.key(Qt::Key_S);
+  EXPECT_EQ(testing::readAll(wouldBe), "  a\r\n\xE6\xAD\x8C");
+  EXPECT_EQ(music.text().windowTitle(), wouldBe);
+}
+
+TEST(TextWindow, OnlyExactlyCtrlSSaves) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+  music.start();
+  music.caretToEnd();
+  music.type(u"!"_s);
+  music.key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  music.key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(music.read(u"Song.txt"_s), "old");
+  music.key(Qt::Key_S);
+  // What the box itself made of those keys is saved with the rest.
+  EXPECT_EQ(music.read(u"Song.txt"_s), music.text().text().toUtf8());
+  EXPECT_TRUE(music.read(u"Song.txt"_s).startsWith("old!"));
+}
+
+TEST(TextWindow, CtrlATwiceGivesBackTheSelection) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "one two three"}});
+  music.start();
+  QTextCursor cursor = music.text().text1->textCursor();
+  cursor.setPosition(8);
+  cursor.setPosition(4, QTextCursor::KeepAnchor);
+  music.text().text1->setTextCursor(cursor);
+
+  music.key(Qt::Key_A);
+  EXPECT_EQ(music.text().text1->textCursor().selectedText(), u"one two three"_s);
+  music.key(Qt::Key_A);
+  EXPECT_EQ(music.text().text1->textCursor().anchor(), 8);
+  EXPECT_EQ(music.text().text1->textCursor().position(), 4);
+}
+
+TEST(TextWindow, ATooLargeTextIsShownCutAndNeverSaved) {
+  const QByteArray large(kCompanionTextLimit + 1, 'a');
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Tune.wav"_s, {}}, {u"Song.txt"_s, large}});
+  music.fixture.answers = {MsgAnswer::Yes};
+  music.start();
+  EXPECT_TRUE(music.program().TextTooLarge);
+  EXPECT_EQ(music.text().text().size(), kCompanionTextLimit);
+  music.type(u"b"_s);
+  music.key(Qt::Key_S);
+  music.play(1);
+  EXPECT_TRUE(boxTexts(music).isEmpty());
+  EXPECT_EQ(music.read(u"Song.txt"_s), large);
+}
+
+TEST(TextWindow, ATextThatCannotBeReadIsShownEmptyAndNotOverwritten) {
+  CompanionFolder music({{u"Song.wav"_s, {}}});
+  const QByteArray fifo = QFile::encodeName(music.path(u"Song.txt"_s));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+  music.start();
+  EXPECT_EQ(music.text().text(), QString());
+  EXPECT_FALSE(music.program().TextModified);
+  EXPECT_TRUE(music.text().windowTitle().startsWith(u"Song.txt"_s));
+  EXPECT_TRUE(music.text().windowTitle().contains(u"読み込めません"_s));
+
+  music.type(u"x"_s);
+  music.key(Qt::Key_S);
+  ASSERT_EQ(boxTexts(music).size(), 1);
+  struct stat info;
+  ASSERT_EQ(::stat(fifo.constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST(TextWindow, CloseWritesItsKeysAsksAndHides) {
+  for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+    SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+    music.fixture.answers = {answer};
+    music.start();
+    music.caretToEnd();
+    music.type(u"!"_s);
+    music.text().close();
+    EXPECT_FALSE(music.text().isVisible());
+    EXPECT_TRUE(music.program().IsFormLoaded(u"Txtlist"_s));
+    ASSERT_FALSE(boxTexts(music).isEmpty());
+    EXPECT_EQ(music.dialogs().shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(music.read(u"Song.txt"_s), answer == MsgAnswer::Yes ? "old!" : "old");
+    EXPECT_EQ(music.fixture.setting(u"TxtList"_s), music.path(u"Song.txt"_s));
+    EXPECT_FALSE(music.fixture.setting(u"TxtList.Width"_s).isEmpty());
+    EXPECT_FALSE(music.program().TextModified);
+  }
+}
+
+TEST(TextWindow, HidingItWithTheTextButtonAsksFirst) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+  music.fixture.answers = {MsgAnswer::Yes};
+  music.start();
+  music.text().activateWindow();
+  ASSERT_TRUE(testing::pumpUntil([&] { return PlayerWindow::isBold(music.player().CMD_Text); }));
+  music.caretToEnd();
+  music.type(u"!"_s);
+  music.player().CMD_Text->click();
+  EXPECT_FALSE(music.text().isVisible());
+  EXPECT_EQ(music.read(u"Song.txt"_s), "old!");
+}
+
+TEST(TextWindow, TheQuestionWaitsWhileTheWindowIsHidden) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+  music.start();
+  music.type(u"x"_s);
+  music.text().hide();
+  ConfirmSaveText(music.program());
+  EXPECT_TRUE(boxTexts(music).isEmpty());
+  EXPECT_TRUE(music.program().TextModified);
+}
+
+TEST(TextWindow, ANextStartShowsBothWindowsWhereTheyWereLeft) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}},
+                        {u"TxtList.Show=-1"_s, u"GrpDsp.Show=-1"_s, u"TxtList.Top=3000"_s, u"TxtList.Left=1200"_s,
+                         u"TxtList.Width=7200"_s, u"TxtList.Height=3600"_s, u"Graphic.Top=4500"_s,
+                         u"Graphic.Left=600"_s});
+  music.start();
+  ASSERT_TRUE(music.text().isVisible());
+  ASSERT_TRUE(music.picture().isVisible());
+  music.fixture.closePlayer();
+  EXPECT_EQ(music.fixture.setting(u"TxtList.Show"_s), u"-1"_s);
+  EXPECT_EQ(music.fixture.setting(u"GrpDsp.Show"_s), u"-1"_s);
+
+  music.start();
+  ASSERT_TRUE(music.text().isVisible());
+  ASSERT_TRUE(music.picture().isVisible());
+  EXPECT_EQ(music.text().placement().top, 3000);
+  EXPECT_EQ(music.text().placement().left, 1200);
+  EXPECT_EQ(music.text().placement().width, 7200);
+  EXPECT_EQ(music.text().placement().height, 3600);
+  EXPECT_EQ(music.picture().placement().top, 4500);
+  EXPECT_EQ(music.picture().placement().left, 600);
+  EXPECT_EQ(music.text().text(), u"words"_s);
+}
+
+}  // namespace
+}  // namespace sonelka
