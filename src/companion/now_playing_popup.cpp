@@ -15,9 +15,11 @@ const QSize kPopupTwips(5760, 1050);
 const QRect kLabelTwips(0, 150, 5685, 855);
 }  // namespace
 
+// A tool-tip window: above the others, out of the taskbar, and never given the focus
+// by the window manager (a plain tool window still is by some).
 NowPlayingPopup::NowPlayingPopup(Program& program)
     : Form(program.forms(), kFormName(),
-           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+           Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       program_(program) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setBackgroundRole(QPalette::Base);

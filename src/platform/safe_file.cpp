@@ -30,7 +30,11 @@ bool writeAll(int fd, const QByteArray& data) {
   while (left > 0) {
     const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     at += written;
     left -= written;
   }
@@ -214,13 +218,17 @@ bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
 }
 
 bool writeFileAtomic(const QString& path, const QByteArray& data) {
+  const auto fail = [](int error) {
+    errno = error;
+    return false;
+  };
   const std::optional<QByteArray> native = kernelPath(path);
-  if (!native) return false;
+  if (!native) return fail(ENAMETOOLONG);
   const std::optional<QByteArray> target = followLinks(*native);
-  if (!target) return false;
+  if (!target) return fail(ELOOP);
   const qsizetype slash = target->lastIndexOf('/');
   const QByteArray name = target->mid(slash + 1);
-  if (name.isEmpty()) return false;
+  if (name.isEmpty()) return fail(EISDIR);
   const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target->left(slash);
   const FdGuard folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return folderFd.valid() && replaceFileAt(folderFd.get(), name, data);
@@ -232,7 +240,14 @@ bool replaceFileAt(int folderFd, const QByteArray& name, const QByteArray& data)
   const bool existed = ::fstatat(folderFd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (existed) {
     // Links, folders, FIFOs and devices are not ours to replace.
-    if (!S_ISREG(old.st_mode) || isReadOnly(folderFd, name, old)) return false;
+    if (!S_ISREG(old.st_mode)) {
+      errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if (isReadOnly(folderFd, name, old)) {
+      errno = EACCES;
+      return false;
+    }
     mode = old.st_mode & 07777;
   } else if (errno != ENOENT) {
     return false;
@@ -253,8 +268,10 @@ bool replaceFileAt(int folderFd, const QByteArray& name, const QByteArray& data)
                        ::fsync(fd.get()) == 0 && fd.close() &&
                        ::renameat(folderFd, temp.constData(), folderFd, name.constData()) == 0;
   if (!written) {
+    const int error = errno;
     fd.close();
     ::unlinkat(folderFd, temp.constData(), 0);
+    errno = error;  // the caller tells the user why
     return false;
   }
   ::fsync(folderFd);

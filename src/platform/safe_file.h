@@ -30,8 +30,8 @@ bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
                const std::function<bool(const QString& line)>& take);
 
 // Replaces path with data as described above; readers see the old file or the new one,
-// never half of one. Returns true on success; on failure path is untouched and no
-// temporary file is left.
+// never half of one. Returns true on success; on failure path is untouched, no
+// temporary file is left and errno tells why (EACCES for a read-only target).
 bool writeFileAtomic(const QString& path, const QByteArray& data);
 
 // The same for the entry name of the folder open as folderFd; here a link is neither

@@ -18,10 +18,8 @@ struct FileHead {
 // be read.
 std::optional<FileHead> readUserFileHead(const QString& path, qint64 maxBytes);
 
-// Writes data to a temporary file in the target's folder, flushes it to the disk and
-// renames it over the target, keeping the old file's permissions. A link is followed
-// and its target replaced; a target the user may not write is left alone. Returns ""
-// on success, else the reason in words for the user; the old file is then untouched.
+// Replaces the file whole as writeFileAtomic does (safe_file.h). Returns "" on success,
+// else the reason in words for the user; the old file is then untouched.
 QString replaceUserFile(const QString& path, const QByteArray& data);
 
 // The reason in words for a failed file operation's errno.
