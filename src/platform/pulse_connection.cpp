@@ -4,6 +4,8 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include "platform/pulse_volume_sender.h"
+
 namespace sonelka::platform {
 namespace {
 
@@ -105,6 +107,16 @@ void PulseConnection::onContextState(pa_context* context, void* data) {
     if (self->onLost_) self->onLost_();
   }
   self->signal();
+}
+
+void PulseConnection::addVolumeSender(PulseVolumeSender* sender) { volumeSenders_.push_back(sender); }
+
+void PulseConnection::removeVolumeSender(PulseVolumeSender* sender) {
+  std::erase(volumeSenders_, sender);
+}
+
+void PulseConnection::sendWaitingVolumes() {
+  for (PulseVolumeSender* sender : volumeSenders_) sender->sendWaiting();
 }
 
 void PulseConnection::dropContext() {

@@ -8,11 +8,14 @@
 // must hold the lock (PulseConnection::Lock); waitUntil() releases it while it waits.
 
 #include <functional>
+#include <vector>
 
 struct pa_context;
 struct pa_threaded_mainloop;
 
 namespace sonelka::platform {
+
+class PulseVolumeSender;
 
 class PulseConnection {
  public:
@@ -51,6 +54,13 @@ class PulseConnection {
   // away or dropped us). Set before the first ensureReady().
   void setOnLost(std::function<void()> onLost) { onLost_ = std::move(onLost); }
 
+  // Lock held. Volume changes that wait behind an unanswered one (PulseVolumeSender);
+  // the transport sends them before it writes a track's first samples, so those
+  // samples are heard at the volume set before them.
+  void addVolumeSender(PulseVolumeSender* sender);
+  void removeVolumeSender(PulseVolumeSender* sender);
+  void sendWaitingVolumes();
+
  private:
   static void onContextState(pa_context* context, void* self);
   void dropContext();
@@ -60,6 +70,7 @@ class PulseConnection {
   pa_context* context_ = nullptr;
   bool wasReady_ = false;
   std::function<void()> onLost_;
+  std::vector<PulseVolumeSender*> volumeSenders_;
 };
 
 }  // namespace sonelka::platform

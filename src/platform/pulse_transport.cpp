@@ -27,6 +27,7 @@
 #include "platform/pulse_transport.h"
 
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
@@ -36,6 +37,7 @@
 #include <algorithm>
 
 #include "platform/pulse_connection.h"
+#include "platform/pulse_stream_volume.h"
 #include "platform/wave_reader.h"
 
 namespace sonelka::platform {
@@ -84,7 +86,9 @@ bool isLive(pa_stream* stream) { return stream != nullptr && PA_STREAM_IS_GOOD(p
 }  // namespace
 
 PulseTransport::PulseTransport(QObject* parent)
-    : Transport(parent), connection_(std::make_unique<PulseConnection>()) {
+    : Transport(parent),
+      connection_(std::make_shared<PulseConnection>()),
+      streamVolume_(std::make_unique<PulseStreamVolume>(*connection_)) {
   connection_->setOnLost([this] {
     QMetaObject::invokeMethod(
         this, [this] { onStreamLost(); }, Qt::QueuedConnection);
@@ -97,6 +101,7 @@ PulseTransport::~PulseTransport() {
     feeding_ = false;
     dropAllStreams();
     reader_.reset();
+    streamVolume_.reset();
     connection_->setOnLost(nullptr);
   }
   connection_.reset();
@@ -160,6 +165,7 @@ void PulseTransport::startFeedingFrom(qint64 startMs) {
     reached = isLive(stream_) || (connection_->ensureReady() && ensureStream(*reader_));
     if (reached) {
       reader_->seekMs(startMs);
+      connection_->sendWaitingVolumes();
       feeding_ = true;
       feedGeneration_ = ++generation_;
       writtenThisPlay_ = 0;
@@ -356,7 +362,8 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
                                                     PA_STREAM_AUTO_TIMING_UPDATE);
   const char* sink = sinkName_.isEmpty() ? nullptr : sinkName_.constData();
-  if (pa_stream_connect_playback(stream_, sink, &buffering, flags, nullptr, nullptr) == 0) {
+  const pa_cvolume* volume = streamVolume_->forNewStream(map);
+  if (pa_stream_connect_playback(stream_, sink, &buffering, flags, volume, nullptr) == 0) {
     connection_->waitUntil([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; },
                            kStreamTimeoutMs);
   }
@@ -450,6 +457,24 @@ void PulseTransport::onStreamState(pa_stream* stream, void* data) {
     QMetaObject::invokeMethod(
         self, [self] { self->onStreamLost(); }, Qt::QueuedConnection);
   }
+}
+
+void PulseTransport::setStreamVolume(StereoVolume volume) {
+  PulseConnection::Lock lock(*connection_);
+  streamVolume_->set(volume, stream_);
+}
+
+std::optional<StereoVolume> PulseTransport::streamVolume() const {
+  PulseConnection::Lock lock(*connection_);
+  return streamVolume_->read(stream_);
+}
+
+void PulseTransport::setSink(const QByteArray& sinkName) {
+  sinkName_ = sinkName;
+  PulseConnection::Lock lock(*connection_);
+  if (!isLive(stream_) || sinkName.isEmpty()) return;
+  runAndForget(pa_context_move_sink_input_by_name(connection_->context(), pa_stream_get_index(stream_),
+                                                  sinkName_.constData(), nullptr, nullptr));
 }
 
 void PulseTransport::onRetiredDrained(pa_stream* stream, int, void* data) {

@@ -13,7 +13,9 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
+#include "platform/mixer.h"
 #include "platform/transport.h"
 
 struct pa_stream;
@@ -21,6 +23,7 @@ struct pa_stream;
 namespace sonelka::platform {
 
 class PulseConnection;
+class PulseStreamVolume;
 class WaveReader;
 
 class PulseTransport : public Transport {
@@ -49,6 +52,19 @@ class PulseTransport : public Transport {
   // Playback streams created so far: tracks of one sample format share one stream.
   int streamsCreated() const { return streamsCreated_; }
 
+  // The WAVE-out side of the mixer (PulseMixer). The stream volume is kept while no
+  // stream exists and given to each new stream when it is made, so it is in force
+  // before the stream's first sample; a live stream gets a change at once.
+  void setStreamVolume(StereoVolume volume);
+  // The live stream's volume as the server has it (one round trip), else the kept one;
+  // nullopt when no server answers.
+  std::optional<StereoVolume> streamVolume() const;
+  // The sink new streams go to (empty: the server's default); a live stream moves there.
+  void setSink(const QByteArray& sinkName);
+  // The server connection, shared with the mixer so that volume changes and samples
+  // reach the server in the order they were made.
+  std::shared_ptr<PulseConnection> connection() const { return connection_; }
+
  private:
   bool playing() const;  // a play is running or paused
   void cutPlay(int code);       // drops the queued audio and reports code
@@ -70,7 +86,8 @@ class PulseTransport : public Transport {
   static void onStreamState(pa_stream* stream, void* self);
   static void onRetiredDrained(pa_stream* stream, int success, void* self);
 
-  std::unique_ptr<PulseConnection> connection_;
+  std::shared_ptr<PulseConnection> connection_;
+  std::unique_ptr<PulseStreamVolume> streamVolume_;  // mainloop lock held
 
   // UI thread only.
   QString fileName_;
