@@ -166,15 +166,16 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
   Form::keyPressEvent(event);
 }
 
-void PlayerWindow::hsbWave_Scroll() { seekToBar(); }
+// A drag reports the thumb's place before the bar's value follows it.
+void PlayerWindow::hsbWave_Scroll(int thumbValue) { seekToBar(thumbValue); }
 
 void PlayerWindow::hsbWave_Change() {
-  if (SeekArmed) seekToBar();
+  if (SeekArmed) seekToBar(hsbWave->value());
 }
 
-void PlayerWindow::seekToBar() {
+void PlayerWindow::seekToBar(int barValue) {
   platform::Transport& mci = program_.transport();
-  mci.setFrom(seekTargetForBar(hsbWave->value(), mci.length()));
+  mci.setFrom(seekTargetForBar(barValue, mci.length()));
   if (mci.mode() == TransportMode::Playing) {
     mci.command(QStringLiteral("Play"));
     mci.setUpdateInterval(1000);

@@ -46,7 +46,7 @@ class PlayerWindow : public platform::Form {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void hsbWave_Scroll();
+  void hsbWave_Scroll(int thumbValue);
   void hsbWave_Change();
   void mciWave_StatusUpdate();
   void mciWave_Done(int notifyCode);
@@ -56,7 +56,7 @@ class PlayerWindow : public platform::Form {
   void CMD_Text_Click();
   void CMD_Graphic_Click();
 
-  void seekToBar();
+  void seekToBar(int barValue);
   void showTimeLabel(qint64 milliseconds);
   void advanceAfterTrack();
   int openTrackIndex(SearchFrom from) const;

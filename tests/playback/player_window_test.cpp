@@ -1,10 +1,14 @@
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "companion/text_window.h"
 #include "playback/player_test_support.h"
 #include "playback/track_loader.h"
+#include "playback/track_time.h"
 #include <QPlainTextEdit>
 
 namespace sonelka {
@@ -200,6 +204,41 @@ TEST(PlayerWindow, ALostSoundServerIsToldOnce) {
   ASSERT_EQ(music.fixture.dialogs().shown.size(), 1);
   EXPECT_EQ(music.fixture.dialogs().shown[0].text, u"ｻｳﾝﾄﾞ ｻｰﾊﾞｰとの接続が切れました。");
   EXPECT_EQ(music.fixture.dialogs().shown[0].icon, platform::MsgIcon::Warning);
+}
+
+QRect thumbRect(const QScrollBar& bar) {
+  QStyleOptionSlider option;
+  option.initFrom(&bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar.orientation();
+  option.state |= QStyle::State_Horizontal;
+  option.minimum = bar.minimum();
+  option.maximum = bar.maximum();
+  option.sliderPosition = bar.sliderPosition();
+  option.sliderValue = bar.value();
+  option.singleStep = bar.singleStep();
+  option.pageStep = bar.pageStep();
+  return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+}
+
+TEST(PlayerWindow, DraggingTheThumbOfAStoppedTrackSetsWherePlayStarts) {
+  PlayingFolder music(kFour);
+  music.mci().setLengthFor(music.path(QStringLiteral("b.wav")), 20000);
+  music.loadEntry(1);
+  QScrollBar& bar = *music.player().hsbWave;
+  ASSERT_EQ(bar.maximum(), 20000);
+  const QPoint grip = thumbRect(bar).center();
+  const QPoint middle(bar.width() / 2, grip.y());
+  QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(&bar, middle);
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, middle);
+  ASSERT_GT(bar.value(), 5000);
+  ASSERT_LT(bar.value(), 15000);
+  EXPECT_EQ(music.mci().from(), bar.value());
+  EXPECT_EQ(music.player().lblWaveSec->text(), minutesSecondsText(bar.value()) + QStringLiteral("/0:20"));
+
+  music.mci().pressButton(TransportButton::Play);
+  EXPECT_EQ(music.mci().position(), bar.value());
 }
 
 TEST(PlayerWindow, StopAndPauseButtons) {
