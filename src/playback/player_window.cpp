@@ -243,8 +243,21 @@ void PlayerWindow::advanceAfterTrack() {
       if (names.selected(i)) next = i;
     if (next < 0) return;
   }
-  names.setListIndex(next);
-  names.setTopIndex(next);
+  playEntry(next, false);
+}
+
+void PlayerWindow::playEntry(int entry, bool select) {
+  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
+  platform::ListBox& names = *playlist.LST_DspFileName;
+  const QString before = program_.CurrentWavePath;
+  names.setListIndex(entry);
+  names.setTopIndex(entry);
+  if (select) names.setSelected(entry, true);
+  // Making the entry current ran the playlist's click rule, which may have loaded it
+  // already; when that load failed the user has been told, and once is enough.
+  const bool clickLoadFailed =
+      program_.CurrentWavePath != before && program_.transport().mode() == TransportMode::NotOpen;
+  if (clickLoadFailed) return;
   program_.CurrentWavePath = playlist.LST_FullPass->text(names.listIndex());
   PlayTrack(program_);
 }
@@ -312,11 +325,7 @@ void PlayerWindow::mciWave_PrevClick() {
       if (names.selected(i)) previous = i;
     if (previous < 0) return;
   }
-  names.setListIndex(previous);
-  names.setTopIndex(previous);
-  if (repeat == RepeatMode::Selected) names.setSelected(previous, true);
-  program_.CurrentWavePath = playlist.LST_FullPass->text(names.listIndex());
-  PlayTrack(program_);
+  playEntry(previous, repeat == RepeatMode::Selected);
 }
 
 void PlayerWindow::CMD_DIRLIST_Click() {

@@ -59,6 +59,8 @@ class PlayerWindow : public platform::Form {
   void seekToBar(int barValue);
   void showTimeLabel(qint64 milliseconds);
   void advanceAfterTrack();
+  // Makes entry the playlist's current (and, when select, selected) entry and plays it.
+  void playEntry(int entry, bool select);
   int openTrackIndex(SearchFrom from) const;
 
   Program& program_;

@@ -167,6 +167,42 @@ TEST(PlayerWindow, PrevInTheFirstSecondWithoutRepeatOnlyRewinds) {
   EXPECT_FALSE(music.player().SkipNextCompletion);
 }
 
+struct BrokenNextCase {
+  const char* name;
+  QAction* PlaylistWindow::*repeat;
+  int from;
+  bool prev;  // Prev in the first second, else the track's natural end
+};
+
+class BrokenNextTrack : public ::testing::TestWithParam<BrokenNextCase> {};
+
+TEST_P(BrokenNextTrack, IsToldOnce) {
+  const BrokenNextCase& row = GetParam();
+  PlayingFolder music(kFour);
+  music.mci().setOpenError(music.path(QStringLiteral("c.wav")), platform::transport_error::kNotPlayable);
+  music.setRepeat(music.playlist().*row.repeat);
+  music.selectOnly({1, 2, 3});
+  music.loadEntry(row.from);
+  music.fixture.dialogs().shown.clear();
+  if (row.prev) {
+    music.mci().setPosition(200);
+    music.mci().pressButton(TransportButton::Prev);
+  } else {
+    music.mci().fireCompletion(kEnded);
+  }
+  EXPECT_EQ(music.fixture.dialogs().texts(), QStringList{QStringLiteral("ﾌｧｲﾙ名が無効です。")});
+  EXPECT_EQ(music.mci().mode(), TransportMode::NotOpen);
+  EXPECT_EQ(music.names().listIndex(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenNextTrack,
+    ::testing::Values(BrokenNextCase{"EndInAll", &PlaylistWindow::MN_Repeat_ALL, 1, false},
+                      BrokenNextCase{"EndInSelected", &PlaylistWindow::MN_Repeat_SEL, 1, false},
+                      BrokenNextCase{"PrevInAll", &PlaylistWindow::MN_Repeat_ALL, 3, true},
+                      BrokenNextCase{"PrevInSelected", &PlaylistWindow::MN_Repeat_SEL, 3, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(PlayerWindow, StatusMovesTheBarAndTheTimeLabel) {
   PlayingFolder music(kFour);
   music.mci().setLengthFor(music.path(QStringLiteral("b.wav")), 247000);
