@@ -1,4 +1,5 @@
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,29 @@ TEST(CommandKey, FirstPressSelectsAllAndSecondGivesTheSelectionBack) {
   QTest::keyClick(music.playlist().LST_DspFileName, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(selection(music.names()), (QList<bool>{false, true, false}));
   EXPECT_TRUE(music.program().SavedSelectionNames.isEmpty());
+}
+
+TEST(CommandKey, ReachesThePlayerFromItsBarAndButtonsButNotFromTheTransport) {
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+  PlayerWindow& player = music.player();
+  struct Row { const char* name; QWidget* control; bool command; };
+  const Row rows[] = {
+      {"hsbWave", player.hsbWave, true},
+      {"CMD_DIRLIST", player.CMD_DIRLIST, true},
+      {"CMD_Text", player.CMD_Text, true},
+      {"CMD_Graphic", player.CMD_Graphic, true},
+      {"Play button", player.mciWave->findChild<QWidget*>(QStringLiteral("Play")), false},
+      {"Stop button", player.mciWave->findChild<QWidget*>(QStringLiteral("Stop")), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(row.control, nullptr);
+    music.selectOnly({1});
+    QTest::keyClick(row.control, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selection(music.names()), (QList<bool>{row.command, true}));
+    music.program().SavedSelectionNames.clear();
+    music.program().SavedSelectionFlags.clear();
+  }
 }
 
 TEST(CommandKey, AllSelectedByHandClearsEverything) {

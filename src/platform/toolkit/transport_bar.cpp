@@ -1,6 +1,7 @@
 #include "platform/toolkit/transport_bar.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -48,6 +49,8 @@ TransportBar::TransportBar(Transport& transport, QWidget* parent)
   connect(&transport_, &Transport::stateChanged, this, &TransportBar::refresh);
   refresh();
 }
+
+void TransportBar::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
 void TransportBar::refresh() {
   const TransportMode mode = transport_.mode();

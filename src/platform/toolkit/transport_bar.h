@@ -20,6 +20,10 @@ class TransportBar : public QWidget {
   // Re-reads the mode.
   void refresh();
 
+ protected:
+  // The classic control kept the keys pressed on it: none reaches the window's key rules.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   Transport& transport_;
   QList<QToolButton*> buttons_;
