@@ -1,6 +1,7 @@
 #include "playback/player_window.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -79,6 +80,7 @@ PlayerWindow::PlayerWindow(Program& program)
   labelFont.setBold(true);
   lblWaveSec->setFont(labelFont);
   placeTwips(lblWaveSec, 5040, 120, 1275, 255);
+  fitTimeLabel();
 
   mciWave = new platform::TransportBar(program.transport(), this);
   mciWave->setObjectName(QStringLiteral("mciWave"));
@@ -100,6 +102,20 @@ PlayerWindow::PlayerWindow(Program& program)
 }
 
 platform::Transport& PlayerWindow::mci() const { return program_.transport(); }
+
+// The design box of the time label reaches past the window's right edge, and the face
+// that stands in for the designed one may be wider: the longest time a track can show
+// stays wholly inside the window, taking its room from the bar's right end.
+void PlayerWindow::fitTimeLabel() {
+  const QFontMetrics metrics(lblWaveSec->font());
+  const QString label = QStringLiteral("99:59/99:59");
+  const int needed = std::max(metrics.horizontalAdvance(label), metrics.boundingRect(label).width());
+  const QRect box = lblWaveSec->geometry();
+  const int left = std::min(box.left(), width() - needed);
+  lblWaveSec->setGeometry(left, box.top(), width() - left, box.height());
+  const QRect bar = hsbWave->geometry();
+  if (bar.right() >= left) hsbWave->resize(left - bar.left(), bar.height());
+}
 
 void PlayerWindow::setBold(QPushButton* button, bool bold) {
   QFont font = button->font();

@@ -56,6 +56,7 @@ class PlayerWindow : public platform::Form {
   void CMD_Text_Click();
   void CMD_Graphic_Click();
 
+  void fitTimeLabel();
   void seekToBar(int barValue);
   void showTimeLabel(qint64 milliseconds);
   void advanceAfterTrack();

@@ -277,6 +277,16 @@ TEST(PlayerWindow, DraggingTheThumbOfAStoppedTrackSetsWherePlayStarts) {
   EXPECT_EQ(music.mci().position(), bar.value());
 }
 
+TEST(PlayerWindow, TheLongestTimeFitsInsideTheWindowBesideTheBar) {
+  PlayingFolder music(kFour);
+  const PlayerWindow& player = music.player();
+  const QLabel& label = *player.lblWaveSec;
+  const QString longest = QStringLiteral("99:59/99:59");
+  EXPECT_TRUE(player.rect().contains(label.geometry())) << label.geometry().right() << " of " << player.width();
+  EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(longest), label.contentsRect().width());
+  EXPECT_LT(player.hsbWave->geometry().right(), label.geometry().left());
+}
+
 TEST(PlayerWindow, StopAndPauseButtons) {
   PlayingFolder music(kFour);
   PlayTrack(music.program());
