@@ -68,6 +68,7 @@ PlayerWindow::PlayerWindow(Program& program)
 
   hsbWave = new QScrollBar(Qt::Horizontal, this);
   hsbWave->setObjectName(QStringLiteral("hsbWave"));
+  hsbWave->setAccessibleName(QStringLiteral("再生位置"));
   hsbWave->setMaximum(100);
   placeTwips(hsbWave, 960, 120, 4095, 255);
 
@@ -81,6 +82,7 @@ PlayerWindow::PlayerWindow(Program& program)
   lblWaveSec->setFont(labelFont);
   placeTwips(lblWaveSec, 5040, 120, 1275, 255);
   fitTimeLabel();
+  showTimeText(QString());
 
   mciWave = new platform::TransportBar(program.transport(), this);
   mciWave->setObjectName(QStringLiteral("mciWave"));
@@ -128,7 +130,7 @@ bool PlayerWindow::isBold(const QPushButton* button) { return button->font().bol
 void PlayerWindow::showNoTrack() {
   setWindowTitle(QString());
   program_.TrackLengthText.clear();
-  lblWaveSec->clear();
+  showTimeText(QString());
   hsbWave->setValue(0);
 }
 
@@ -200,7 +202,14 @@ void PlayerWindow::seekToBar(int barValue) {
 }
 
 void PlayerWindow::showTimeLabel(qint64 milliseconds) {
-  lblWaveSec->setText(minutesSecondsText(milliseconds) + u'/' + program_.TrackLengthText);
+  showTimeText(minutesSecondsText(milliseconds) + u'/' + program_.TrackLengthText);
+}
+
+void PlayerWindow::showTimeText(const QString& text) {
+  lblWaveSec->setText(text);
+  // A label's accessible name hides its text from screen readers, so the name carries it.
+  const QString name = QStringLiteral("再生時間");
+  lblWaveSec->setAccessibleName(text.isEmpty() ? name : name + u' ' + text);
 }
 
 void PlayerWindow::mciWave_StatusUpdate() {

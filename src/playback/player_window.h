@@ -36,6 +36,8 @@ class PlayerWindow : public platform::Form {
 
   // Empties the player after a track could not be opened.
   void showNoTrack();
+  // The time label's text, "elapsed/length".
+  void showTimeText(const QString& text);
 
   static void setBold(QPushButton* button, bool bold);
   static bool isBold(const QPushButton* button);

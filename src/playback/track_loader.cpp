@@ -1,6 +1,5 @@
 #include "playback/track_loader.h"
 
-#include <QLabel>
 #include <QScrollBar>
 
 #include "app/program.h"
@@ -47,7 +46,7 @@ bool LoadTrack(Program& program) {
   if (OptionStore(program).PopupWaveStart()) ShowNowPlayingPopup(program);
   mci.setTimeFormat(0);
   program.TrackLengthText = minutesSecondsText(mci.length());
-  player.lblWaveSec->setText(QStringLiteral("0:0/") + program.TrackLengthText);
+  player.showTimeText(QStringLiteral("0:0/") + program.TrackLengthText);
   player.hsbWave->setValue(0);
   const PositionBarScale scale = positionBarScale(mci.length());
   player.hsbWave->setMaximum(scale.maximum);

@@ -40,11 +40,13 @@ PlaylistWindow::PlaylistWindow(Program& program)
   layout->addWidget(listArea, 1);
   LST_DspFileName = new platform::ListBox(platform::ListBox::Order::Sorted, listArea);
   LST_DspFileName->setObjectName(QStringLiteral("LST_DspFileName"));
+  LST_DspFileName->setAccessibleName(QStringLiteral("ファイル一覧"));
   QFont listFont(QStringLiteral("ＭＳ Ｐ明朝"));
   listFont.setPointSizeF(11.25);
   LST_DspFileName->setFont(listFont);
   LST_FullPass = new platform::ListBox(platform::ListBox::Order::AsAdded, this);
   LST_FullPass->setObjectName(QStringLiteral("LST_FullPass"));
+  LST_FullPass->setAccessibleName(QStringLiteral("ファイルのパス一覧"));
   LST_FullPass->hide();
   buildMenus();
 

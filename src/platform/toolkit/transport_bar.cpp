@@ -14,13 +14,14 @@ struct ButtonSpec {
   TransportButton button;
   QStyle::StandardPixmap icon;
   const char16_t* name;
+  const char16_t* caption;  // the buttons show icons only: tooltip and screen reader name
 };
 constexpr ButtonSpec kButtons[] = {
-    {TransportButton::Prev, QStyle::SP_MediaSkipBackward, u"Prev"},
-    {TransportButton::Next, QStyle::SP_MediaSkipForward, u"Next"},
-    {TransportButton::Play, QStyle::SP_MediaPlay, u"Play"},
-    {TransportButton::Pause, QStyle::SP_MediaPause, u"Pause"},
-    {TransportButton::Stop, QStyle::SP_MediaStop, u"Stop"},
+    {TransportButton::Prev, QStyle::SP_MediaSkipBackward, u"Prev", u"前へ"},
+    {TransportButton::Next, QStyle::SP_MediaSkipForward, u"Next", u"次へ"},
+    {TransportButton::Play, QStyle::SP_MediaPlay, u"Play", u"再生"},
+    {TransportButton::Pause, QStyle::SP_MediaPause, u"Pause", u"一時停止"},
+    {TransportButton::Stop, QStyle::SP_MediaStop, u"Stop", u"停止"},
 };
 }  // namespace
 
@@ -31,9 +32,10 @@ TransportBar::TransportBar(Transport& transport, QWidget* parent)
   row->setSpacing(0);
   for (const ButtonSpec& spec : kButtons) {
     auto* button = new QToolButton(this);
-    const QString name = QString::fromUtf16(spec.name);
-    button->setObjectName(name);
-    button->setToolTip(name);
+    button->setObjectName(QString::fromUtf16(spec.name));
+    const QString caption = QString::fromUtf16(spec.caption);
+    button->setToolTip(caption);
+    button->setAccessibleName(caption);
     button->setIcon(style()->standardIcon(spec.icon));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const TransportButton which = spec.button;

@@ -1,0 +1,64 @@
+// What a screen reader finds in the player and the playlist.
+
+#include <QAccessible>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "playback/player_test_support.h"
+
+namespace sonelka {
+namespace {
+
+using testing::PlayingFolder;
+
+struct Control {
+  QString objectName;
+  QAccessible::Role role;
+  QString name;
+};
+
+// Every control below root in the accessibility tree: buttons, bars, labels and lists.
+void collectControls(QAccessibleInterface* node, QList<Control>& found) {
+  static const QList<QAccessible::Role> kControlRoles = {QAccessible::Button, QAccessible::ScrollBar,
+                                                         QAccessible::StaticText, QAccessible::List};
+  for (int i = 0; i < node->childCount(); ++i) {
+    QAccessibleInterface* child = node->child(i);
+    if (child == nullptr) continue;
+    if (kControlRoles.contains(child->role())) {
+      found.append({child->object()->objectName(), child->role(), child->text(QAccessible::Name)});
+    }
+    collectControls(child, found);
+  }
+}
+
+QStringList namesOf(QWidget& window) {
+  QList<Control> controls;
+  collectControls(QAccessible::queryAccessibleInterface(&window), controls);
+  QStringList names;
+  for (const Control& control : controls) {
+    EXPECT_FALSE(control.name.isEmpty()) << control.objectName.toStdString() << " has no name";
+    names << control.name;
+  }
+  return names;
+}
+
+TEST(Accessibility, EveryControlOfThePlayerHasAName) {
+  PlayingFolder music({QStringLiteral("a.wav")});
+  const QStringList names = namesOf(music.player());
+  for (const char16_t* expected : {u"Dir List", u"Text", u"Graphic", u"前へ", u"次へ", u"再生", u"一時停止",
+                                   u"停止", u"再生位置", u"再生時間 0:0/1:00"}) {
+    EXPECT_TRUE(names.contains(QString::fromUtf16(expected))) << QString::fromUtf16(expected).toStdString();
+  }
+  for (QToolButton* button : music.player().mciWave->findChildren<QToolButton*>()) {
+    EXPECT_EQ(button->toolTip(), button->accessibleName());
+  }
+}
+
+TEST(Accessibility, ThePlaylistNamesItsList) {
+  PlayingFolder music({QStringLiteral("a.wav")});
+  music.playlist().show();
+  EXPECT_TRUE(namesOf(music.playlist()).contains(u"ファイル一覧"));
+}
+
+}  // namespace
+}  // namespace sonelka
