@@ -247,7 +247,7 @@ void PlaylistWindow::MN_OPT_Click() { program_.form<OptionsDialog>().show(); }
 void PlaylistWindow::MN_VER_Click() { program_.form<VersionWindow>().showModal(); }
 
 void PlaylistWindow::MN_DIR_HISTORY_Click(int index) {
-  const QString folder = MN_DIR_HISTORY[index]->text();
+  const QString folder = historyFolder(MN_DIR_HISTORY[index]);
   ChangeFolder(program_, folder);
   AddFolderHistory(program_, folder);
 }

@@ -110,11 +110,18 @@ TEST_F(FolderHistory, ChoosingAnItemSwitchesTheFolderAndSavingWritesTheMenu) {
   EXPECT_EQ(testing::readAll(fixture.home.dataFolder() + QStringLiteral("/DIRHSTRY.TXT")), lines({1, 0}));
 }
 
-TEST_F(FolderHistory, AFolderWithAnAmpersandKeepsItsName) {
-  startWith({});
+TEST_F(FolderHistory, AFolderWithAnAmpersandKeepsItsNameAndCanBeChosen) {
   const QString folder = fixture.files.makeFolder(QStringLiteral("Rock & Roll"));
-  AddFolderHistory(fixture.program(), folder);
-  EXPECT_EQ(shown(), QStringList{folder});
+  fixture.files.write(QStringLiteral("Rock & Roll/song.wav"), {});
+  startWith(lines({0}) + folder.toUtf8() + "\r\n");
+  PlaylistWindow& playlist = fixture.program().form<PlaylistWindow>();
+  EXPECT_EQ(playlist.MN_DIR_HISTORY[1]->text(), QString(folder).replace(u'&', QStringLiteral("&&")));
+  playlist.MN_DIR_HISTORY[1]->trigger();
+  EXPECT_EQ(playlist.Caption(), folder);
+  EXPECT_EQ(shown(), (QStringList{folder, folders[0]}));
+  playlist.close();
+  EXPECT_EQ(testing::readAll(fixture.home.dataFolder() + QStringLiteral("/DIRHSTRY.TXT")),
+            folder.toUtf8() + "\r\n" + lines({0}));
 }
 
 TEST_F(FolderHistory, AFolderNameWithALineBreakIsNotSaved) {
