@@ -131,7 +131,7 @@ TEST(PlaylistWindow, PlacementBeyondTheScreenIsIgnoredKeyByKey) {
                      QStringLiteral("DirList.Width=abc"), QStringLiteral("DirList.Height=3000")});
   EXPECT_EQ(playlist.window().Top(), 1500);
   EXPECT_EQ(playlist.window().Left(), 300);
-  EXPECT_EQ(playlist.window().Width(), 6405);  // the default, in whole pixels
+  EXPECT_EQ(playlist.window().Width(), 6400);  // the default, though not a whole number of pixels
   EXPECT_EQ(playlist.window().Height(), 3000);
 }
 
@@ -142,7 +142,16 @@ TEST(PlaylistWindow, ANarrowWindowKeepsTheListAndTheSavedPlace) {
   playlist.window().setWidth(2400);
   playlist.window().MN_CLOSE->trigger();
   EXPECT_EQ(playlist.names().size(), listBefore);
-  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Width")), u"6405");
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Width")), u"6400");
+}
+
+TEST(PlaylistWindow, AUsersResizeIsRecordedInWholePixelsAndTheOtherSideStaysAsRead) {
+  Playlist playlist({QStringLiteral("DirList.Width=6410"), QStringLiteral("DirList.Height=2510")});
+  playlist.window().show();
+  playlist.window().resize(500, playlist.window().height());
+  playlist.window().MN_CLOSE->trigger();
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Width")), u"7500");
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Height")), u"2510");
 }
 
 TEST(PlaylistWindow, AWiderWindowWidensTheList) {
@@ -199,6 +208,8 @@ TEST(PlaylistWindow, FirstStartListsTheWorkingDirectoryAndSavesItsPlace) {
   EXPECT_EQ(fixture.setting(QStringLiteral("Directry")), QDir::currentPath());
   EXPECT_EQ(fixture.setting(QStringLiteral("Repeat")), u"ALL");
   EXPECT_EQ(fixture.setting(QStringLiteral("DirList.Top")), u"1500");
+  EXPECT_EQ(fixture.setting(QStringLiteral("DirList.Width")), u"6400");
+  EXPECT_EQ(fixture.setting(QStringLiteral("DirList.Height")), u"2500");
 }
 
 // Root reads every folder whatever its mode; without these two capabilities it meets

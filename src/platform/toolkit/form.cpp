@@ -88,15 +88,32 @@ void Form::changeEvent(QEvent* event) {
   }
 }
 
-double Form::Top() const { return pos().y() * primaryScreenMetrics().twipsPerPixelY; }
-double Form::Left() const { return pos().x() * primaryScreenMetrics().twipsPerPixelX; }
-double Form::Width() const { return width() * primaryScreenMetrics().twipsPerPixelX; }
-double Form::Height() const { return height() * primaryScreenMetrics().twipsPerPixelY; }
+double Form::AskedTwips::readBack(int currentPixels, double twipsPerPixel) const {
+  return currentPixels == pixels ? twips : currentPixels * twipsPerPixel;
+}
 
-void Form::setTop(double twips) { move(pos().x(), twipsToPixelsY(twips)); }
-void Form::setLeft(double twips) { move(twipsToPixelsX(twips), pos().y()); }
-void Form::setWidth(double twips) { resize(std::max(1, twipsToPixelsX(twips)), height()); }
-void Form::setHeight(double twips) { resize(width(), std::max(1, twipsToPixelsY(twips))); }
+double Form::Top() const { return top_.readBack(pos().y(), primaryScreenMetrics().twipsPerPixelY); }
+double Form::Left() const { return left_.readBack(pos().x(), primaryScreenMetrics().twipsPerPixelX); }
+double Form::Width() const { return width_.readBack(width(), primaryScreenMetrics().twipsPerPixelX); }
+double Form::Height() const { return height_.readBack(height(), primaryScreenMetrics().twipsPerPixelY); }
+
+// Each setter notes what was asked before moving, so the resize handling already reads it.
+void Form::setTop(double twips) {
+  top_ = {twips, twipsToPixelsY(twips)};
+  move(pos().x(), top_.pixels);
+}
+void Form::setLeft(double twips) {
+  left_ = {twips, twipsToPixelsX(twips)};
+  move(left_.pixels, pos().y());
+}
+void Form::setWidth(double twips) {
+  width_ = {twips, std::max(1, twipsToPixelsX(twips))};
+  resize(width_.pixels, height());
+}
+void Form::setHeight(double twips) {
+  height_ = {twips, std::max(1, twipsToPixelsY(twips))};
+  resize(width(), height_.pixels);
+}
 
 void Form::setPlacement(const Placement& place) {
   setTop(place.top);

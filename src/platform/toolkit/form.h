@@ -69,12 +69,22 @@ class Form : public QWidget {
   friend class FormRegistry;
   void runLoad();
 
+  // Twips last asked for on one axis and the whole pixels they became: while the window
+  // keeps those pixels, the axis reads back the twips, so a place nobody changed is
+  // written back exactly as it was read.
+  struct AskedTwips {
+    double twips = 0;
+    int pixels = -1;
+    double readBack(int currentPixels, double twipsPerPixel) const;
+  };
+
   FormRegistry& registry_;
   QString name_;
   bool unloading_ = false;
   QPointer<QAbstractButton> defaultButton_;
   QPointer<QAbstractButton> cancelButton_;
   QEventLoop* modalLoop_ = nullptr;
+  AskedTwips top_, left_, width_, height_;
 };
 
 }  // namespace sonelka::platform
