@@ -1,14 +1,13 @@
 // Any bytes as an INI file. The first line names a section and the second a key (both
 // read as UTF-8); the rest is the file. A write that is accepted must read back, and
-// must leave another key's value as it was.
+// must leave another key's value as it was. All in memory: no disk, no fsync.
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
-#include "platform/file_system.h"
 #include "platform/ini_file.h"
 
 using namespace sonelka::platform;
@@ -25,24 +24,19 @@ QByteArray takeLine(QByteArray& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static QTemporaryDir folder;
-  if (!folder.isValid()) std::abort();
-  const QString file = folder.filePath(QStringLiteral("fuzz.ini"));
-
-  QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const QString section = QString::fromUtf8(takeLine(bytes));
-  const QString key = QString::fromUtf8(takeLine(bytes));
-  if (!writeFileAtomic(file, bytes)) std::abort();
+  QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QString section = QString::fromUtf8(takeLine(file));
+  const QString key = QString::fromUtf8(takeLine(file));
 
   const QString other = QStringLiteral("OtherKey");
-  const QString otherBefore = iniRead(file, section, other);
-  iniRead(file, QStringLiteral("OPTIONS"), QStringLiteral("WaveFile"));
+  const QString otherBefore = iniValue(file, section, other);
+  iniValue(file, QStringLiteral("OPTIONS"), QStringLiteral("WaveFile"));
 
   const QString value = QStringLiteral(" 値 = [x] ");
-  if (iniWrite(file, section, key, value)) {
-    if (iniRead(file, section, key) != value.trimmed()) std::abort();
+  if (const std::optional<QByteArray> written = iniWithValue(file, section, key, value)) {
+    if (iniValue(*written, section, key) != value.trimmed()) std::abort();
     if (key.trimmed().compare(other, Qt::CaseInsensitive) != 0 &&
-        iniRead(file, section, other) != otherBefore) {
+        iniValue(*written, section, other) != otherBefore) {
       std::abort();
     }
   }

@@ -83,10 +83,8 @@ bool canWrite(const QString& section, const QString& key, const QString& value) 
 
 }  // namespace
 
-QString iniRead(const QString& filePath, const QString& section, const QString& key) {
-  const std::optional<QByteArray> bytes = readFile(filePath, kMaxIniBytes);
-  if (!bytes) return {};
-  const QStringList lines = decodeLines(*bytes);
+QString iniValue(const QByteArray& file, const QString& section, const QString& key) {
+  const QStringList lines = decodeLines(file);
   const std::optional<SectionSpan> span = findSection(lines, trimSpacesAndTabs(section));
   if (!span) return {};
   const std::optional<qsizetype> at = findKey(lines, *span, trimSpacesAndTabs(key));
@@ -94,20 +92,13 @@ QString iniRead(const QString& filePath, const QString& section, const QString& 
   return keyLine(lines[*at])->value.toString();
 }
 
-bool iniWrite(const QString& filePath, const QString& section, const QString& key,
-              const QString& value) {
+std::optional<QByteArray> iniWithValue(const QByteArray& file, const QString& section, const QString& key,
+                                       const QString& value) {
   const QString sectionText = trimSpacesAndTabs(section).toString();
   const QString keyText = trimSpacesAndTabs(key).toString();
-  if (!canWrite(sectionText, keyText, value)) return false;
+  if (!canWrite(sectionText, keyText, value)) return std::nullopt;
 
-  QStringList lines;
-  if (pathExists(filePath)) {
-    // A file that exists but cannot be read in full is left alone rather than replaced.
-    const std::optional<QByteArray> bytes = readFile(filePath, kMaxIniBytes);
-    if (!bytes) return false;
-    lines = decodeLines(*bytes);
-  }
-
+  QStringList lines = decodeLines(file);
   const std::optional<SectionSpan> span = findSection(lines, sectionText);
   if (!span) {
     lines << u'[' + sectionText + u']' << keyText + u'=' + value;
@@ -118,7 +109,25 @@ bool iniWrite(const QString& filePath, const QString& section, const QString& ke
   } else {
     lines.insert(insertionPoint(lines, *span), keyText + u'=' + value);
   }
-  return writeFileAtomic(filePath, encodeLines(lines));
+  return encodeLines(lines);
+}
+
+QString iniRead(const QString& filePath, const QString& section, const QString& key) {
+  const std::optional<QByteArray> bytes = readFile(filePath, kMaxIniBytes);
+  return bytes ? iniValue(*bytes, section, key) : QString();
+}
+
+bool iniWrite(const QString& filePath, const QString& section, const QString& key,
+              const QString& value) {
+  QByteArray current;
+  if (pathExists(filePath)) {
+    // A file that exists but cannot be read in full is left alone rather than replaced.
+    const std::optional<QByteArray> bytes = readFile(filePath, kMaxIniBytes);
+    if (!bytes) return false;
+    current = *bytes;
+  }
+  const std::optional<QByteArray> updated = iniWithValue(current, section, key, value);
+  return updated && writeFileAtomic(filePath, *updated);
 }
 
 }  // namespace sonelka::platform

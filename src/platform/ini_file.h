@@ -4,7 +4,9 @@
 // section and the first matching key in it win. Files are read with the text codec
 // (UTF-8, else CP932) and rewritten in UTF-8 with CR LF line ends.
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace sonelka::platform {
 
@@ -19,5 +21,11 @@ QString iniRead(const QString& filePath, const QString& section, const QString& 
 // Returns true on success.
 bool iniWrite(const QString& filePath, const QString& section, const QString& key,
               const QString& value);
+
+// The same two on a file's bytes, without touching the disk: the value iniRead would
+// give, and the file's new bytes for iniWrite (nullopt when it refuses the write).
+QString iniValue(const QByteArray& file, const QString& section, const QString& key);
+std::optional<QByteArray> iniWithValue(const QByteArray& file, const QString& section, const QString& key,
+                                       const QString& value);
 
 }  // namespace sonelka::platform

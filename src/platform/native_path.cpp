@@ -67,7 +67,13 @@ QString decodePath(QByteArrayView bytes) {
       i += stray;
       continue;
     }
-    text += QString::fromUcs4(&code, 1);
+    // Appended by hand: fromUcs4 would drop a leading U+FEFF as a byte order mark.
+    if (QChar::requiresSurrogates(code)) {
+      text += QChar(QChar::highSurrogate(code));
+      text += QChar(QChar::lowSurrogate(code));
+    } else {
+      text += QChar(char16_t(code));
+    }
     i += length;
   }
   return text;

@@ -24,11 +24,13 @@ TEST(NativePath, EveryByteSequenceComesBackAsItWas) {
   struct Row {
     const char* name;
     QByteArray bytes;
-    bool utf8;  // reads as the plain UTF-8 text
+    bool utf8;  // reads as the plain text those UTF-8 bytes hold
   };
   const Row rows[] = {
       {"ascii", "/home/u/a.wav", true},
       {"utf8", "/home/u/\xE9\x9F\xB3\xE6\xA5\xBD", true},
+      {"starting_with_a_bom_character", "\xEF\xBB\xBFx", true},
+      {"beyond_the_basic_plane", "\xF0\x9F\x8E\xB5.wav", true},
       {"cp932", "/home/u/" + kCp932Name, false},
       {"escape_range_itself", "\xEE\xBE\x80\xEE\xBF\xBF", false},
       {"cut_off_sequence", "a\xE9\x9F", false},
@@ -40,7 +42,7 @@ TEST(NativePath, EveryByteSequenceComesBackAsItWas) {
     SCOPED_TRACE(row.name);
     const QString text = decodePath(row.bytes);
     EXPECT_EQ(encodePath(text), row.bytes);
-    EXPECT_EQ(text == QString::fromUtf8(row.bytes), row.utf8);
+    EXPECT_EQ(text.toUtf8() == row.bytes, row.utf8);
   }
 }
 
