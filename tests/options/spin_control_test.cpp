@@ -1,8 +1,11 @@
 #include "options/spin_control.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -14,7 +17,7 @@
 namespace sonelka {
 namespace {
 
-enum class Do { Type, Backspace, Enter, Paste, Commit, SpinUp, SpinDown, Leave };
+enum class Do { Type, Backspace, Enter, Paste, MenuPaste, Commit, SpinUp, SpinDown, Leave };
 
 struct SpinCase {
   const char* name;
@@ -41,6 +44,21 @@ class SpinControlTest : public ::testing::TestWithParam<SpinCase> {
                      [this](int& key) { key = spin.FilterNumericKey(box, key); });
   }
 
+  void pasteFromContextMenu(const QString& input) {
+    QGuiApplication::clipboard()->setText(input);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), box.mapToGlobal(QPoint(1, 1)));
+    QCoreApplication::sendEvent(&box, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text().startsWith(QLineEdit::tr("&Paste"))) paste = action;
+    }
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+  }
+
   void run(Do action, const QString& input) {
     switch (action) {
       case Do::Type: testing::typeText(&box, input); break;
@@ -50,6 +68,7 @@ class SpinControlTest : public ::testing::TestWithParam<SpinCase> {
         QGuiApplication::clipboard()->setText(input);
         QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
         break;
+      case Do::MenuPaste: pasteFromContextMenu(input); break;
       case Do::Commit: {
         QInputMethodEvent commit(QString(), {});
         commit.setCommitString(input);
@@ -104,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpinCase{"FullWidthDigitsFromInputMethod", u"", 0, 0, 2, Do::Commit, u"１６", u"16", 2, 0, 0},
         SpinCase{"InputMethodLetterRefused", u"", 0, 0, 2, Do::Commit, u"あ", u"", 0, 0, 1},
         SpinCase{"PastedLetterStopsThePaste", u"", 0, 0, 2, Do::Paste, u"1a2", u"1", 1, 0, 1},
+        SpinCase{"MenuPasteTakesTheSameRule", u"", 0, 0, 2, Do::MenuPaste, u"7x", u"7", 1, 0, 1},
         SpinCase{"PastedNumberTooLong", u"", 0, 0, 2, Do::Paste, u"150", u"15", 2, 0, 1},
         // Spinning.
         SpinCase{"UpToTheLimit", u"98", 0, 0, 2, Do::SpinUp, u"", u"99", 2, 0, 0},
