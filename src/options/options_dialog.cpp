@@ -47,7 +47,7 @@ QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent) {
   return box;
 }
 
-// Frames are packed tightly so the dialog keeps its design size.
+// Frames are packed tightly to keep the dialog near its design size.
 template <class Layout>
 Layout* tightLayout(QWidget* frame) {
   auto* layout = new Layout(frame);
@@ -57,9 +57,8 @@ Layout* tightLayout(QWidget* frame) {
 }
 
 // A frame whose first row is the する / しない pair of a yes/no option.
-QGroupBox* yesNoFrame(const QString& name, const QString& caption, QRadioButton*& yes,
-                      const QString& yesName, QRadioButton*& no, const QString& noName,
-                      QWidget* parent) {
+QGroupBox* yesNoFrame(const QString& name, const QString& caption, QRadioButton*& yes, const QString& yesName,
+                      QRadioButton*& no, const QString& noName, QWidget* parent) {
   QGroupBox* box = frame(name, caption, parent);
   auto* column = tightLayout<QVBoxLayout>(box);
   auto* row = new QHBoxLayout;
@@ -115,16 +114,15 @@ QHBoxLayout* spinField(platform::TextBox* box, QPushButton* up, QPushButton* dow
 }  // namespace
 
 const std::array<QString, 9>& OptionsDialog::popupPositionNames() {
-  static const std::array<QString, 9> names = {
-      QStringLiteral("OPT_PopupWaveStart_Pos_LeftTop"),
-      QStringLiteral("OPT_PopupWaveStart_Pos_CenterTop"),
-      QStringLiteral("OPT_PopupWaveStart_Pos_RightTop"),
-      QStringLiteral("OPT_PopupWaveStart_Pos_Left"),
-      QStringLiteral("OPT_PopupWaveStart_Pos_Center"),
-      QStringLiteral("OPT_PopupWaveStart_Pos_Right"),
-      QStringLiteral("OPT_PopupWaveStart_Pos_LeftUnder"),
-      QStringLiteral("OPT_PopupWaveStart_Pos_CenterUnder"),
-      QStringLiteral("OPT_PopupWaveStart_Pos_RightUnder")};
+  static const std::array<QString, 9> names = {QStringLiteral("OPT_PopupWaveStart_Pos_LeftTop"),
+                                               QStringLiteral("OPT_PopupWaveStart_Pos_CenterTop"),
+                                               QStringLiteral("OPT_PopupWaveStart_Pos_RightTop"),
+                                               QStringLiteral("OPT_PopupWaveStart_Pos_Left"),
+                                               QStringLiteral("OPT_PopupWaveStart_Pos_Center"),
+                                               QStringLiteral("OPT_PopupWaveStart_Pos_Right"),
+                                               QStringLiteral("OPT_PopupWaveStart_Pos_LeftUnder"),
+                                               QStringLiteral("OPT_PopupWaveStart_Pos_CenterUnder"),
+                                               QStringLiteral("OPT_PopupWaveStart_Pos_RightUnder")};
   return names;
 }
 
@@ -150,7 +148,8 @@ void OptionsDialog::buildLayout() {
   page->setContentsMargins(6, 4, 6, 6);
   page->setSpacing(3);
 
-  QGroupBox* popupFrame = frame(QStringLiteral("FRM_PopupWaveStart"), QStringLiteral("演奏時に曲名を画面最前面に表示"), this);
+  QGroupBox* popupFrame =
+      frame(QStringLiteral("FRM_PopupWaveStart"), QStringLiteral("演奏時に曲名を画面最前面に表示"), this);
   auto* popupRow = tightLayout<QHBoxLayout>(popupFrame);
   auto* popupColumn = new QVBoxLayout;
   popupColumn->addWidget(yesNoFrame(QStringLiteral("PopupWaveStart_YesNo"), QStringLiteral("表示"),
@@ -160,20 +159,24 @@ void OptionsDialog::buildLayout() {
   auto* secondsRow = new QHBoxLayout;
   auto* secondsLabel = new QLabel(QStringLiteral("表示秒数"), popupFrame);
   secondsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  TXT_PopupWaveStart_Sec =
-      numberBox(QStringLiteral("TXT_PopupWaveStart_Sec"), QStringLiteral("2"), QStringLiteral("表示秒数"), popupFrame);
+  TXT_PopupWaveStart_Sec = numberBox(QStringLiteral("TXT_PopupWaveStart_Sec"), QStringLiteral("2"),
+                                     QStringLiteral("表示秒数"), popupFrame);
   secondsLabel->setBuddy(TXT_PopupWaveStart_Sec);
-  CMD_PopupWaveStart_Sec_SPINUP = spinButton(QStringLiteral("CMD_PopupWaveStart_Sec_SPINUP"), QStringLiteral("▲"),
-                                             QStringLiteral("表示秒数を増やす"), popupFrame);
-  CMD_PopupWaveStart_Sec_SPINDOWN = spinButton(QStringLiteral("CMD_PopupWaveStart_Sec_SPINDOWN"), QStringLiteral("▼"),
-                                               QStringLiteral("表示秒数を減らす"), popupFrame);
+  CMD_PopupWaveStart_Sec_SPINUP =
+      spinButton(QStringLiteral("CMD_PopupWaveStart_Sec_SPINUP"), QStringLiteral("▲"),
+                 QStringLiteral("表示秒数を増やす"), popupFrame);
+  CMD_PopupWaveStart_Sec_SPINDOWN =
+      spinButton(QStringLiteral("CMD_PopupWaveStart_Sec_SPINDOWN"), QStringLiteral("▼"),
+                 QStringLiteral("表示秒数を減らす"), popupFrame);
   secondsRow->addWidget(secondsLabel, 1);
-  secondsRow->addLayout(spinField(TXT_PopupWaveStart_Sec, CMD_PopupWaveStart_Sec_SPINUP, CMD_PopupWaveStart_Sec_SPINDOWN));
+  secondsRow->addLayout(
+      spinField(TXT_PopupWaveStart_Sec, CMD_PopupWaveStart_Sec_SPINUP, CMD_PopupWaveStart_Sec_SPINDOWN));
   popupColumn->addLayout(secondsRow);
   popupColumn->addStretch();
   popupRow->addLayout(popupColumn);
 
-  QGroupBox* positionFrame = frame(QStringLiteral("FRM_PopupWaveStart_POS"), QStringLiteral("表示位置"), popupFrame);
+  QGroupBox* positionFrame =
+      frame(QStringLiteral("FRM_PopupWaveStart_POS"), QStringLiteral("表示位置"), popupFrame);
   auto* grid = tightLayout<QGridLayout>(positionFrame);
   const QString captions[9] = {QStringLiteral("左上"), QStringLiteral("上"),   QStringLiteral("右上"),
                                QStringLiteral("左"),   QStringLiteral("中央"), QStringLiteral("右"),
@@ -185,9 +188,9 @@ void OptionsDialog::buildLayout() {
   popupRow->addWidget(positionFrame, 1);
   page->addWidget(popupFrame);
 
-  QGroupBox* textFrame = yesNoFrame(QStringLiteral("DRM_TXT"), QStringLiteral("演奏と開始時にテキストファィルを最前面に表示"),
-                                    OPT_TXT_YES, QStringLiteral("OPT_TXT_YES"), OPT_TXT_NO,
-                                    QStringLiteral("OPT_TXT_NO"), this);
+  QGroupBox* textFrame =
+      yesNoFrame(QStringLiteral("DRM_TXT"), QStringLiteral("演奏と開始時にテキストファィルを最前面に表示"),
+                 OPT_TXT_YES, QStringLiteral("OPT_TXT_YES"), OPT_TXT_NO, QStringLiteral("OPT_TXT_NO"), this);
   CMB_FONTNAME = new QComboBox(textFrame);
   CMB_FONTNAME->setObjectName(QStringLiteral("CMB_FONTNAME"));
   CMB_FONTNAME->setAccessibleName(QStringLiteral("Font Name"));
@@ -214,14 +217,17 @@ void OptionsDialog::buildLayout() {
   static_cast<QVBoxLayout*>(textFrame->layout())->addLayout(fontRow);
   page->addWidget(textFrame);
 
-  page->addWidget(yesNoFrame(QStringLiteral("FRM_GRP"), QStringLiteral("演奏と開始時に画像ファィルを最前面に表示"),
-                             OPT_GRP_YES, QStringLiteral("OPT_GRP_YES"), OPT_GRP_NO,
-                             QStringLiteral("OPT_GRP_NO"), this));
+  page->addWidget(yesNoFrame(QStringLiteral("FRM_GRP"),
+                             QStringLiteral("演奏と開始時に画像ファィルを最前面に表示"), OPT_GRP_YES,
+                             QStringLiteral("OPT_GRP_YES"), OPT_GRP_NO, QStringLiteral("OPT_GRP_NO"), this));
 
-  QGroupBox* volumeFrame = frame(QStringLiteral("FRM_VOLUME_CONTROL"), QStringLiteral("ボリュームコントロール制御"), this);
+  QGroupBox* volumeFrame =
+      frame(QStringLiteral("FRM_VOLUME_CONTROL"), QStringLiteral("ボリュームコントロール制御"), this);
   auto* volumeRow = tightLayout<QHBoxLayout>(volumeFrame);
-  OPT_VOLUME_USE = radio(QStringLiteral("OPT_VOLUME_USE"), QStringLiteral("する (ﾏｽﾀｰ/主ﾎﾞﾘｭｰﾑ)"), volumeFrame);
-  OPT_VOLUME_WAVE_USE = radio(QStringLiteral("OPT_VOLUME_WAVE_USE"), QStringLiteral("する (WAVEﾎﾞﾘｭｰﾑ)"), volumeFrame);
+  OPT_VOLUME_USE =
+      radio(QStringLiteral("OPT_VOLUME_USE"), QStringLiteral("する (ﾏｽﾀｰ/主ﾎﾞﾘｭｰﾑ)"), volumeFrame);
+  OPT_VOLUME_WAVE_USE =
+      radio(QStringLiteral("OPT_VOLUME_WAVE_USE"), QStringLiteral("する (WAVEﾎﾞﾘｭｰﾑ)"), volumeFrame);
   OPT_VOLUME_NOTUSE = radio(QStringLiteral("OPT_VOLUME_NOTUSE"), QStringLiteral("しない"), volumeFrame);
   volumeRow->addWidget(OPT_VOLUME_USE);
   volumeRow->addWidget(OPT_VOLUME_WAVE_USE);
@@ -229,17 +235,19 @@ void OptionsDialog::buildLayout() {
   volumeRow->addStretch();
   page->addWidget(volumeFrame);
 
-  page->addWidget(yesNoFrame(QStringLiteral("FRM_VOL_Active"), QStringLiteral("ボリュームコントロールを常に手前に表示"),
-                             OPT_VOl_Active, QStringLiteral("OPT_VOl_Active"), OPT_VOl_DeActive,
+  page->addWidget(yesNoFrame(QStringLiteral("FRM_VOL_Active"),
+                             QStringLiteral("ボリュームコントロールを常に手前に表示"), OPT_VOl_Active,
+                             QStringLiteral("OPT_VOl_Active"), OPT_VOl_DeActive,
                              QStringLiteral("OPT_VOl_DeActive"), this));
-  page->addWidget(yesNoFrame(QStringLiteral("FRM_VOLUME"), QStringLiteral("起動時にボリュームコントロールを表示"),
-                             OPT_VOLUME_YES, QStringLiteral("OPT_VOLUME_YES"), OPT_VOLUME_NO,
-                             QStringLiteral("OPT_VOLUME_NO"), this));
+  page->addWidget(yesNoFrame(
+      QStringLiteral("FRM_VOLUME"), QStringLiteral("起動時にボリュームコントロールを表示"), OPT_VOLUME_YES,
+      QStringLiteral("OPT_VOLUME_YES"), OPT_VOLUME_NO, QStringLiteral("OPT_VOLUME_NO"), this));
 
   auto* bottomRow = new QHBoxLayout;
   QGroupBox* historyFrame = frame(QStringLiteral("FRM_DIR_HISTORY"), QStringLiteral("フォルダ履歴"), this);
   auto* historyRow = tightLayout<QHBoxLayout>(historyFrame);
-  TXT_DIR_HISTORY = numberBox(QStringLiteral("TXT_DIR_HISTORY"), QStringLiteral("64"), QStringLiteral("フォルダ履歴"), historyFrame);
+  TXT_DIR_HISTORY = numberBox(QStringLiteral("TXT_DIR_HISTORY"), QStringLiteral("64"),
+                              QStringLiteral("フォルダ履歴"), historyFrame);
   CMD_DIR_HIS_SPINUP = spinButton(QStringLiteral("CMD_DIR_HIS_SPINUP"), QStringLiteral("▲"),
                                   QStringLiteral("フォルダ履歴を増やす"), historyFrame);
   CMD_DIR_HIS_SPINDOWN = spinButton(QStringLiteral("CMD_DIR_HIS_SPINDOWN"), QStringLiteral("▼"),

@@ -23,15 +23,11 @@ constexpr int kZero = u'0';
 bool isInsignificant(QChar c) { return c == u'-' || c == u',' || c == u'0'; }
 bool isDigitKey(int key) { return key >= u'0' && key <= u'9'; }
 
-int fromFullWidthDigit(int key) {
-  return key >= 0xFF10 && key <= 0xFF19 ? key - 0xFF10 + u'0' : key;
-}
+int fromFullWidthDigit(int key) { return key >= 0xFF10 && key <= 0xFF19 ? key - 0xFF10 + u'0' : key; }
 
 int length(const QString& text) { return static_cast<int>(text.size()); }
 
-QString numberFormat(Fixed4 value) {
-  return platform::formatGrouped(platform::roundHalfEven(value));
-}
+QString numberFormat(Fixed4 value) { return platform::formatGrouped(platform::roundHalfEven(value)); }
 
 // The largest value the box can show: every four characters of a formatted number hold
 // three digits and one separator.

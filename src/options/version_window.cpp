@@ -39,8 +39,9 @@ VersionWindow::VersionWindow(Program& program)
   lblTitle = centredLabel(QStringLiteral("lblTitle"), QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝ ﾀｲﾄﾙ"),
                           pointFont(QStringLiteral("ＭＳ 明朝"), 15.75), this);
   lblVersion = centredLabel(QStringLiteral("lblVersion"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), gothic, this);
-  lblDescription = centredLabel(QStringLiteral("lblDescription"),
-                                QStringLiteral("テキスト・画像\u3000連携表示\u3000ＷＡＶＥプレーヤー"), gothic, this);
+  lblDescription =
+      centredLabel(QStringLiteral("lblDescription"),
+                   QStringLiteral("テキスト・画像\u3000連携表示\u3000ＷＡＶＥプレーヤー"), gothic, this);
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
 
@@ -58,7 +59,8 @@ VersionWindow::VersionWindow(Program& program)
 void VersionWindow::Form_Load() {
   const platform::ProgramVersion version = platform::programVersion();
   setWindowTitle(platform::programTitle() + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
-  lblVersion->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ %1.%2.%3").arg(version.major).arg(version.minor).arg(version.revision));
+  lblVersion->setText(
+      QStringLiteral("ﾊﾞｰｼﾞｮﾝ %1.%2.%3").arg(version.major).arg(version.minor).arg(version.revision));
   lblTitle->setText(platform::programTitle());
   // The design size, or more where the installed fonts need it.
   setFixedSize(sizeHint().expandedTo(

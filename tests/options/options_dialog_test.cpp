@@ -1,3 +1,5 @@
+#include "options/options_dialog.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "options/option_store.h"
-#include "options/options_dialog.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 #include "support/user_input.h"
@@ -185,8 +186,8 @@ TEST(OptionsDialog, FontListIgnoresLetterCase) {
   QComboBox* fonts = program.form<OptionsDialog>().CMB_FONTNAME;
   QStringList shown;
   for (int i = 0; i < fonts->count(); ++i) shown << fonts->itemText(i);
-  EXPECT_EQ(shown, (QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b"),
-                                QStringLiteral("IPAGothic")}));
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B"),
+                                QStringLiteral("b"), QStringLiteral("IPAGothic")}));
 }
 
 // The captions must be readable whole with the installed fonts, in a window of at

@@ -61,23 +61,37 @@ class SpinControlTest : public ::testing::TestWithParam<SpinCase> {
 
   void run(Do action, const QString& input) {
     switch (action) {
-      case Do::Type: testing::typeText(&box, input); break;
-      case Do::Backspace: QTest::keyClick(&box, Qt::Key_Backspace); break;
-      case Do::Enter: QTest::keyClick(&box, Qt::Key_Return); break;
+      case Do::Type:
+        testing::typeText(&box, input);
+        break;
+      case Do::Backspace:
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        break;
+      case Do::Enter:
+        QTest::keyClick(&box, Qt::Key_Return);
+        break;
       case Do::Paste:
         QGuiApplication::clipboard()->setText(input);
         QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
         break;
-      case Do::MenuPaste: pasteFromContextMenu(input); break;
+      case Do::MenuPaste:
+        pasteFromContextMenu(input);
+        break;
       case Do::Commit: {
         QInputMethodEvent commit(QString(), {});
         commit.setCommitString(input);
         QCoreApplication::sendEvent(&box, &commit);
         break;
       }
-      case Do::SpinUp: spin.SpinUp(box, 1); break;
-      case Do::SpinDown: spin.SpinDown(box, 1); break;
-      case Do::Leave: spin.NormalizeNumericText(box); break;
+      case Do::SpinUp:
+        spin.SpinUp(box, 1);
+        break;
+      case Do::SpinDown:
+        spin.SpinDown(box, 1);
+        break;
+      case Do::Leave:
+        spin.NormalizeNumericText(box);
+        break;
     }
   }
 };

@@ -1,11 +1,12 @@
+#include "options/version_window.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
-#include "options/version_window.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 
@@ -27,8 +28,8 @@ SeenWindow openVersion(Program& program, const std::function<void(VersionWindow&
   QTimer::singleShot(0, [&] {
     VersionWindow* window = program.loadedForm<VersionWindow>();
     if (window == nullptr) return;
-    seen = {window->isVisible(), window->isModal(), window->windowTitle(), window->lblTitle->text(),
-            window->lblVersion->text(), window->lblDescription->text()};
+    seen = {window->isVisible(),      window->isModal(),          window->windowTitle(),
+            window->lblTitle->text(), window->lblVersion->text(), window->lblDescription->text()};
     close(*window);
   });
   // A window that did not close would hold the test in its modal loop.
@@ -46,7 +47,8 @@ SeenWindow openVersion(Program& program, const std::function<void(VersionWindow&
 TEST(VersionWindow, ShowsTheProgramAndItsVersionModallyAndEscClosesIt) {
   ProgramFixture fixture;
   Program& program = fixture.start();
-  const SeenWindow seen = openVersion(program, [](VersionWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); });
+  const SeenWindow seen =
+      openVersion(program, [](VersionWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); });
   EXPECT_TRUE(seen.shown);
   EXPECT_TRUE(seen.modal);
   EXPECT_EQ(seen.caption, u"SONELKAのﾊﾞｰｼﾞｮﾝ情報");
@@ -61,7 +63,8 @@ TEST(VersionWindow, EachOpeningLoadsItAfreshAndOkOrEnterUnloadsIt) {
   Program& program = fixture.start();
   EXPECT_TRUE(openVersion(program, [](VersionWindow& window) { window.cmdOK->click(); }).shown);
   EXPECT_FALSE(program.IsFormLoaded(QStringLiteral("frmAbout")));
-  EXPECT_TRUE(openVersion(program, [](VersionWindow& window) { QTest::keyClick(&window, Qt::Key_Return); }).shown);
+  EXPECT_TRUE(
+      openVersion(program, [](VersionWindow& window) { QTest::keyClick(&window, Qt::Key_Return); }).shown);
   EXPECT_FALSE(program.IsFormLoaded(QStringLiteral("frmAbout")));
 }
 

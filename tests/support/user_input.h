@@ -11,7 +11,8 @@ namespace sonelka::testing {
 // handles Latin-1 only.
 inline void typeText(QWidget* widget, const QString& text) {
   for (const QChar c : text) {
-    const Qt::Key key = c.unicode() < 128 ? QTest::asciiToKey(static_cast<char>(c.unicode())) : Qt::Key_unknown;
+    const Qt::Key key =
+        c.unicode() < 128 ? QTest::asciiToKey(static_cast<char>(c.unicode())) : Qt::Key_unknown;
     QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
   }
 }
