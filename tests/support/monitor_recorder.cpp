@@ -31,6 +31,8 @@ void MonitorRecorder::collect() {
     pending_ += process_.readAllStandardOutput();
   }
   const qsizetype whole = pending_.size() / 2 * 2;
+  // Nothing to copy yet: memcpy must not see the empty vector's null data().
+  if (whole == 0) return;
   const size_t old = samples_.size();
   samples_.resize(old + static_cast<size_t>(whole / 2));
   std::memcpy(samples_.data() + old, pending_.constData(), static_cast<size_t>(whole));
