@@ -98,6 +98,20 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs
 
 void PulseConnection::signal() { pa_threaded_mainloop_signal(mainloop_, 0); }
 
+pa_time_event* PulseConnection::startTimer(pa_usec_t delayUs, pa_time_event_cb_t callback, void* data) {
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+  struct timeval when {};
+  pa_timeval_add(pa_gettimeofday(&when), delayUs);
+  return api->time_new(api, &when, callback, data);
+}
+
+void PulseConnection::stopTimer(pa_time_event*& timer) {
+  if (timer == nullptr) return;
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+  api->time_free(timer);
+  timer = nullptr;
+}
+
 void PulseConnection::onContextState(pa_context* context, void* data) {
   auto* self = static_cast<PulseConnection*>(data);
   const pa_context_state_t state = pa_context_get_state(context);

@@ -7,6 +7,9 @@
 // on the mainloop thread with the mainloop lock held. Every pa_* call outside a callback
 // must hold the lock (PulseConnection::Lock); waitUntil() releases it while it waits.
 
+#include <pulse/mainloop-api.h>
+#include <pulse/sample.h>
+
 #include <functional>
 #include <vector>
 
@@ -49,6 +52,11 @@ class PulseConnection {
   bool waitUntil(const std::function<bool()>& done, int timeoutMs);
   // From a callback: wakes waitUntil().
   void signal();
+
+  // Lock held. A one-shot event on the audio thread delayUs from now; its callback gets
+  // data. Stop it with stopTimer (from its own callback too), which clears the pointer.
+  pa_time_event* startTimer(pa_usec_t delayUs, pa_time_event_cb_t callback, void* data);
+  void stopTimer(pa_time_event*& timer);
 
   // Runs on the mainloop thread, lock held, when a ready context fails (the server went
   // away or dropped us). Set before the first ensureReady().

@@ -18,7 +18,10 @@
 #include "platform/mixer.h"
 #include "platform/transport.h"
 
+struct pa_operation;
 struct pa_stream;
+struct pa_time_event;
+struct pa_mainloop_api;
 
 namespace sonelka::platform {
 
@@ -48,6 +51,7 @@ class PulseTransport : public Transport {
   qint64 from() const override { return from_; }
   void setFrom(qint64 ms) override;
   TransportMode mode() const override { return mode_; }
+  bool previousTrackStillHeard() const override { return audiblePending_; }
 
   // Playback streams created so far: tracks of one sample format share one stream.
   int streamsCreated() const { return streamsCreated_; }
@@ -74,17 +78,32 @@ class PulseTransport : public Transport {
   void onFeedEnded(quint64 generation);
   void onStreamLost();
   void reportServerLost();
+  void onAudible(quint64 openGeneration);
 
-  // Mainloop lock held.
+  // Mainloop lock held (pulse_transport_stream.cpp).
   bool ensureStream(const WaveReader& reader);
   void retireStream();
   void dropAllStreams();
   void resumeStream();
+  void quietStream();
   void feed(size_t bytes);
+  void onFileFed();
+  void scheduleEnd();
+  void postEnd();
+  void scheduleAudible(quint64 openGeneration);
   qint64 clockPositionMs() const;
   static void onWriteRequest(pa_stream* stream, size_t bytes, void* self);
   static void onStreamState(pa_stream* stream, void* self);
+  static void onEndTiming(pa_stream* stream, int success, void* self);
+  static void onEndDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+  static void onAudibleDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+  static void onDrained(pa_stream* stream, int success, void* self);
+  static void onRetiredTiming(pa_stream* stream, int success, void* self);
   static void onRetiredDrained(pa_stream* stream, int success, void* self);
+  static void onRetiredDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+  void startAfterRetired();
+  static bool isLive(pa_stream* stream);
+  static void runAndForget(pa_operation* operation);
 
   std::shared_ptr<PulseConnection> connection_;
   std::unique_ptr<PulseStreamVolume> streamVolume_;  // mainloop lock held
@@ -102,6 +121,8 @@ class PulseTransport : public Transport {
   bool serverLossReported_ = false;
   mutable qint64 lastPositionMs_ = 0;  // where the play was last heard
   int streamsCreated_ = 0;
+  quint64 openGeneration_ = 0;
+  bool audiblePending_ = false;  // the open track is heard once the last one's tail ends
   // The sink new streams go to; empty for the server's default sink.
   QByteArray sinkName_;
 
@@ -112,10 +133,17 @@ class PulseTransport : public Transport {
   quint32 streamRate_ = 0;
   int streamChannels_ = 0;
   pa_stream* retiring_ = nullptr;  // the previous format's stream playing out its tail
-  bool uncorkWhenDrained_ = false;
+  bool startWhenRetired_ = false;  // the current stream starts as the retired one ends
+  pa_time_event* retiredDue_ = nullptr;
   bool feeding_ = false;
+  bool tailQueued_ = false;  // the file was all written and has not all been heard
+  int pendingDrains_ = 0;
+  bool endPending_ = false;  // the play's end is still to be reported
   quint64 feedGeneration_ = 0;
   quint64 writtenThisPlay_ = 0;  // bytes
+  pa_time_event* endDue_ = nullptr;
+  pa_time_event* audibleDue_ = nullptr;
+  quint64 audibleGeneration_ = 0;  // the open whose track becomes audible at audibleDue_
 };
 
 }  // namespace sonelka::platform

@@ -19,6 +19,10 @@
 //              Open connects again, to the server back or another one.
 // stateChanged: after every command, button action and completion, for views that show
 //              the mode.
+// trackAudible: after an Open while the last track's tail still plays
+//              (previousTrackStillHeard()), raised when that tail has been heard and the
+//              open track is what the listener hears next: what shows the track follows
+//              the sound. Not raised when another Open or a Close comes first.
 // Buttons:     pressButton() raises buttonPressed() first, then does the control's own
 //              action for the button (Play from From/Position, Pause toggles, Stop stops
 //              where it is, Prev returns to the start and keeps playing, Next goes to the
@@ -71,6 +75,10 @@ class Transport : public QObject {
                              // there, anything else is left stopped
   virtual void toEnd() = 0;  // the Next button: to the end, stopped
 
+  // True after an Open while the previous track's tail is still being heard; then
+  // trackAudible() follows.
+  virtual bool previousTrackStillHeard() const { return false; }
+
   // Milliseconds (TimeFormat 0 is the only format the program uses).
   void setTimeFormat(int format) { timeFormat_ = format; }
   int timeFormat() const { return timeFormat_; }
@@ -92,6 +100,7 @@ class Transport : public QObject {
   void status();
   void soundServerLost();
   void stateChanged();
+  void trackAudible();
   void buttonPressed(sonelka::platform::TransportButton button);
 
  private:

@@ -147,20 +147,25 @@ TEST_F(TransportFailureTest, DeletedFilePlaysOnToItsEnd) {
   EXPECT_EQ(openFile(path), transport_error::kFileNotFound);
 }
 
+// The transport reads about two seconds ahead; a cut beyond that is where the sound ends.
 TEST_F(TransportFailureTest, FileCutShortWhilePlayingEndsThere) {
+  ToneSpec spec;
+  spec.frames = 8 * spec.rate;
+  const QString longer = folder.file(QStringLiteral("eight_seconds.wav"));
+  ASSERT_TRUE(writeTone(longer, spec));
   MonitorRecorder recorder;
   ASSERT_TRUE(recorder.start());
-  ASSERT_EQ(openFile(path), transport_error::kNone);
+  ASSERT_EQ(openFile(longer), transport_error::kNone);
   transport->command(QStringLiteral("Play"));
   ASSERT_TRUE(waitForPosition(100));
-  QFile file(path);
-  ASSERT_TRUE(file.resize(44 + 44100 * 4));  // the header and one second of samples
+  QFile file(longer);
+  ASSERT_TRUE(file.resize(44 + 44100 * 4 * 4));  // the header and four seconds of samples
   ASSERT_TRUE(waitForCompletions(1));
   EXPECT_EQ(completions, std::vector<int>{1});
   EXPECT_EQ(transport->modeValue(), 525);
   ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
   const SoundSpan span = findSound(recorder.stop(), MonitorRecorder::kChannels, kLoud);
-  EXPECT_NEAR(framesToMs(span.lastFrame - span.firstFrame), 1000.0, 5.0);
+  EXPECT_NEAR(framesToMs(span.lastFrame - span.firstFrame), 4000.0, 5.0);
 }
 
 }  // namespace
