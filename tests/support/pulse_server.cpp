@@ -122,6 +122,9 @@ bool PulseServer::start() {
                      "sink_properties=device.description=%1")
                      .arg(QString::fromLatin1(sink));
   }
+  if (idleSuspendSeconds_ > 0) {
+    arguments << QStringLiteral("--load=module-suspend-on-idle timeout=%1").arg(idleSuspendSeconds_);
+  }
   // A test process that crashes must not leave its server running for ever.
   process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   process_.start(QStringLiteral("pulseaudio"), arguments);
@@ -165,6 +168,15 @@ int PulseServer::sinkInputCount() const {
   const QString listing =
       pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
   return static_cast<int>(listing.split(u'\n', Qt::SkipEmptyParts).size());
+}
+
+QString PulseServer::sinkState(const char* sink) const {
+  const QString listing = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+  for (const QString& line : listing.split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList columns = line.split(u'\t');
+    if (columns.size() >= 5 && columns[1] == QLatin1String(sink)) return columns[4].trimmed();
+  }
+  return {};
 }
 
 }  // namespace sonelka::testing

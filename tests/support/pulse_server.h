@@ -26,6 +26,9 @@ class PulseServer {
   PulseServer(const PulseServer&) = delete;
   PulseServer& operator=(const PulseServer&) = delete;
 
+  // Before start(): load module-suspend-on-idle, so a sink nothing plays to is suspended
+  // after this many seconds, as on a desktop.
+  void suspendIdleSinksAfter(int seconds) { idleSuspendSeconds_ = seconds; }
   // Starts the server and waits (10 s at most) until it accepts connections.
   bool start();
   // Orderly stop (SIGTERM), waited for.
@@ -41,6 +44,8 @@ class PulseServer {
   QString pactl(const QStringList& arguments) const;
   // The playback streams on the server now (pactl list short sink-inputs).
   int sinkInputCount() const;
+  // The sink's state as pactl shows it: "RUNNING", "IDLE", "SUSPENDED"; "" when unknown.
+  QString sinkState(const char* sink) const;
 
  private:
   struct SavedVariable {
@@ -54,6 +59,7 @@ class PulseServer {
   QTemporaryDir root_;
   QProcess process_;
   std::vector<SavedVariable> saved_;
+  int idleSuspendSeconds_ = 0;
 };
 
 }  // namespace sonelka::testing
