@@ -30,6 +30,8 @@ class PlayerWindow : public platform::Form {
 
   bool SeekArmed = false;
   bool SkipNextCompletion = false;
+  // The loaded track's caption and the rest, waiting until the track is heard.
+  QMetaObject::Connection pendingTrackShow;
 
   // The player's transport control; referring to it loads the player window.
   platform::Transport& mci() const;

@@ -24,24 +24,11 @@ constexpr int kExtensionLength = 4;
 
 }  // namespace
 
-bool LoadTrack(Program& program) {
+// LoadTrack's steps after the open: caption, popup, time label, position bar, companions
+// and the track's volume.
+void ShowLoadedTrack(Program& program) {
   platform::Transport& mci = program.transport();
   PlayerWindow& player = program.form<PlayerWindow>();
-  if (volumeControlled(program)) SaveTrackVolume(program);
-  mci.command(QStringLiteral("Close"));
-  mci.setUpdateInterval(0);
-  if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
-  mci.setFileName(program.CurrentWavePath);
-
-  const int error = mci.command(QStringLiteral("Open"));
-  if (error != platform::transport_error::kNone) {
-    ShowMciError(program, error);
-    // One damaged file must not end the program: leave the player empty and go on.
-    if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
-    player.showNoTrack();
-    return false;
-  }
-
   player.setWindowTitle(platform::displayPath(platform::fileNamePart(mci.fileName())));
   if (OptionStore(program).PopupWaveStart()) ShowNowPlayingPopup(program);
   mci.setTimeFormat(0);
@@ -62,6 +49,37 @@ bool LoadTrack(Program& program) {
     FindCompanionImage(program, base);
   }
   if (volumeControlled(program)) RestoreTrackVolume(program);
+}
+
+bool LoadTrack(Program& program) {
+  platform::Transport& mci = program.transport();
+  PlayerWindow& player = program.form<PlayerWindow>();
+  if (volumeControlled(program)) SaveTrackVolume(program);
+  mci.command(QStringLiteral("Close"));
+  mci.setUpdateInterval(0);
+  if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
+  mci.setFileName(program.CurrentWavePath);
+
+  const int error = mci.command(QStringLiteral("Open"));
+  if (error != platform::transport_error::kNone) {
+    QObject::disconnect(player.pendingTrackShow);
+    ShowMciError(program, error);
+    // One damaged file must not end the program: leave the player empty and go on.
+    if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
+    player.showNoTrack();
+    return false;
+  }
+
+  // What shows the track follows what is heard: while the last track's tail still plays,
+  // the rest waits until the transport says this one is heard.
+  QObject::disconnect(player.pendingTrackShow);
+  if (mci.previousTrackStillHeard()) {
+    player.pendingTrackShow = QObject::connect(
+        &mci, &platform::Transport::trackAudible, &player, [&program] { ShowLoadedTrack(program); },
+        Qt::SingleShotConnection);
+  } else {
+    ShowLoadedTrack(program);
+  }
   return true;
 }
 

@@ -9,6 +9,9 @@ class Program;
 // that cannot be opened is reported and leaves nothing open; returns false then.
 bool LoadTrack(Program& program);
 
+// LoadTrack's steps after a successful open; run when the opened track is heard.
+void ShowLoadedTrack(Program& program);
+
 // LoadTrack, then plays it. Plays nothing when the load failed.
 void PlayTrack(Program& program);
 

@@ -28,6 +28,8 @@ class ScriptedTransport : public platform::Transport {
   void setDefaultLength(qint64 ms) { defaultLength_ = ms; }
   void setPosition(qint64 ms) { position_ = ms; }
   void setMode(platform::TransportMode mode) { mode_ = mode; }
+  // Opens made from now on find the last track's tail still heard; fire trackAudible().
+  void setPreviousTrackStillHeard(bool heard) { previousTrackStillHeard_ = heard; }
 
   void fireCompletion(int code) { emit completion(code); }
   void fireStatus() { emit status(); }
@@ -46,6 +48,7 @@ class ScriptedTransport : public platform::Transport {
   qint64 from() const override { return from_; }
   void setFrom(qint64 ms) override;
   platform::TransportMode mode() const override { return mode_; }
+  bool previousTrackStillHeard() const override { return previousTrackStillHeard_; }
 
  private:
   QHash<QString, int> openErrors_;
@@ -57,6 +60,7 @@ class ScriptedTransport : public platform::Transport {
   qint64 from_ = 0;
   bool fromSet_ = false;
   platform::TransportMode mode_ = platform::TransportMode::NotOpen;
+  bool previousTrackStillHeard_ = false;
 };
 
 }  // namespace sonelka::testing

@@ -234,6 +234,26 @@ TEST(PlayerWindow, MovingTheBarWhilePlayingSeeks) {
   EXPECT_EQ(music.player().lblWaveSec->text(), u"5:00/10:00");
 }
 
+// While the last track's tail is still heard, the player shows the new track only when
+// the transport says it is heard; of loads in between, only the last one shows.
+TEST(PlayerWindow, TheLoadedTrackShowsWhenItIsHeard) {
+  PlayingFolder music(kFour);
+  music.mci().setLengthFor(music.path(QStringLiteral("d.wav")), 247000);
+  music.mci().setPreviousTrackStillHeard(true);
+  music.loadEntry(1);
+  EXPECT_EQ(music.open(), u"b.wav");
+  EXPECT_EQ(music.player().windowTitle(), u"a.wav");
+  music.loadEntry(3);
+  emit music.mci().trackAudible();
+  EXPECT_EQ(music.player().windowTitle(), u"d.wav");
+  EXPECT_EQ(music.player().lblWaveSec->text(), u"0:0/4:07");
+  EXPECT_EQ(music.player().hsbWave->maximum(), 32767);
+
+  music.player().setWindowTitle(QStringLiteral("moved on"));
+  emit music.mci().trackAudible();  // nothing is waiting any more
+  EXPECT_EQ(music.player().windowTitle(), u"moved on");
+}
+
 TEST(PlayerWindow, ALostSoundServerIsToldOnce) {
   PlayingFolder music(kFour);
   emit music.mci().soundServerLost();

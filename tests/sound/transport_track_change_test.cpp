@@ -46,11 +46,15 @@ TEST_F(TransportTrackChangeTest, TracksOfOneFormatFollowWithoutAGapOnOneStream) 
   ASSERT_FALSE(second.isEmpty());
   MonitorRecorder recorder;
   ASSERT_TRUE(recorder.start());
+  int heardAfterTail = 0;
+  QObject::connect(&transport, &platform::Transport::trackAudible, [&] { ++heardAfterTail; });
 
   playInARow({first, second, first});
   ASSERT_TRUE(waitForCompletions(3));
   EXPECT_EQ(completions, (std::vector<int>{1, 1, 1}));
   EXPECT_EQ(transport.streamsCreated(), 1);
+  // Each change was opened while the tail before it played, and told when it was heard.
+  EXPECT_TRUE(pumpUntil([&] { return heardAfterTail == 2; }, kWaitMs));
   EXPECT_EQ(server_->sinkInputCount(), 1);
   ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
 
