@@ -99,6 +99,14 @@ bool isNonFolderEntry(DIR* dir, const dirent* entry) {
   return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// Whether the entry is a folder or a link to one.
+bool isFolderEntry(DIR* dir, const dirent* entry) {
+  if (entry->d_type == DT_DIR) return true;
+  if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
+  struct stat info;
+  return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
 QString environmentPath(const char* name) {
   return decodePath(qgetenv(name));
 }
@@ -125,6 +133,11 @@ bool isFile(const QString& path) {
   return statPath(path, info) && !S_ISDIR(info.st_mode);
 }
 
+bool isRegularFile(const QString& path) {
+  struct stat info;
+  return statPath(path, info) && S_ISREG(info.st_mode);
+}
+
 std::optional<QStringList> listFiles(const QString& folder, const QString& wildcard) {
   const std::optional<QByteArray> native = kernelPath(folder);
   if (!native) return std::nullopt;
@@ -138,6 +151,19 @@ std::optional<QStringList> listFiles(const QString& folder, const QString& wildc
     if (pattern.matches(name) && isNonFolderEntry(dir.get(), entry)) {
       names.append(decodePath(name));
     }
+  }
+  return names;
+}
+
+std::optional<QStringList> listFolders(const QString& folder) {
+  const std::optional<QByteArray> native = kernelPath(folder);
+  if (!native) return std::nullopt;
+  const DirGuard dir(*native);
+  if (dir.get() == nullptr) return std::nullopt;
+  QStringList names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (isDotOrDotDot(entry->d_name)) continue;
+    if (isFolderEntry(dir.get(), entry)) names.append(decodePath(entry->d_name));
   }
   return names;
 }

@@ -15,11 +15,16 @@ namespace sonelka::platform {
 bool pathExists(const QString& path);  // file or folder
 bool isFolder(const QString& path);
 bool isFile(const QString& path);      // anything but a folder (follows links)
+bool isRegularFile(const QString& path);  // a plain file, not a FIFO, socket or device (follows links)
 
 // Names of the non-folder entries of folder whose name matches wildcard ("*" and "?",
 // letter case ignored), as the file system spells them, in no particular order.
 // A folder that cannot be listed gives nullopt.
 std::optional<QStringList> listFiles(const QString& folder, const QString& wildcard);
+
+// Names of the subfolders of folder (links to folders included), dot folders included,
+// in no particular order; nullopt when folder cannot be listed.
+std::optional<QStringList> listFolders(const QString& folder);
 
 // Number of entries of folder other than "." and "..", folders and dot files included;
 // 0 when it cannot be listed.
