@@ -2,6 +2,8 @@
 // The program's shared state and services, handed to every window. Nothing of it is
 // global, so a test can start a whole program in a temporary folder and drop it.
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,6 +27,8 @@ struct ProgramServices {
   std::optional<QStringList> fontFamilies;
   // Runs a shell script and waits; unset: /bin/sh.
   std::function<int(const QString&)> runScript;
+  // The mount table the chooser's drives come from; unset: the system's.
+  std::function<QByteArray()> mountTable;
 };
 
 class Program {
@@ -43,6 +47,8 @@ class Program {
   QString CurrentTextPath, CurrentImagePath, LastCompanionWindow;
   bool TextModified = false, TextTooLarge = false;
   VolumeDeviceState volume;
+  // The folder the chooser last showed on each of its drives in this run.
+  QHash<QString, QString> LastFolderOfDrive;
   // The selection Ctrl+A remembered, to give back on the next press.
   QStringList SavedSelectionNames;
   QList<bool> SavedSelectionFlags;

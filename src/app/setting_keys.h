@@ -30,6 +30,9 @@ inline const QString kRepeat = QStringLiteral("Repeat");
 inline const QString kTxtList = QStringLiteral("TxtList");
 inline const QString kGraphic = QStringLiteral("Graphic");
 
+// Folder chooser: placement prefix (it reads "Directry" too).
+inline const QString kDirInputPrefix = QStringLiteral("DirInput");
+
 // Options (the options dialog owns them).
 inline const QString kPopupWaveStart = QStringLiteral("PopupWaveStart");
 inline const QString kPopupWaveStartSec = QStringLiteral("PopupWaveStart_Sec");

@@ -13,6 +13,7 @@
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "playback/player_window.h"
+#include "playlist/drop_intake.h"
 
 namespace sonelka {
 
@@ -43,6 +44,8 @@ PictureWindow::PictureWindow(Program& program) : Form(program.forms(), kFormName
   Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Picture1->setGeometry(0, 0, width(), height());
   Picture1->installEventFilter(this);
+  RouteDropsToIntake(program, *this);
+  RouteDropsToIntake(program, *Picture1);
 }
 
 double PictureWindow::boxLeft() const { return platform::pixelsToTwipsX(Picture1->x()); }

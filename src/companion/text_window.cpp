@@ -14,6 +14,7 @@
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/user_file.h"
 #include "playback/player_window.h"
+#include "playlist/drop_intake.h"
 
 namespace sonelka {
 
@@ -41,6 +42,8 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   text1->installEventFilter(this);
   resize(480, 360);
   text1->setGeometry(0, 0, width(), height());
+  RouteDropsToIntake(program, *this);
+  RouteDropsToIntake(program, *text1);
   connect(text1, &QPlainTextEdit::textChanged, this, &TextWindow::text1_Change);
 }
 

@@ -22,6 +22,7 @@
 #include "playback/companion_toggle.h"
 #include "playback/track_loader.h"
 #include "playback/track_time.h"
+#include "playlist/drop_intake.h"
 #include "playlist/entry_match.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
@@ -31,12 +32,8 @@ namespace sonelka {
 
 namespace {
 
+using platform::placeTwips;
 using platform::TransportMode;
-
-void placeTwips(QWidget* widget, int left, int top, int width, int height) {
-  widget->setGeometry(platform::twipsToPixelsX(left), platform::twipsToPixelsY(top),
-                      platform::twipsToPixelsX(width), platform::twipsToPixelsY(height));
-}
 
 QPushButton* companionButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -88,6 +85,8 @@ PlayerWindow::PlayerWindow(Program& program)
   mciWave->setObjectName(QStringLiteral("mciWave"));
   placeTwips(mciWave, 960, 420, 5280, 375);
 
+  RouteDropsToIntake(program, *this);
+  RouteDropsToIntake(program, *lblWaveSec);
   connect(hsbWave, &QScrollBar::sliderMoved, this, &PlayerWindow::hsbWave_Scroll);
   connect(hsbWave, &QScrollBar::valueChanged, this, [this] {
     if (!hsbWave->isSliderDown()) hsbWave_Change();

@@ -15,12 +15,15 @@
 #include "platform/native_path.h"
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
+#include "platform/toolkit/folder_list.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "playback/command_key.h"
 #include "playback/player_window.h"
 #include "playback/track_loader.h"
+#include "playlist/drop_intake.h"
 #include "playlist/entry_match.h"
+#include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
 #include "playlist/folder_history.h"
 
@@ -54,6 +57,8 @@ PlaylistWindow::PlaylistWindow(Program& program)
   setHeight(4245);
   LST_DspFileName->setGeometry(0, 0, width(), height() - menuBar->sizeHint().height());
 
+  for (QWidget* target : std::initializer_list<QWidget*>{this, LST_DspFileName, LST_FullPass})
+    RouteDropsToIntake(program, *target);
   connect(LST_DspFileName, &platform::ListBox::Click, this, &PlaylistWindow::LST_DspFileName_Click);
   connect(LST_DspFileName, &platform::ListBox::DblClick, this, &PlaylistWindow::LST_DspFileName_DblClick);
   connect(LST_DspFileName, &platform::ListBox::KeyDown, this, &PlaylistWindow::LST_DspFileName_KeyDown);
@@ -84,6 +89,7 @@ void PlaylistWindow::buildMenus() {
   MN_OPT = menuBar->addAction(QStringLiteral("Option"));
   MN_VER = menuBar->addAction(QStringLiteral("Version"));
 
+  connect(MN_OPEN, &QAction::triggered, this, &PlaylistWindow::MN_OPEN_Click);
   connect(MN_CLOSE, &QAction::triggered, this, &PlaylistWindow::MN_CLOSE_Click);
   connect(MN_END, &QAction::triggered, this, &PlaylistWindow::MN_END_Click);
   connect(MN_OPT, &QAction::triggered, this, &PlaylistWindow::MN_OPT_Click);
@@ -231,6 +237,16 @@ void PlaylistWindow::LST_DspFileName_DblClick() {
     program_.CurrentWavePath = path;
   }
   PlayTrack(program_);
+}
+
+void PlaylistWindow::MN_OPEN_Click() {
+  FolderChooser& chooser = program_.form<FolderChooser>();
+  chooser.FolderBeforeChooser = caption_;
+  // Its drive selector follows the folder list; the chooser lists the folder only when
+  // it was showing another one.
+  chooser.Dir1->setPath(caption_);
+  chooser.show();
+  chooser.activateWindow();
 }
 
 void PlaylistWindow::MN_CLOSE_Click() {

@@ -66,6 +66,7 @@ class PlaylistWindow : public platform::Form {
   void LST_DspFileName_Click();
   void LST_DspFileName_DblClick();
   void LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void MN_OPEN_Click();
   void MN_CLOSE_Click();
   void MN_END_Click();
   void MN_OPT_Click();

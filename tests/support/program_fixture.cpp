@@ -29,6 +29,7 @@ Program& ProgramFixture::start() {
   services.platformVersion = platformVersion;
   services.programFolder = programFolder;
   services.fontFamilies = fontFamilies;
+  if (mountTable) services.mountTable = [table = *mountTable] { return table; };
   program_ = std::make_unique<Program>(std::move(services));
   StartUp(*program_);
   return *program_;

@@ -28,6 +28,8 @@ class ProgramFixture {
   QList<platform::MsgAnswer> answers;
   // Open errors the transport of the next start gives, by path.
   QHash<QString, int> openErrors;
+  // The mount table the chooser reads its drives from; unset: the system's.
+  std::optional<QByteArray> mountTable;
 
   // Runs StartUp on a new Program.
   Program& start();

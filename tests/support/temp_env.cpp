@@ -56,6 +56,13 @@ TempConfigHome::~TempConfigHome() {
   putBack("TEMP", oldTemp_, hadTemp_);
 }
 
+TempEnvVar::TempEnvVar(const char* name, const QByteArray& value) : name_(name) {
+  remember(name, old_, had_);
+  qputenv(name, value);
+}
+
+TempEnvVar::~TempEnvVar() { putBack(name_, old_, had_); }
+
 QString TempConfigHome::configHome() const { return root_.file(QStringLiteral("config")); }
 QString TempConfigHome::dataFolder() const { return configHome() + QStringLiteral("/tavur/sonelka"); }
 QString TempConfigHome::settingsFile() const { return dataFolder() + QStringLiteral("/SONELKA.INI"); }

@@ -39,6 +39,20 @@ class TempConfigHome {
   bool hadConfig_ = false, hadTemp_ = false;
 };
 
+// Sets an environment variable for its lifetime and puts the old value back afterwards.
+class TempEnvVar {
+ public:
+  TempEnvVar(const char* name, const QByteArray& value);
+  ~TempEnvVar();
+  TempEnvVar(const TempEnvVar&) = delete;
+  TempEnvVar& operator=(const TempEnvVar&) = delete;
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_ = false;
+};
+
 QByteArray readAll(const QString& path);
 
 }  // namespace sonelka::testing

@@ -45,6 +45,10 @@ int twipsToPixelsY(double twips) {
   return static_cast<int>(std::lround(twips / primaryScreenMetrics().twipsPerPixelY));
 }
 
+void placeTwips(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
 void setAlwaysOnTop(QWidget& window, bool onTop) {
   const bool visible = window.isVisible();
   window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);

@@ -23,6 +23,9 @@ int pixelsToTwipsY(int pixels);
 int twipsToPixelsX(double twips);
 int twipsToPixelsY(double twips);
 
+// Places a control inside its window by a design place and size in twips.
+void placeTwips(QWidget* widget, int left, int top, int width, int height);
+
 // Keeps a window in front of all other windows.
 void setAlwaysOnTop(QWidget& window, bool onTop);
 

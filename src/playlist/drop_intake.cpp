@@ -1,0 +1,74 @@
+#include "playlist/drop_intake.h"
+
+#include <QDir>
+
+#include "app/program.h"
+#include "platform/file_system.h"
+#include "platform/toolkit/folder_list.h"
+#include "platform/toolkit/list_box.h"
+#include "platform/uri_list.h"
+#include "playlist/entry_match.h"
+#include "playlist/folder_chooser.h"
+#include "playlist/folder_engine.h"
+#include "playlist/playlist_window.h"
+
+namespace sonelka {
+
+namespace {
+
+bool isWavePath(const QString& path) {
+  return path.size() >= 4 && path.right(4).toUpper() == QStringLiteral(".WAV");
+}
+
+// The folder of a file path, without a trailing "/" unless it is the root.
+QString folderOf(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// While the chooser is visible it takes the folder (and lists it through its own
+// change handling); else the playlist does.
+void showDroppedFolder(Program& program, const QString& folder) {
+  if (program.IsFormVisible(FolderChooser::kFormName())) {
+    program.form<FolderChooser>().Dir1->setPath(folder);
+  } else if (program.IsFormLoaded(PlaylistWindow::kFormName())) {
+    ChangeFolder(program, folder);
+  }
+}
+
+}  // namespace
+
+void AcceptDrop(Program& program, const QMimeData& data) {
+  for (const QString& dropped : platform::droppedFilePaths(data)) {
+    const QString path = platform::resolveCaseInsensitive(QDir::cleanPath(dropped));
+    if (path.isEmpty()) continue;
+    if (platform::isFolder(path)) {
+      showDroppedFolder(program, path);
+      return;
+    }
+    if (!platform::isRegularFile(path) || !isWavePath(path)) continue;
+    showDroppedFolder(program, folderOf(path));
+    SelectDroppedFile(program, platform::fileNamePart(path));
+    return;
+  }
+}
+
+platform::DropEffect ShowDropEffect(const QMimeData& data, platform::DropEffect offered) {
+  if (platform::droppedFilePaths(data).isEmpty()) return platform::DropEffect::None;
+  return offered == platform::DropEffect::Copy ? platform::DropEffect::Copy : platform::DropEffect::None;
+}
+
+void SelectDroppedFile(Program& program, const QString& name) {
+  PlaylistWindow* playlist = program.loadedForm<PlaylistWindow>();
+  if (playlist == nullptr) return;
+  platform::ListBox& names = *playlist->LST_DspFileName;
+  const int match = findEntry(names.count(), [&names](int i) { return names.text(i); }, name);
+  if (match >= 0) names.setListIndex(match);
+}
+
+void RouteDropsToIntake(Program& program, QWidget& target) {
+  platform::routeFileDrops(
+      target, {[&program](const QMimeData& data) { AcceptDrop(program, data); }, ShowDropEffect});
+}
+
+}  // namespace sonelka
