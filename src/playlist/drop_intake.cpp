@@ -62,7 +62,8 @@ void SelectDroppedFile(Program& program, const QString& name) {
   PlaylistWindow* playlist = program.loadedForm<PlaylistWindow>();
   if (playlist == nullptr) return;
   platform::ListBox& names = *playlist->LST_DspFileName;
-  const int match = findEntry(names.count(), [&names](int i) { return names.text(i); }, name);
+  const int match = findEntry(
+      names.count(), [&names](int i) { return names.text(i); }, name);
   if (match >= 0) names.setListIndex(match);
 }
 

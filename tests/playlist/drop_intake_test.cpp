@@ -1,5 +1,6 @@
 #include "playlist/drop_intake.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "companion/text_window.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_transport.h"
+#include "platform/native_path.h"
 #include "platform/toolkit/drive_list.h"
 #include "playback/player_window.h"
 #include "playlist/library_fixture.h"
@@ -170,6 +172,22 @@ TEST(DropIntake, AWaveNamedInAnotherCaseSelectsItsEntryAndTheExactNameComesFirst
   EXPECT_EQ(library.currentName(), u"Loud.WAV");
   library.dropOnPlayer({folder + QStringLiteral("/a.wav")});
   EXPECT_EQ(library.currentName(), u"a.wav");
+}
+
+TEST(DropIntake, AWaveWhoseNameIsNoUtf8IsSelectedAndLoaded) {
+  DropLibrary library;
+  const QString folder = library.fixture.files.makeFolder(QStringLiteral("lib/J"));
+  const QByteArray name = "\x82\xA0.wav";  // CP932 from an old archive
+  const QByteArray file = platform::encodePath(folder) + '/' + name;
+  const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  auto data = std::make_unique<QMimeData>();
+  data->setData(QStringLiteral("text/uri-list"), "file://" + file.toPercentEncoding("/") + "\r\n");
+  drop(&library.player(), *data);
+  EXPECT_EQ(library.caption(), folder);
+  EXPECT_EQ(library.currentName(), platform::decodePath(name));
+  EXPECT_EQ(platform::encodePath(library.fixture.program().CurrentWavePath), file);
 }
 
 TEST(DropIntake, TheTextAndPictureWindowsTakeDropsAsThePlaylistDoes) {

@@ -99,6 +99,24 @@ TEST(FolderChooser, TheCloseBoxKeepsTheFolderAndWritesThePlaceEvenWithoutASettin
   EXPECT_EQ(library.chooser().Dir1->path(), library.b);
 }
 
+TEST(FolderChooser, TheListsFollowTheWindowsSizeUnlessItIsTooSmall) {
+  Library library;
+  library.openChooser();
+  FolderChooser& chooser = library.chooser();
+  const QSize dir = chooser.Dir1->size();
+  const int drive = chooser.Drive1->width();
+  chooser.resize(chooser.width() + 40, chooser.height() + 30);
+  EXPECT_EQ(chooser.Dir1->size(), dir + QSize(40, 30));
+  EXPECT_EQ(chooser.Drive1->width(), drive + 40);
+  const QSize grown = chooser.Dir1->size();
+  const double grownWidth = chooser.Width();
+  chooser.setWidth(2400);
+  EXPECT_EQ(chooser.Dir1->size(), grown);
+  // The place saved is the last one large enough.
+  chooser.close();
+  EXPECT_EQ(library.fixture.setting(QStringLiteral("DirInput.Width")).toDouble(), grownWidth);
+}
+
 TEST(FolderChooser, AnUnreadableDriveShowsError68AndTheDriveOfTheFolderStillShown) {
   const QString unplugged = QStringLiteral("/media/sonelka-test-unplugged-stick");
   ASSERT_FALSE(QFile::exists(unplugged));
