@@ -21,15 +21,15 @@ QStringList DriveList::drives() const {
 }
 
 void DriveList::setDrive(const QString& drive) {
-  if (findText(drive, Qt::MatchExactly) < 0) addItem(drive);
-  setCurrentIndex(findText(drive, Qt::MatchExactly));
+  if (findText(drive) < 0) addItem(drive);
+  setCurrentIndex(findText(drive));
 }
 
 void DriveList::showDriveOf(const QString& path) {
   const QString drive = driveOfPath(drives(), path);
   if (drive.isEmpty()) return;
   quiet_ = true;
-  setCurrentIndex(findText(drive, Qt::MatchExactly));
+  setCurrentIndex(findText(drive));
   quiet_ = false;
 }
 
@@ -46,7 +46,7 @@ void DriveList::refill(const QStringList& fresh) {
   quiet_ = true;
   clear();
   addItems(fresh);
-  setCurrentIndex(shown.isEmpty() ? -1 : findText(shown, Qt::MatchExactly));
+  setCurrentIndex(shown.isEmpty() ? -1 : findText(shown));
   quiet_ = false;
 }
 

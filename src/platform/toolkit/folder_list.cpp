@@ -1,12 +1,12 @@
 #include "platform/toolkit/folder_list.h"
 
 #include <QDir>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
 #include <algorithm>
 
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/toolkit/list_box.h"
 
 namespace sonelka::platform {
@@ -64,7 +64,7 @@ void FolderList::fill() {
   QString reached;
   for (const QString& part : path_.split(u'/', Qt::SkipEmptyParts)) {
     reached += u'/' + part;
-    level = new QTreeWidgetItem(level, QStringList{part});
+    level = new QTreeWidgetItem(level, QStringList{displayPath(part)});
     level->setData(0, kPathRole, reached);
     level->setIcon(0, openIcon);
   }
@@ -74,7 +74,7 @@ void FolderList::fill() {
   std::sort(subfolders.begin(), subfolders.end(), ListBox::sortsBefore);
   const QString prefix = withTrailingSlash(path_);
   for (const QString& name : subfolders) {
-    auto* subfolder = new QTreeWidgetItem(level, QStringList{name});
+    auto* subfolder = new QTreeWidgetItem(level, QStringList{displayPath(name)});
     subfolder->setData(0, kPathRole, prefix + name);
     subfolder->setIcon(0, closedIcon);
   }
