@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/toolkit/folder_list.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/uri_list.h"
@@ -48,7 +49,7 @@ void AcceptDrop(Program& program, const QMimeData& data) {
     }
     if (!platform::isRegularFile(path) || !isWavePath(path)) continue;
     showDroppedFolder(program, folderOf(path));
-    SelectDroppedFile(program, platform::fileNamePart(path));
+    SelectDroppedFile(program, platform::displayPath(platform::fileNamePart(path)));
     return;
   }
 }

@@ -22,7 +22,7 @@ void AcceptDrop(Program& program, const QMimeData& data);
 // Copy when data offers a file list and the source allows copying, else none.
 platform::DropEffect ShowDropEffect(const QMimeData& data, platform::DropEffect offered);
 
-// Makes the playlist entry named name current: the one spelled exactly so, else the
+// Makes the playlist entry shown as name current: the one spelled exactly so, else the
 // first equal to it without regard to case; nothing changes when none is.
 void SelectDroppedFile(Program& program, const QString& name);
 

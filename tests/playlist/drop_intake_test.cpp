@@ -176,17 +176,20 @@ TEST(DropIntake, AWaveNamedInAnotherCaseSelectsItsEntryAndTheExactNameComesFirst
 
 TEST(DropIntake, AWaveWhoseNameIsNoUtf8IsSelectedAndLoaded) {
   DropLibrary library;
-  const QString folder = library.fixture.files.makeFolder(QStringLiteral("lib/J"));
-  const QByteArray name = "\x82\xA0.wav";  // CP932 from an old archive
-  const QByteArray file = platform::encodePath(folder) + '/' + name;
+  const QString folder =
+      library.fixture.makeMusicFolder(QStringLiteral("lib/J"), {QStringLiteral("0first.wav")});
+  const QByteArray file = platform::encodePath(folder) + "/\x82\xA0.wav";  // CP932 from an old archive
   const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ::close(fd);
+  // Qt's own clean-up cannot name it.
+  const std::unique_ptr<const char, void (*)(const char*)> removeAtEnd(
+      file.constData(), [](const char* path) { ::unlink(path); });
   auto data = std::make_unique<QMimeData>();
   data->setData(QStringLiteral("text/uri-list"), "file://" + file.toPercentEncoding("/") + "\r\n");
   drop(&library.player(), *data);
   EXPECT_EQ(library.caption(), folder);
-  EXPECT_EQ(library.currentName(), platform::decodePath(name));
+  EXPECT_EQ(library.currentName(), u"あ.wav");
   EXPECT_EQ(platform::encodePath(library.fixture.program().CurrentWavePath), file);
 }
 
