@@ -126,7 +126,8 @@ TEST(NowPlayingPopup, ZeroSecondsKeepItUpAndANewTrackReplacesItWithAFreshCountdo
 
 TEST(NowPlayingPopup, ANewPopupRestartsTheCountdown) {
   PopupFolder music(u"5"_s);
-  testing::pumpFor(300);
+  // Qt may move a timer's end by 5 % of its interval; wait well past that.
+  testing::pumpFor(1000);
   const int leftBefore = music.popup().Timer1->remainingTime();
   music.play(1);
   EXPECT_GT(music.popup().Timer1->remainingTime(), leftBefore);
