@@ -340,6 +340,33 @@ TEST(TextWindow, TheQuestionWaitsWhileTheWindowIsHidden) {
   EXPECT_TRUE(music.program().TextModified);
 }
 
+TEST(TextWindow, TheOptionFontAppliesAndAnUnusableSizeKeepsAReadableOne) {
+  const struct {
+    const char* name;
+    QString size;
+    qreal points;
+  } cases[] = {
+      {"a size", u"20"_s, 20},
+      {"a half goes to the even neighbour", u"12.5"_s, 12},
+      // The options dialog keeps its first size for a stored size that is no number.
+      {"empty", u""_s, 14},
+      {"not a number", u"big"_s, 14},
+      // A number no font can take keeps the window's own face.
+      {"zero", u"0"_s, 14.25},
+      {"beyond any font", u"99999"_s, 14.25},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}},
+                          {u"TextFontName=IPAMincho"_s, u"TextFontSize="_s + row.size});
+    music.fixture.fontFamilies = QStringList{u"IPAMincho"_s};
+    music.start();
+    EXPECT_EQ(music.text().text1->font().pointSizeF(), row.points);
+    EXPECT_EQ(music.text().text1->font().family(), u"IPAMincho"_s);
+    EXPECT_FALSE(music.program().TextModified);
+  }
+}
+
 TEST(TextWindow, ANextStartShowsBothWindowsWhereTheyWereLeft) {
   CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}},
                         {u"TxtList.Show=-1"_s, u"GrpDsp.Show=-1"_s, u"TxtList.Top=3000"_s, u"TxtList.Left=1200"_s,

@@ -1,0 +1,78 @@
+// Resident memory over 500 track changes, each showing another 4000 x 3000 picture: it
+// stays flat when the previous picture is freed. Twenty different pictures take turns
+// (five hundred of that size would fill the disk for nothing). Prints one row per
+// checkpoint.
+#include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "companion/picture_window.h"
+#include "playback/track_loader.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using sonelka::testing::ProgramFixture;
+
+constexpr int kPictures = 20;
+constexpr int kChanges = 500;
+
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    if (field == "VmRSS:") {
+      long kib = 0;
+      status >> kib;
+      return kib;
+    }
+  }
+  return -1;
+}
+
+QByteArray picture(int index) {
+  QImage image(4000, 3000, QImage::Format_RGB32);
+  QPainter painter(&image);
+  for (int y = 0; y < 3000; y += 100) {
+    for (int x = 0; x < 4000; x += 100) painter.fillRect(x, y, 100, 100, QColor::fromHsv((x / 10 + y / 10 + index * 17) % 360, 150, 210));
+  }
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "jpeg").write(image);
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ProgramFixture fixture;
+  const QString folder = fixture.files.makeFolder(QStringLiteral("music"));
+  QStringList tracks;
+  for (int i = 0; i < kPictures; ++i) {
+    const QString base = QStringLiteral("music/Track%1").arg(i, 2, 10, QChar(u'0'));
+    fixture.files.write(base + QStringLiteral(".wav"), {});
+    fixture.files.write(base + QStringLiteral(".JPG"), picture(i));
+    tracks << fixture.files.file(base + QStringLiteral(".wav"));
+  }
+  fixture.writeSettings({QStringLiteral("Directry=") + folder, QStringLiteral("GrpDsp.Show=-1")});
+  sonelka::Program& program = fixture.start();
+  std::printf("| track changes | resident memory |\n|---|---|\n");
+  std::printf("| 0 | %ld KiB |\n", residentKiB());
+  for (int change = 1; change <= kChanges; ++change) {
+    program.CurrentWavePath = tracks[change % kPictures];
+    sonelka::LoadTrack(program);
+    program.form<sonelka::PictureWindow>().repaint();
+    QCoreApplication::processEvents();
+    if (change == 1 || change == 10 || change % 100 == 0) std::printf("| %d | %ld KiB |\n", change, residentKiB());
+  }
+  return 0;
+}
