@@ -169,6 +169,12 @@ bool PictureWindow::eventFilter(QObject* watched, QEvent* event) {
   return Form::eventFilter(watched, event);
 }
 
+// A window the user only moved is remembered where it was left, too.
+void PictureWindow::moveEvent(QMoveEvent* event) {
+  Form::moveEvent(event);
+  if (platform::placementRecordable(Width(), Height())) recordedPlacement_ = placement();
+}
+
 void PictureWindow::Form_Activate() {
   if (!isVisible()) return;
   program_.LastCompanionWindow = kFormName();

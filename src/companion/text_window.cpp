@@ -238,6 +238,12 @@ void TextWindow::Form_Resize() {
   if (boxHeight > 300) text1->resize(text1->width(), platform::twipsToPixelsY(boxHeight));
 }
 
+// A window the user only moved is remembered where it was left, too.
+void TextWindow::moveEvent(QMoveEvent* event) {
+  Form::moveEvent(event);
+  if (platform::placementRecordable(Width(), Height())) recordedPlacement_ = placement();
+}
+
 void TextWindow::Form_Activate() {
   if (!isVisible()) return;
   program_.LastCompanionWindow = kFormName();

@@ -40,6 +40,7 @@ class TextWindow : public platform::Form {
   void Form_Unload(bool& cancel) override;
   void Form_Resize() override;
   void Form_Activate() override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

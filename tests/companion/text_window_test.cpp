@@ -367,6 +367,15 @@ TEST(TextWindow, TheOptionFontAppliesAndAnUnusableSizeKeepsAReadableOne) {
   }
 }
 
+TEST(TextWindow, AWindowOnlyMovedIsRememberedWhereItWasLeft) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}});
+  music.start();
+  music.text().move(70, 90);
+  music.text().close();
+  EXPECT_EQ(music.fixture.setting(u"TxtList.Left"_s), u"1050"_s);
+  EXPECT_EQ(music.fixture.setting(u"TxtList.Top"_s), u"1350"_s);
+}
+
 TEST(TextWindow, ANextStartShowsBothWindowsWhereTheyWereLeft) {
   CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}},
                         {u"TxtList.Show=-1"_s, u"GrpDsp.Show=-1"_s, u"TxtList.Top=3000"_s, u"TxtList.Left=1200"_s,
