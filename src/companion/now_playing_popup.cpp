@@ -39,6 +39,7 @@ NowPlayingPopup::NowPlayingPopup(Program& program)
   LBL_MSG->setFont(font);
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setTimerType(Qt::PreciseTimer);  // the seconds the user chose, not about them
   connect(Timer1, &QTimer::timeout, this, &NowPlayingPopup::Timer1_Timer);
 }
 

@@ -3,7 +3,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "app/placement_keys.h"
 #include "app/program.h"

@@ -126,11 +126,12 @@ TEST(NowPlayingPopup, ZeroSecondsKeepItUpAndANewTrackReplacesItWithAFreshCountdo
 
 TEST(NowPlayingPopup, ANewPopupRestartsTheCountdown) {
   PopupFolder music(u"5"_s);
-  // Qt may move a timer's end by 5 % of its interval; wait well past that.
+  // Long enough that a restarted countdown shows plainly, also under load.
   testing::pumpFor(1000);
   const int leftBefore = music.popup().Timer1->remainingTime();
+  ASSERT_LT(leftBefore, 4500);
   music.play(1);
-  EXPECT_GT(music.popup().Timer1->remainingTime(), leftBefore);
+  EXPECT_GT(music.popup().Timer1->remainingTime(), leftBefore + 300);
   EXPECT_EQ(music.popup().LBL_MSG->text(), u"Second"_s);
 }
 
