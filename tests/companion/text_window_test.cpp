@@ -74,6 +74,23 @@ TEST(CompanionLookup, NoTextLeavesTheWouldBePathUnmarkedAndEmpty) {
   EXPECT_FALSE(music.program().TextModified);
 }
 
+TEST(CompanionLookup, WithoutTextAutoAHiddenWindowKeepsItsTextUntilTheButtonShowsIt) {
+  CompanionFolder music({{u"A.wav"_s, {}}, {u"A.txt"_s, "first"}, {u"B.wav"_s, {}}, {u"B.txt"_s, "second"}},
+                        {u"TextAuto=False"_s, u"TxtList.Show=-1"_s});
+  music.start();
+  ASSERT_EQ(music.text().text(), u"first"_s);  // visible: loaded in place
+  music.text().hide();
+  music.play(1);
+  EXPECT_EQ(music.program().CurrentTextPath, music.path(u"B.txt"_s));
+  EXPECT_FALSE(music.text().isVisible());
+  EXPECT_EQ(music.text().text(), u"first"_s);
+
+  music.player().CMD_Text->click();
+  EXPECT_TRUE(music.text().isVisible());
+  EXPECT_EQ(music.text().text(), u"second"_s);
+  EXPECT_TRUE(PlayerWindow::isBold(music.player().CMD_Text));
+}
+
 TEST(TextWindow, ShowsACp932TextAndSavesTheChangeBackInCp932) {
   CompanionFolder music({{u"Song.wav"_s, {}}, {u"Tune.wav"_s, {}},
                          {u"song.txt"_s, kJapaneseCp932 + "\r\n" + kLyricsCp932 + "\r\n"}});
