@@ -36,6 +36,11 @@ void FolderList::openEntry(const QTreeWidgetItem* entry) {
   if (entry != nullptr) setPath(entry->data(0, kPathRole).toString());
 }
 
+void FolderList::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+  // Every level stays open, so the classic look has no expand arrows.
+  (void)painter, (void)rect, (void)index;
+}
+
 void FolderList::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter) {
