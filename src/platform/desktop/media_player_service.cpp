@@ -1,0 +1,147 @@
+#include "platform/desktop/media_player_service.h"
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QUrl>
+#include <algorithm>
+
+#include "platform/desktop/media_player_adaptors.h"
+
+namespace sonelka::platform {
+
+namespace {
+
+const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// A stable object path for a track, as MPRIS wants one in every Metadata.
+QDBusObjectPath trackIdFor(const QString& trackPath) {
+  if (trackPath.isEmpty()) return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+  const QByteArray digest = QCryptographicHash::hash(trackPath.toUtf8(), QCryptographicHash::Sha1).toHex();
+  return QDBusObjectPath(QStringLiteral("/jp/tavur/sonelka/track/t") + QString::fromLatin1(digest));
+}
+
+QString statusName(PlaybackStatus status) {
+  switch (status) {
+    case PlaybackStatus::Playing: return QStringLiteral("Playing");
+    case PlaybackStatus::Paused: return QStringLiteral("Paused");
+    case PlaybackStatus::Stopped: break;
+  }
+  return QStringLiteral("Stopped");
+}
+
+}  // namespace
+
+RootAdaptor::RootAdaptor(MediaPlayerService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
+
+PlayerAdaptor::PlayerAdaptor(MediaPlayerService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
+
+QString PlayerAdaptor::playbackStatus() const { return statusName(state().status); }
+
+QVariantMap PlayerAdaptor::metadataOf(const MediaPlayerState& state) {
+  QVariantMap metadata;
+  metadata.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackIdFor(state.trackPath)));
+  if (state.trackPath.isEmpty()) return metadata;
+  metadata.insert(QStringLiteral("xesam:title"), state.title);
+  metadata.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(state.trackPath).toString(QUrl::FullyEncoded));
+  metadata.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(state.lengthUs));
+  if (!state.pictureUrl.isEmpty()) metadata.insert(QStringLiteral("mpris:artUrl"), state.pictureUrl);
+  return metadata;
+}
+
+QVariantMap PlayerAdaptor::properties(const MediaPlayerState& state) {
+  QVariantMap values;
+  values.insert(QStringLiteral("PlaybackStatus"), statusName(state.status));
+  values.insert(QStringLiteral("Metadata"), metadataOf(state));
+  values.insert(QStringLiteral("Volume"), state.volume.value_or(0.0));
+  values.insert(QStringLiteral("CanGoNext"), state.canGoNext);
+  values.insert(QStringLiteral("CanGoPrevious"), state.canGoPrevious);
+  values.insert(QStringLiteral("CanPlay"), state.canPlay);
+  values.insert(QStringLiteral("CanPause"), state.canPause);
+  values.insert(QStringLiteral("CanSeek"), state.canSeek);
+  return values;
+}
+
+void PlayerAdaptor::setVolume(double volume) {
+  if (!state().volume) return;
+  service_.controls().setVolume(std::clamp(volume, 0.0, 1.0));
+}
+
+void PlayerAdaptor::Pause() {
+  if (state().status == PlaybackStatus::Playing) service_.controls().pause();
+}
+
+void PlayerAdaptor::Play() {
+  if (state().status != PlaybackStatus::Playing) service_.controls().play();
+}
+
+void PlayerAdaptor::Seek(qlonglong offsetUs) {
+  const MediaPlayerState now = state();
+  if (!now.canSeek) return;
+  const qint64 target = std::max<qint64>(0, now.positionUs + offsetUs);
+  // Beyond the end counts as going on to the next track.
+  if (target > now.lengthUs) {
+    service_.controls().next();
+    return;
+  }
+  service_.controls().seekTo(target);
+}
+
+void PlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
+  const MediaPlayerState now = state();
+  if (!now.canSeek || trackId != trackIdFor(now.trackPath)) return;
+  if (positionUs < 0 || positionUs > now.lengthUs) return;
+  service_.controls().seekTo(positionUs);
+}
+
+MediaPlayerService::MediaPlayerService(MediaPlayerControls& controls, QString identity, QString desktopEntry,
+                                       QObject* parent)
+    : QObject(parent), controls_(controls), identity_(std::move(identity)), desktopEntry_(std::move(desktopEntry)) {
+  new RootAdaptor(*this);
+  player_ = new PlayerAdaptor(*this);
+}
+
+MediaPlayerService::~MediaPlayerService() {
+  if (!registered_) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  bus.unregisterObject(kObjectPath);
+  bus.unregisterService(busName_);
+}
+
+bool MediaPlayerService::registerOnSessionBus(const QString& busSuffix) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  busName_ = QStringLiteral("org.mpris.MediaPlayer2.") + busSuffix;
+  if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) return false;
+  if (!bus.registerService(busName_)) {
+    bus.unregisterObject(kObjectPath);
+    return false;
+  }
+  registered_ = true;
+  published_ = controls_.state();
+  return true;
+}
+
+void MediaPlayerService::publish() {
+  if (!registered_) return;
+  const MediaPlayerState now = controls_.state();
+  const QVariantMap before = PlayerAdaptor::properties(published_);
+  const QVariantMap after = PlayerAdaptor::properties(now);
+  published_ = now;
+  QVariantMap changed;
+  for (auto it = after.cbegin(); it != after.cend(); ++it)
+    if (before.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
+  if (changed.isEmpty()) return;
+  QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                   QStringLiteral("PropertiesChanged"));
+  signal << kPlayerInterface << changed << QStringList();
+  QDBusConnection::sessionBus().send(signal);
+}
+
+void MediaPlayerService::announceSeek(qint64 positionUs) {
+  if (registered_) emit player_->Seeked(positionUs);
+}
+
+}  // namespace sonelka::platform

@@ -1,0 +1,162 @@
+#include "platform/desktop/media_player_service.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <gtest/gtest.h>
+
+#include "support/pump.h"
+#include "support/session_bus.h"
+
+namespace sonelka::platform {
+namespace {
+
+using testing::pumpUntil;
+
+struct RecordingControls : MediaPlayerControls {
+  QStringList calls;
+  MediaPlayerState now;
+  void raise() override { calls << QStringLiteral("raise"); }
+  void quit() override { calls << QStringLiteral("quit"); }
+  void play() override { calls << QStringLiteral("play"); }
+  void pause() override { calls << QStringLiteral("pause"); }
+  void playPause() override { calls << QStringLiteral("playPause"); }
+  void stop() override { calls << QStringLiteral("stop"); }
+  void next() override { calls << QStringLiteral("next"); }
+  void previous() override { calls << QStringLiteral("previous"); }
+  void seekTo(qint64 positionUs) override { calls << QStringLiteral("seekTo ") + QString::number(positionUs); }
+  void setVolume(double volume) override { calls << QStringLiteral("setVolume ") + QString::number(volume); }
+  MediaPlayerState state() const override { return now; }
+};
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.sonelka");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// The session bus and a second client on it, as a desktop's sound menu would be.
+class MediaPlayerServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(bus.start());
+    controls.now.trackPath = QStringLiteral("/music/夜の歌.wav");
+    controls.now.title = QStringLiteral("夜の歌");
+    controls.now.lengthUs = 20'000'000;
+    controls.now.positionUs = 5'000'000;
+    controls.now.status = PlaybackStatus::Playing;
+    controls.now.canSeek = controls.now.canPlay = controls.now.canPause = true;
+    service = std::make_unique<MediaPlayerService>(controls, QStringLiteral("SONELKA"), QStringLiteral("sonelka"));
+    ASSERT_TRUE(service->registerOnSessionBus(QStringLiteral("sonelka")));
+    client = std::make_unique<QDBusConnection>(bus.otherClient(QStringLiteral("client")));
+    ASSERT_TRUE(client->isConnected());
+  }
+
+  // Calls over the bus without blocking the loop the service answers from.
+  QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments = {}) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall pending = client->asyncCall(message);
+    pumpUntil([&] { return pending.isFinished(); });
+    return pending.reply();
+  }
+  QVariant property(const QString& interface, const QString& name) {
+    const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                    {interface, name});
+    if (reply.type() != QDBusMessage::ReplyMessage) return {};
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+  }
+  QVariantMap metadata() {
+    QVariantMap map;
+    property(kPlayer, QStringLiteral("Metadata")).value<QDBusArgument>() >> map;
+    return map;
+  }
+
+  testing::SessionBus bus;
+  RecordingControls controls;
+  std::unique_ptr<MediaPlayerService> service;
+  std::unique_ptr<QDBusConnection> client;
+};
+
+TEST_F(MediaPlayerServiceTest, MethodsReachTheProgram) {
+  const struct {
+    const char* interface;
+    const char* method;
+    const char* expected;
+  } cases[] = {
+      {"org.mpris.MediaPlayer2", "Raise", "raise"},   {"org.mpris.MediaPlayer2", "Quit", "quit"},
+      {"org.mpris.MediaPlayer2.Player", "PlayPause", "playPause"},
+      {"org.mpris.MediaPlayer2.Player", "Pause", "pause"}, {"org.mpris.MediaPlayer2.Player", "Stop", "stop"},
+      {"org.mpris.MediaPlayer2.Player", "Next", "next"},
+      {"org.mpris.MediaPlayer2.Player", "Previous", "previous"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.method);
+    controls.calls.clear();
+    call(QString::fromLatin1(row.interface), QString::fromLatin1(row.method));
+    EXPECT_EQ(controls.calls, QStringList{QString::fromLatin1(row.expected)});
+  }
+  controls.calls.clear();
+  call(kPlayer, QStringLiteral("Play"));
+  EXPECT_TRUE(controls.calls.isEmpty()) << "Play while playing changes nothing";
+}
+
+TEST_F(MediaPlayerServiceTest, PropertiesShowTheTrack) {
+  EXPECT_EQ(property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")).toString(),
+            QStringLiteral("SONELKA"));
+  EXPECT_EQ(property(kPlayer, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+  EXPECT_EQ(property(kPlayer, QStringLiteral("Position")).toLongLong(), 5'000'000);
+  const QVariantMap shown = metadata();
+  EXPECT_EQ(shown.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("夜の歌"));
+  EXPECT_EQ(shown.value(QStringLiteral("mpris:length")).toLongLong(), 20'000'000);
+  EXPECT_EQ(shown.value(QStringLiteral("xesam:url")).toString(),
+            QStringLiteral("file:///music/%E5%A4%9C%E3%81%AE%E6%AD%8C.wav"));
+  EXPECT_FALSE(shown.contains(QStringLiteral("mpris:artUrl")));
+}
+
+TEST_F(MediaPlayerServiceTest, SeeksStayInTheTrackAndPastTheEndGoOn) {
+  call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(-9'000'000)});
+  call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(3'000'000)});
+  call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(60'000'000)});
+  EXPECT_EQ(controls.calls, (QStringList{QStringLiteral("seekTo 0"), QStringLiteral("seekTo 8000000"),
+                                         QStringLiteral("next")}));
+
+  controls.calls.clear();
+  const QVariant trackId = metadata().value(QStringLiteral("mpris:trackid"));
+  call(kPlayer, QStringLiteral("SetPosition"),
+       {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/some/other/track"))), QVariant::fromValue<qlonglong>(1)});
+  call(kPlayer, QStringLiteral("SetPosition"), {trackId, QVariant::fromValue<qlonglong>(12'000'000)});
+  EXPECT_EQ(controls.calls, QStringList{QStringLiteral("seekTo 12000000")});
+}
+
+class ChangeListener : public QObject {
+  Q_OBJECT
+ public:
+  QList<QVariantMap> changes;
+ public slots:
+  void changed(const QString&, const QVariantMap& values, const QStringList&) { changes << values; }
+};
+
+TEST_F(MediaPlayerServiceTest, PublishSendsOnlyWhatChanged) {
+  ChangeListener listener;
+  ASSERT_TRUE(client->connect(QString(), kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                              QStringLiteral("PropertiesChanged"), &listener,
+                              SLOT(changed(QString, QVariantMap, QStringList))));
+  call(QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+  controls.now.positionUs = 6'000'000;
+  service->publish();
+  controls.now.status = PlaybackStatus::Paused;
+  service->publish();
+  ASSERT_TRUE(pumpUntil([&] { return !listener.changes.isEmpty(); }));
+  testing::pumpFor(100);
+  ASSERT_EQ(listener.changes.size(), 1) << "a position change alone is not announced";
+  EXPECT_EQ(listener.changes[0].keys(), QStringList{QStringLiteral("PlaybackStatus")});
+  EXPECT_EQ(listener.changes[0].value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+}
+
+}  // namespace
+}  // namespace sonelka::platform
+
+#include "media_player_service_test.moc"

@@ -1,0 +1,33 @@
+#pragma once
+// A private D-Bus session bus for the tests: a dbus-daemon of its own, pointed at by
+// DBUS_SESSION_BUS_ADDRESS for this process. Start it before anything in the process
+// touches the session bus: Qt keeps its first session connection.
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QString>
+
+namespace sonelka::testing {
+
+class SessionBus {
+ public:
+  SessionBus() = default;
+  ~SessionBus();
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+
+  // Starts the daemon and waits (5 s at most) for its address.
+  bool start();
+  QString address() const { return address_; }
+  // A connection of its own, as another program on the bus would have.
+  QDBusConnection otherClient(const QString& name) const;
+
+ private:
+  QProcess process_;
+  QString address_;
+  QByteArray oldAddress_;
+  bool hadAddress_ = false;
+};
+
+}  // namespace sonelka::testing
