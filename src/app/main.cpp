@@ -1,18 +1,45 @@
 // sonelka: plays the WAVE files of one folder, with their companion texts and pictures.
 #include <QApplication>
-#include <QTimer>
+#include <QDir>
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/command_line.h"
+#include "app/desktop_session.h"
 #include "app/program.h"
 #include "app/startup.h"
+#include "platform/desktop/single_instance.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
 #include "platform/toolkit/session_platform.h"
+
+namespace {
+
+void print(FILE* stream, const QString& text) { std::fputs(text.toLocal8Bit().constData(), stream); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   sonelka::platform::choosePlatformForSession();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+
+  const sonelka::CommandLine commandLine =
+      sonelka::parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
+  if (commandLine.help) {
+    print(stdout, sonelka::commandLineHelp());
+    return EXIT_SUCCESS;
+  }
+  if (commandLine.version) {
+    print(stdout, sonelka::commandLineVersion());
+    return EXIT_SUCCESS;
+  }
+  for (const QString& complaint : commandLine.complaints) print(stderr, QStringLiteral("sonelka: ") + complaint + u'\n');
+
+  // A second copy would overwrite the first one's settings at exit: hand over and end.
+  sonelka::platform::SingleInstance instance(sonelka::platform::SingleInstance::defaultSocketPath());
+  if (instance.claim(sonelka::handOverMessage(commandLine)) == sonelka::platform::SingleInstance::Role::Handed)
+    return EXIT_SUCCESS;
 
   sonelka::ProgramServices services;
   services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();
@@ -22,5 +49,7 @@ int main(int argc, char** argv) {
                    &QApplication::quit, Qt::QueuedConnection);
   sonelka::StartUp(program);
   if (program.ended()) return EXIT_SUCCESS;
+  sonelka::DesktopSession session(program, instance);
+  session.open(commandLine);
   return QApplication::exec();
 }

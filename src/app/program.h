@@ -13,6 +13,7 @@
 #include "platform/platform_version.h"
 #include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/form_registry.h"
+#include "platform/toolkit/unattended_dialogs.h"
 #include "platform/transport.h"
 #include "volume/volume_state.h"
 
@@ -53,7 +54,10 @@ class Program {
   QStringList SavedSelectionNames;
   QList<bool> SavedSelectionFlags;
 
-  platform::Dialogs& dialogs() { return *services_.dialogs; }
+  // Set while the desktop ends the program: nobody can answer a box then.
+  bool Unattended = false;
+
+  platform::Dialogs& dialogs() { return Unattended ? unattendedDialogs_ : *services_.dialogs; }
   platform::Transport& transport() { return *services_.transport; }
   platform::FormRegistry& forms() { return forms_; }
   const ProgramServices& services() const { return services_; }
@@ -87,6 +91,7 @@ class Program {
  private:
   ProgramServices services_;
   platform::FormRegistry forms_;
+  platform::UnattendedDialogs unattendedDialogs_;
   bool ended_ = false;
 };
 

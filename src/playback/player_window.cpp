@@ -190,14 +190,29 @@ void PlayerWindow::hsbWave_Change() {
   if (SeekArmed) seekToBar(hsbWave->value());
 }
 
-void PlayerWindow::seekToBar(int barValue) {
+void PlayerWindow::seekToBar(int barValue) { playFrom(seekTargetForBar(barValue, program_.transport().length())); }
+
+void PlayerWindow::seekTo(qint64 milliseconds) {
+  const bool armed = SeekArmed;
+  SeekArmed = false;
+  hsbWave->setValue(barValueForPosition(milliseconds, program_.transport().length()));
+  SeekArmed = armed;
+  playFrom(milliseconds);
+}
+
+void PlayerWindow::playFrom(qint64 milliseconds) {
   platform::Transport& mci = program_.transport();
-  mci.setFrom(seekTargetForBar(barValue, mci.length()));
+  mci.setFrom(milliseconds);
   if (mci.mode() == TransportMode::Playing) {
     mci.command(QStringLiteral("Play"));
     mci.setUpdateInterval(1000);
   }
   showTimeLabel(mci.from());
+}
+
+void PlayerWindow::skipToNextTrack() {
+  ConfirmSaveText(program_);
+  advanceAfterTrack();
 }
 
 void PlayerWindow::showTimeLabel(qint64 milliseconds) {

@@ -41,6 +41,12 @@ class PlayerWindow : public platform::Form {
   // The time label's text, "elapsed/length".
   void showTimeText(const QString& text);
 
+  // What media keys and the desktop's sound menu ask of the player, done the way the
+  // window's own controls do it: a move of the position bar, and the end of the track
+  // (the next entry by the repeat mode).
+  void seekTo(qint64 milliseconds);
+  void skipToNextTrack();
+
   static void setBold(QPushButton* button, bool bold);
   static bool isBold(const QPushButton* button);
 
@@ -62,6 +68,7 @@ class PlayerWindow : public platform::Form {
 
   void fitTimeLabel();
   void seekToBar(int barValue);
+  void playFrom(qint64 milliseconds);
   void showTimeLabel(qint64 milliseconds);
   void advanceAfterTrack();
   // Makes entry the playlist's current (and, when select, selected) entry and plays it.

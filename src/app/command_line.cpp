@@ -1,0 +1,70 @@
+#include "app/command_line.h"
+
+#include <QDir>
+
+#include "platform/file_system.h"
+#include "platform/program_facts.h"
+
+namespace sonelka {
+
+namespace {
+
+const QString kPlay = QStringLiteral("--play");
+
+bool isWaveName(const QString& path) { return path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive); }
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments, const QString& workingFolder) {
+  CommandLine result;
+  bool optionsEnded = false;
+  for (const QString& argument : arguments) {
+    if (!optionsEnded && argument.startsWith(u'-')) {
+      if (argument == QStringLiteral("--")) optionsEnded = true;
+      else if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) result.help = true;
+      else if (argument == QStringLiteral("--version")) result.version = true;
+      else if (argument == kPlay) result.play = true;
+      else result.complaints << QStringLiteral("知らないオプションです: ") + argument;
+      continue;
+    }
+    const QString path = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
+    if (platform::pathNameError(argument) != 0 || !platform::pathExists(path)) {
+      result.complaints << QStringLiteral("見つかりません: ") + argument;
+    } else if (platform::isFolder(path) || (platform::isFile(path) && isWaveName(path))) {
+      result.paths << path;
+    } else {
+      result.complaints << QStringLiteral("WAVE ファイルでもフォルダでもありません: ") + argument;
+    }
+  }
+  return result;
+}
+
+QString commandLineHelp() {
+  return QStringLiteral(
+      "使い方: sonelka [--play] [パス...]\n"
+      "フォルダの WAVE ファイルを、同じ名前のテキストと画像とともに再生します。\n"
+      "\n"
+      "  パス       フォルダまたは WAVE ファイル。プレイリストへのドロップと同じく、\n"
+      "             最初に使えるものがフォルダを開き、ファイルを選びます。\n"
+      "  --play     選んだファイルをすぐに再生します。\n"
+      "  --help     この説明を表示して終わります。\n"
+      "  --version  バージョンを表示して終わります。\n"
+      "\n"
+      "すでに動いていれば、パスはそちらに渡され、そのウィンドウが前に出ます。\n");
+}
+
+QString commandLineVersion() {
+  const platform::ProgramVersion version = platform::programVersion();
+  return platform::programFileName() + u' ' + QString::number(version.major) + u'.' +
+         QString::number(version.minor) + u'.' + QString::number(version.revision) + u'\n';
+}
+
+QStringList handOverMessage(const CommandLine& commandLine) {
+  QStringList message;
+  if (commandLine.play) message << kPlay;
+  message << QStringLiteral("--");
+  message << commandLine.paths;
+  return message;
+}
+
+}  // namespace sonelka

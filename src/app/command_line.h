@@ -1,0 +1,31 @@
+#pragma once
+// The command line a file manager's "Open with" or a user gives:
+//   sonelka [--play] [PATH...]     paths are taken like a drop onto the playlist
+//   sonelka --help | --version
+
+#include <QString>
+#include <QStringList>
+
+namespace sonelka {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool play = false;
+  // Absolute paths of the folders and WAVE files named, in the given order.
+  QStringList paths;
+  // One line for each argument that cannot be used; the program starts without it.
+  QStringList complaints;
+};
+
+// arguments without the program's own name; relative paths are taken from workingFolder.
+CommandLine parseCommandLine(const QStringList& arguments, const QString& workingFolder);
+
+QString commandLineHelp();
+QString commandLineVersion();
+
+// What one start hands to the copy already running: arguments that parse, with any
+// working folder, to the same paths and options.
+QStringList handOverMessage(const CommandLine& commandLine);
+
+}  // namespace sonelka

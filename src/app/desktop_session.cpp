@@ -1,0 +1,63 @@
+#include "app/desktop_session.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/program.h"
+#include "platform/program_facts.h"
+#include "playback/player_window.h"
+#include "playback/track_loader.h"
+#include "playlist/drop_intake.h"
+
+namespace sonelka {
+
+DesktopSession::DesktopSession(Program& program, platform::SingleInstance& instance)
+    : program_(program),
+      controls_(program),
+      mediaService_(controls_, platform::programTitle(), platform::programFileName()) {
+  connect(&instance, &platform::SingleInstance::messageReceived, this, &DesktopSession::takeHandOver);
+  connect(&termination_, &platform::TerminationSignals::terminationRequested, this, &DesktopSession::endForDesktop);
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(application, &QGuiApplication::commitDataRequest, this, &DesktopSession::endForDesktop);
+    connect(application, &QCoreApplication::aboutToQuit, this, &DesktopSession::endForDesktop);
+  }
+
+  mediaService_.registerOnSessionBus(platform::programFileName());
+  // Many changes come in a burst (a track change closes, opens and plays); tell the bus once.
+  publishSoon_.setSingleShot(true);
+  publishSoon_.setInterval(0);
+  connect(&publishSoon_, &QTimer::timeout, &mediaService_, &platform::MediaPlayerService::publish);
+  platform::Transport& mci = program_.transport();
+  for (auto signal : {&platform::Transport::stateChanged, &platform::Transport::status})
+    connect(&mci, signal, &publishSoon_, qOverload<>(&QTimer::start));
+}
+
+void DesktopSession::open(const CommandLine& commandLine) {
+  if (commandLine.paths.isEmpty() || program_.ended()) return;
+  QMimeData dropped;
+  QList<QUrl> urls;
+  for (const QString& path : commandLine.paths) urls << QUrl::fromLocalFile(path);
+  dropped.setUrls(urls);
+  AcceptDrop(program_, dropped);
+
+  // The drop takes the first usable path; only a WAVE file taken that way may play.
+  const QFileInfo first(commandLine.paths.first());
+  if (!commandLine.play || first.isDir() || program_.CurrentWavePath.isEmpty()) return;
+  if (QFileInfo(program_.CurrentWavePath).canonicalFilePath() == first.canonicalFilePath()) PlayTrack(program_);
+}
+
+void DesktopSession::takeHandOver(const QStringList& message) {
+  open(parseCommandLine(message, QStringLiteral("/")));
+  controls_.raise();
+}
+
+void DesktopSession::endForDesktop() {
+  if (program_.ended() || program_.Unattended) return;
+  program_.Unattended = true;
+  if (PlayerWindow* player = program_.loadedForm<PlayerWindow>()) player->unload();
+  else program_.End();
+}
+
+}  // namespace sonelka

@@ -1,0 +1,102 @@
+#include "app/media_controls.h"
+
+#include <QUrl>
+
+#include "app/program.h"
+#include "platform/file_system.h"
+#include "platform/toolkit/list_box.h"
+#include "playback/player_window.h"
+#include "playlist/playlist_window.h"
+
+namespace sonelka {
+
+namespace {
+
+using platform::TransportButton;
+using platform::TransportMode;
+
+constexpr qint64 kMicrosecondsPerMillisecond = 1000;
+
+QString titleOf(const QString& path) {
+  QString name = platform::fileNamePart(path);
+  if (name.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) name.chop(4);
+  return name;
+}
+
+}  // namespace
+
+bool ProgramMediaControls::trackOpen() const {
+  return !program_.ended() && program_.transport().mode() != TransportMode::NotOpen;
+}
+
+void ProgramMediaControls::raise() {
+  if (program_.ended()) return;
+  PlayerWindow& player = program_.form<PlayerWindow>();
+  player.show();
+  player.raise();
+  player.activateWindow();
+}
+
+void ProgramMediaControls::quit() {
+  if (!program_.ended()) program_.form<PlayerWindow>().unload();
+}
+
+void ProgramMediaControls::play() {
+  if (trackOpen()) program_.transport().pressButton(TransportButton::Play);
+}
+
+void ProgramMediaControls::pause() {
+  if (trackOpen() && program_.transport().mode() == TransportMode::Playing)
+    program_.transport().pressButton(TransportButton::Pause);
+}
+
+void ProgramMediaControls::playPause() {
+  if (!trackOpen()) return;
+  if (program_.transport().mode() == TransportMode::Playing) pause();
+  else play();
+}
+
+void ProgramMediaControls::stop() {
+  if (trackOpen()) program_.transport().pressButton(TransportButton::Stop);
+}
+
+void ProgramMediaControls::next() {
+  if (trackOpen()) program_.form<PlayerWindow>().skipToNextTrack();
+}
+
+void ProgramMediaControls::previous() {
+  if (trackOpen()) program_.transport().pressButton(TransportButton::Prev);
+}
+
+void ProgramMediaControls::seekTo(qint64 positionUs) {
+  if (trackOpen()) program_.form<PlayerWindow>().seekTo(positionUs / kMicrosecondsPerMillisecond);
+}
+
+void ProgramMediaControls::setVolume(double) {}
+
+platform::MediaPlayerState ProgramMediaControls::state() const {
+  platform::MediaPlayerState state;
+  if (!trackOpen()) return state;
+  const platform::Transport& mci = program_.transport();
+  switch (mci.mode()) {
+    case TransportMode::Playing: state.status = platform::PlaybackStatus::Playing; break;
+    case TransportMode::Paused: state.status = platform::PlaybackStatus::Paused; break;
+    default: state.status = platform::PlaybackStatus::Stopped; break;
+  }
+  state.trackPath = mci.fileName();
+  state.title = titleOf(state.trackPath);
+  if (!program_.CurrentImagePath.isEmpty())
+    state.pictureUrl = QUrl::fromLocalFile(program_.CurrentImagePath).toString(QUrl::FullyEncoded);
+  state.lengthUs = mci.length() * kMicrosecondsPerMillisecond;
+  state.positionUs = mci.position() * kMicrosecondsPerMillisecond;
+  const PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();
+  state.canGoNext = playlist != nullptr && playlist->repeatMode() != RepeatMode::None &&
+                    playlist->LST_FullPass->count() > 0;
+  state.canGoPrevious = true;
+  state.canPlay = true;
+  state.canPause = state.status == platform::PlaybackStatus::Playing;
+  state.canSeek = true;
+  return state;
+}
+
+}  // namespace sonelka

@@ -1,0 +1,32 @@
+#pragma once
+// The player as media keys and the desktop's sound menu see it: the open track, whether
+// it plays, and the player window's own controls to act on it.
+
+#include "platform/desktop/media_player_service.h"
+
+namespace sonelka {
+
+class Program;
+
+class ProgramMediaControls : public platform::MediaPlayerControls {
+ public:
+  explicit ProgramMediaControls(Program& program) : program_(program) {}
+
+  void raise() override;
+  void quit() override;
+  void play() override;
+  void pause() override;
+  void playPause() override;
+  void stop() override;
+  void next() override;
+  void previous() override;
+  void seekTo(qint64 positionUs) override;
+  void setVolume(double volume) override;
+  platform::MediaPlayerState state() const override;
+
+ private:
+  bool trackOpen() const;
+  Program& program_;
+};
+
+}  // namespace sonelka

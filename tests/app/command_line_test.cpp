@@ -1,0 +1,74 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+#include "support/temp_env.h"
+
+namespace sonelka {
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.write(QStringLiteral("music/歌.WAV"), "RIFF");
+    files.write(QStringLiteral("music/notes.txt"), "x");
+    files.makeFolder(QStringLiteral("music/live"));
+  }
+  CommandLine parse(const QStringList& arguments) { return parseCommandLine(arguments, files.path()); }
+  testing::TempFolder files;
+};
+
+TEST_F(CommandLineTest, FoldersAndWaveFilesAreTakenInOrderAsAbsolutePaths) {
+  const CommandLine line = parse({QStringLiteral("music/live"), files.file(QStringLiteral("music/歌.WAV")),
+                                  QStringLiteral("music/./live/../歌.WAV")});
+  EXPECT_EQ(line.paths, (QStringList{files.file(QStringLiteral("music/live")), files.file(QStringLiteral("music/歌.WAV")),
+                                     files.file(QStringLiteral("music/歌.WAV"))}));
+  EXPECT_TRUE(line.complaints.isEmpty());
+  EXPECT_FALSE(line.play);
+}
+
+TEST_F(CommandLineTest, UnusableArgumentsAreNamedAndLeftOut) {
+  const struct {
+    const char* argument;
+    const char* complaint;
+  } cases[] = {
+      {"music/missing.wav", "見つかりません: music/missing.wav"},
+      {"music/notes.txt", "WAVE ファイルでもフォルダでもありません: music/notes.txt"},
+      {"--shuffle", "知らないオプションです: --shuffle"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.argument);
+    const CommandLine line = parse({QString::fromUtf8(row.argument), QStringLiteral("music/live")});
+    EXPECT_EQ(line.complaints, QStringList{QString::fromUtf8(row.complaint)});
+    EXPECT_EQ(line.paths, QStringList{files.file(QStringLiteral("music/live"))});
+  }
+}
+
+TEST_F(CommandLineTest, OptionsAndTheEndOfOptions) {
+  EXPECT_TRUE(parse({QStringLiteral("--help")}).help);
+  EXPECT_TRUE(parse({QStringLiteral("--version")}).version);
+  EXPECT_TRUE(parse({QStringLiteral("music/live"), QStringLiteral("--play")}).play);
+  files.makeFolder(QStringLiteral("--play"));
+  const CommandLine afterEnd = parse({QStringLiteral("--"), QStringLiteral("--play")});
+  EXPECT_FALSE(afterEnd.play);
+  EXPECT_EQ(afterEnd.paths, QStringList{files.file(QStringLiteral("--play"))});
+}
+
+TEST_F(CommandLineTest, WhatIsHandedOverParsesBackToTheSamePathsAnywhere) {
+  files.makeFolder(QStringLiteral("-v"));
+  const CommandLine given = parse({QStringLiteral("--play"), QStringLiteral("--"), QStringLiteral("-v"),
+                                   QStringLiteral("music/歌.WAV")});
+  const CommandLine taken = parseCommandLine(handOverMessage(given), QStringLiteral("/"));
+  EXPECT_TRUE(taken.play);
+  EXPECT_EQ(taken.paths, given.paths);
+  EXPECT_TRUE(taken.complaints.isEmpty());
+}
+
+TEST(CommandLineTexts, VersionComesFromTheBuild) {
+  EXPECT_EQ(commandLineVersion(), QStringLiteral("sonelka 0.4.0\n"));
+  EXPECT_TRUE(commandLineHelp().contains(QStringLiteral("--play")));
+}
+
+}  // namespace
+}  // namespace sonelka

@@ -1,0 +1,32 @@
+#pragma once
+// A private X display for tests of the whole program: Xvfb on a display number it picks
+// itself, with openbox managing the windows, as on a desktop. start() points DISPLAY of
+// this process (and the programs it starts) at it; the destructor stops both and puts
+// DISPLAY back.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+namespace sonelka::testing {
+
+class XDisplay {
+ public:
+  XDisplay() = default;
+  ~XDisplay();
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+
+  // Starts Xvfb (1280 x 1024) and openbox; false when either does not come up in 10 s.
+  bool start();
+  QString name() const { return name_; }
+
+ private:
+  QProcess server_;
+  QProcess windowManager_;
+  QString name_;
+  QByteArray oldDisplay_;
+  bool hadDisplay_ = false;
+};
+
+}  // namespace sonelka::testing
