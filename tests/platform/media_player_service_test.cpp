@@ -116,7 +116,19 @@ TEST_F(MediaPlayerServiceTest, PropertiesShowTheTrack) {
   EXPECT_FALSE(shown.contains(QStringLiteral("mpris:artUrl")));
 }
 
+class ChangeListener : public QObject {
+  Q_OBJECT
+ public:
+  QList<QVariantMap> changes;
+  QList<qlonglong> seeks;
+ public slots:
+  void changed(const QString&, const QVariantMap& values, const QStringList&) { changes << values; }
+  void seeked(qlonglong positionUs) { seeks << positionUs; }
+};
+
 TEST_F(MediaPlayerServiceTest, SeeksStayInTheTrackAndPastTheEndGoOn) {
+  ChangeListener listener;
+  ASSERT_TRUE(client->connect(QString(), kPath, kPlayer, QStringLiteral("Seeked"), &listener, SLOT(seeked(qlonglong))));
   call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(-9'000'000)});
   call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(3'000'000)});
   call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(60'000'000)});
@@ -129,15 +141,8 @@ TEST_F(MediaPlayerServiceTest, SeeksStayInTheTrackAndPastTheEndGoOn) {
        {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/some/other/track"))), QVariant::fromValue<qlonglong>(1)});
   call(kPlayer, QStringLiteral("SetPosition"), {trackId, QVariant::fromValue<qlonglong>(12'000'000)});
   EXPECT_EQ(controls.calls, QStringList{QStringLiteral("seekTo 12000000")});
+  EXPECT_TRUE(pumpUntil([&] { return listener.seeks.size() == 3; })) << "each seek done is announced";
 }
-
-class ChangeListener : public QObject {
-  Q_OBJECT
- public:
-  QList<QVariantMap> changes;
- public slots:
-  void changed(const QString&, const QVariantMap& values, const QStringList&) { changes << values; }
-};
 
 TEST_F(MediaPlayerServiceTest, PublishSendsOnlyWhatChanged) {
   ChangeListener listener;

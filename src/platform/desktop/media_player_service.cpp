@@ -87,6 +87,7 @@ void PlayerAdaptor::Seek(qlonglong offsetUs) {
     return;
   }
   service_.controls().seekTo(target);
+  emit Seeked(state().positionUs);
 }
 
 void PlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
@@ -94,13 +95,14 @@ void PlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong positi
   if (!now.canSeek || trackId != trackIdFor(now.trackPath)) return;
   if (positionUs < 0 || positionUs > now.lengthUs) return;
   service_.controls().seekTo(positionUs);
+  emit Seeked(state().positionUs);
 }
 
 MediaPlayerService::MediaPlayerService(MediaPlayerControls& controls, QString identity, QString desktopEntry,
                                        QObject* parent)
     : QObject(parent), controls_(controls), identity_(std::move(identity)), desktopEntry_(std::move(desktopEntry)) {
   new RootAdaptor(*this);
-  player_ = new PlayerAdaptor(*this);
+  new PlayerAdaptor(*this);
 }
 
 MediaPlayerService::~MediaPlayerService() {
@@ -138,10 +140,6 @@ void MediaPlayerService::publish() {
                                                    QStringLiteral("PropertiesChanged"));
   signal << kPlayerInterface << changed << QStringList();
   QDBusConnection::sessionBus().send(signal);
-}
-
-void MediaPlayerService::announceSeek(qint64 positionUs) {
-  if (registered_) emit player_->Seeked(positionUs);
 }
 
 }  // namespace sonelka::platform

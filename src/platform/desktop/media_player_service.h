@@ -60,8 +60,6 @@ class MediaPlayerService : public QObject {
 
   // Sends PropertiesChanged for what differs from the last state published.
   void publish();
-  // After a jump in the position (a seek, a track started again).
-  void announceSeek(qint64 positionUs);
 
   MediaPlayerControls& controls() const { return controls_; }
   const QString& identity() const { return identity_; }
@@ -73,7 +71,6 @@ class MediaPlayerService : public QObject {
   QString busName_;
   bool registered_ = false;
   MediaPlayerState published_;
-  class PlayerAdaptor* player_ = nullptr;
 };
 
 }  // namespace sonelka::platform
