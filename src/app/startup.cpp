@@ -7,6 +7,7 @@
 #include "app/setting_keys.h"
 #include "companion/now_playing_popup.h"
 #include "companion/picture_window.h"
+#include "companion/text_recovery.h"
 #include "companion/text_window.h"
 #include "options/option_store.h"
 #include "options/options_dialog.h"
@@ -118,6 +119,7 @@ void StartUp(Program& program) {
       [&] { program.form<NowPlayingPopup>(); },
       [&] { program.form<PlayerWindow>().show(); },
       [&] { showVolumeWindowAtStart(program); },
+      [&] { ReportRecoveryCopies(program); },
   };
   for (const std::function<void()>& step : steps) {
     if (program.ended()) return;

@@ -9,6 +9,7 @@
 #include "app/placement_keys.h"
 #include "app/program.h"
 #include "app/setting_keys.h"
+#include "companion/text_recovery.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
@@ -166,6 +167,12 @@ bool TextWindow::SaveCompanionText() {
 
 void TextWindow::ConfirmSaveText() {
   if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
+  if (program_.Unattended) {
+    // Nobody can answer the question: keep the words, and tell the user next time.
+    KeepRecoveryCopy(program_, text());
+    program_.TextModified = false;
+    return;
+  }
   if (!program_.TextTooLarge) {
     // A failed save asks again, so the words are only dropped on the user's own No.
     while (program_.dialogs().messageBox(QStringLiteral("保存しますか"), platform::MsgButtons::YesNo) ==

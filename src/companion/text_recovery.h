@@ -1,0 +1,19 @@
+#pragma once
+// Companion text the user had not saved when the desktop ended the program (a signal,
+// the end of the session), when nobody could be asked: it is kept as a copy in the data
+// folder, and the next start tells the user where.
+
+#include <QString>
+
+namespace sonelka {
+
+class Program;
+
+// Writes text to a new file in the data folder's "recovered" folder (UTF-8, CR LF) and
+// notes it for the next start; the copy's path, or "" when it could not be written.
+QString KeepRecoveryCopy(Program& program, const QString& text);
+
+// Names the copies kept since the last start to the user, once.
+void ReportRecoveryCopies(Program& program);
+
+}  // namespace sonelka
