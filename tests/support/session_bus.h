@@ -3,17 +3,18 @@
 // DBUS_SESSION_BUS_ADDRESS for this process. Start it before anything in the process
 // touches the session bus: Qt keeps its first session connection.
 
-#include <QByteArray>
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
+
+#include "support/helper_process.h"
 
 namespace sonelka::testing {
 
 class SessionBus {
  public:
   SessionBus() = default;
-  ~SessionBus();
+  ~SessionBus() { stopHelper(process_); }
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;
 
@@ -26,8 +27,7 @@ class SessionBus {
  private:
   QProcess process_;
   QString address_;
-  QByteArray oldAddress_;
-  bool hadAddress_ = false;
+  ScopedEnvironmentVariable pointedHere_;
 };
 
 }  // namespace sonelka::testing

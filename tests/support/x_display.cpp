@@ -6,13 +6,6 @@ namespace sonelka::testing {
 
 namespace {
 
-void stopProcess(QProcess& process) {
-  if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
-  if (!process.waitForFinished(3000)) process.kill();
-  process.waitForFinished(3000);
-}
-
 bool answers(const QString& display) {
   QProcess probe;
   probe.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root")});
@@ -22,11 +15,8 @@ bool answers(const QString& display) {
 }  // namespace
 
 XDisplay::~XDisplay() {
-  stopProcess(windowManager_);
-  stopProcess(server_);
-  if (name_.isEmpty()) return;
-  if (hadDisplay_) qputenv("DISPLAY", oldDisplay_);
-  else qunsetenv("DISPLAY");
+  stopHelper(windowManager_);
+  stopHelper(server_);
 }
 
 bool XDisplay::start() {
@@ -35,16 +25,10 @@ bool XDisplay::start() {
   server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                                          QStringLiteral("tcp")});
-  if (!server_.waitForStarted(10000)) return false;
-  QByteArray output;
-  while (!output.contains('\n')) {
-    if (!server_.waitForReadyRead(10000)) return false;
-    output += server_.readAllStandardOutput();
-  }
-  name_ = u':' + QString::fromLatin1(output.trimmed());
-  hadDisplay_ = qEnvironmentVariableIsSet("DISPLAY");
-  oldDisplay_ = qgetenv("DISPLAY");
-  qputenv("DISPLAY", name_.toLatin1());
+  const QString number = firstOutputLine(server_, 10000);
+  if (number.isEmpty()) return false;
+  name_ = u':' + number;
+  pointedHere_.set("DISPLAY", name_);
   if (!answers(name_)) return false;
 
   windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -4,9 +4,10 @@
 // this process (and the programs it starts) at it; the destructor stops both and puts
 // DISPLAY back.
 
-#include <QByteArray>
 #include <QProcess>
 #include <QString>
+
+#include "support/helper_process.h"
 
 namespace sonelka::testing {
 
@@ -25,8 +26,7 @@ class XDisplay {
   QProcess server_;
   QProcess windowManager_;
   QString name_;
-  QByteArray oldDisplay_;
-  bool hadDisplay_ = false;
+  ScopedEnvironmentVariable pointedHere_;
 };
 
 }  // namespace sonelka::testing
