@@ -1,11 +1,7 @@
 // LoadTrack of a track whose folder holds its text (60 KB) and its picture (4000 x 3000
 // JPEG), up to both companion windows painted, against the same for tracks without
 // companions and against a bare QImageReader read of the same JPEG (the floor).
-#include <QApplication>
-#include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
@@ -13,25 +9,12 @@
 #include "companion/text_window.h"
 #include "playback/track_loader.h"
 #include "support/program_fixture.h"
+#include "picture_fixtures.h"
+#include "window_bench_main.h"
 
 namespace {
 
 using sonelka::testing::ProgramFixture;
-
-// A picture with detail, so the JPEG is of a camera's size rather than a flat fill.
-QByteArray cameraSizedJpeg(int seed) {
-  QImage image(4000, 3000, QImage::Format_RGB32);
-  QPainter painter(&image);
-  for (int y = 0; y < 3000; y += 50) {
-    for (int x = 0; x < 4000; x += 50) painter.fillRect(x, y, 50, 50, QColor::fromHsv((x + y + seed * 37) % 360, 160, 200));
-  }
-  painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter(&buffer, "jpeg").write(image);
-  return bytes;
-}
 
 QByteArray sixtyKilobytesOfText() {
   QByteArray text;
@@ -46,11 +29,11 @@ struct Folder {
 
   explicit Folder(bool companions) {
     folder = fixture.files.makeFolder(QStringLiteral("music"));
-    for (const QString name : {QStringLiteral("A"), QStringLiteral("B")}) {
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
       fixture.files.write(QStringLiteral("music/") + name + QStringLiteral(".wav"), {});
       if (companions) {
         fixture.files.write(QStringLiteral("music/") + name + QStringLiteral(".TXT"), sixtyKilobytesOfText());
-        fixture.files.write(QStringLiteral("music/") + name + QStringLiteral(".JPG"), cameraSizedJpeg(name == u"A" ? 1 : 2));
+        fixture.files.write(QStringLiteral("music/") + name + QStringLiteral(".JPG"), jpegOfSquares(4000, 3000, 50, name == u"A" ? 1 : 2));
       }
       tracks << folder + u'/' + name + QStringLiteral(".wav");
     }
@@ -83,7 +66,7 @@ void LoadTrackWithoutCompanions(benchmark::State& state) {
 
 void BareJpegRead(benchmark::State& state) {
   ProgramFixture fixture;
-  const QString path = fixture.files.write(QStringLiteral("A.JPG"), cameraSizedJpeg(1));
+  const QString path = fixture.files.write(QStringLiteral("A.JPG"), jpegOfSquares(4000, 3000, 50, 1));
   for (auto _ : state) {
     QImageReader reader(path);
     QImage image = reader.read();
@@ -97,11 +80,4 @@ BENCHMARK(BareJpegRead)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

@@ -3,9 +3,6 @@
 // (five hundred of that size would fill the disk for nothing). Prints one row per
 // checkpoint.
 #include <QApplication>
-#include <QBuffer>
-#include <QImageWriter>
-#include <QPainter>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +11,7 @@
 #include "companion/picture_window.h"
 #include "playback/track_loader.h"
 #include "support/program_fixture.h"
+#include "picture_fixtures.h"
 
 namespace {
 
@@ -35,20 +33,6 @@ long residentKiB() {
   return -1;
 }
 
-QByteArray picture(int index) {
-  QImage image(4000, 3000, QImage::Format_RGB32);
-  QPainter painter(&image);
-  for (int y = 0; y < 3000; y += 100) {
-    for (int x = 0; x < 4000; x += 100) painter.fillRect(x, y, 100, 100, QColor::fromHsv((x / 10 + y / 10 + index * 17) % 360, 150, 210));
-  }
-  painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter(&buffer, "jpeg").write(image);
-  return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,7 +44,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kPictures; ++i) {
     const QString base = QStringLiteral("music/Track%1").arg(i, 2, 10, QChar(u'0'));
     fixture.files.write(base + QStringLiteral(".wav"), {});
-    fixture.files.write(base + QStringLiteral(".JPG"), picture(i));
+    fixture.files.write(base + QStringLiteral(".JPG"), jpegOfSquares(4000, 3000, 100, i));
     tracks << fixture.files.file(base + QStringLiteral(".wav"));
   }
   fixture.writeSettings({QStringLiteral("Directry=") + folder, QStringLiteral("GrpDsp.Show=-1")});

@@ -3,7 +3,6 @@
 // the folder chooser into such a folder: its folder list filled, the wait cursor drawn
 // and the playlist listed.
 #include <QAction>
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
@@ -13,6 +12,7 @@
 #include "playlist/folder_engine.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
+#include "window_bench_main.h"
 
 namespace {
 
@@ -67,11 +67,4 @@ BENCHMARK(ChooserStep)->RangeMultiplier(4)->Range(625, 10000)->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

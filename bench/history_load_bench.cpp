@@ -1,7 +1,6 @@
 // Loading the folder history from hostile files through the real playlist window:
 // 60 MB of "/" lines, a gigabyte of NULs (sparse) after one good line, and an
 // ordinary full history of 100 folders.
-#include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "playlist/folder_history.h"
 #include "support/program_fixture.h"
+#include "window_bench_main.h"
 
 namespace {
 
@@ -49,11 +49,4 @@ BENCHMARK(LoadFolderHistory)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }
