@@ -30,9 +30,14 @@ QString folderOf(const QString& path) {
 // While the chooser is visible it takes the folder (and lists it through its own
 // change handling); else the playlist does.
 void showDroppedFolder(Program& program, const QString& folder) {
+  const PlaylistWindow* playlist = program.loadedForm<PlaylistWindow>();
   if (program.IsFormVisible(FolderChooser::kFormName())) {
-    program.form<FolderChooser>().Dir1->setPath(folder);
-  } else if (program.IsFormLoaded(PlaylistWindow::kFormName())) {
+    platform::FolderList& dir1 = *program.form<FolderChooser>().Dir1;
+    const bool shownAlready = dir1.path() == folder;
+    dir1.setPath(folder);
+    // The chooser already showed it while the playlist moved on (its history menu).
+    if (shownAlready && playlist != nullptr && playlist->Caption() != folder) ChangeFolder(program, folder);
+  } else if (playlist != nullptr) {
     ChangeFolder(program, folder);
   }
 }

@@ -157,9 +157,16 @@ TEST(DropIntake, WhileTheChooserIsVisibleItShowsTheDroppedFolder) {
   library.dropOnPlayer({library.b + u'/'});
   EXPECT_EQ(chooser.Dir1->path(), library.b);
   EXPECT_EQ(library.caption(), library.b);
+  // The history menu moves the playlist, not the chooser; a drop of the chooser's own
+  // folder still lists it.
+  AddFolderHistory(library.fixture.program(), library.a);
+  library.playlist().MN_DIR_HISTORY[0]->trigger();
+  ASSERT_EQ(library.caption(), library.a);
+  library.dropOnPlayer({library.b + QStringLiteral("/b1.wav")});
+  EXPECT_EQ(library.caption(), library.b);
+  EXPECT_EQ(library.currentName(), u"b1.wav");
   chooser.CMD_CAN->click();
   EXPECT_EQ(library.caption(), library.a);
-  EXPECT_EQ(library.historyTop(), QString());
 }
 
 TEST(DropIntake, AWaveNamedInAnotherCaseSelectsItsEntryAndTheExactNameComesFirst) {
