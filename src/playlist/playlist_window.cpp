@@ -97,6 +97,7 @@ void PlaylistWindow::buildMenus() {
 }
 
 void PlaylistWindow::setCaption(const QString& folder) {
+  if (folder != caption_ && !caption_.isEmpty()) missingStartFolder_.clear();
   caption_ = folder;
   setWindowTitle(platform::displayPath(folder));
 }
@@ -121,6 +122,9 @@ void PlaylistWindow::Form_Load() {
   widthMargin_ = static_cast<int>(Width()) - platform::pixelsToTwipsX(LST_DspFileName->width());
   heightMargin_ = static_cast<int>(Height()) - platform::pixelsToTwipsY(LST_DspFileName->height());
   ScanFolder(program_, startFolder());
+  if (!missingStartFolder_.isEmpty())
+    program_.dialogs().messageBox(platform::displayPath(missingStartFolder_) +
+                                  QStringLiteral("\r\nこのフォルダが見つかりません。"));
   selectOpenTrack();
 
   setPlacement(kDefaultWindowPlacement);
@@ -142,7 +146,11 @@ QString PlaylistWindow::startFolder() {
   }
   const QString saved = program_.readOption(keys::kDirectry);
   if (saved.isEmpty()) return saved;
-  if (platform::pathNameError(saved) != 0 || !platform::isFolder(saved)) return program_.ProgramFolder;
+  if (platform::pathNameError(saved) != 0) return program_.ProgramFolder;
+  if (!platform::isFolder(saved)) {
+    missingStartFolder_ = saved;
+    return program_.ProgramFolder;
+  }
   return saved;
 }
 
@@ -177,7 +185,7 @@ void PlaylistWindow::readRepeatMode() {
 void PlaylistWindow::SavePlaylistSettings() {
   if (!program_.settingsFileExists()) return;
   writePlacementKeys(program_, keys::kDirListPrefix, savedPlacement_);
-  program_.writeOption(keys::kDirectry, caption_);
+  program_.writeOption(keys::kDirectry, missingStartFolder_.isEmpty() ? caption_ : missingStartFolder_);
 }
 
 void PlaylistWindow::Form_Resize() {

@@ -12,6 +12,7 @@
 
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
+#include "playlist/folder_engine.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 
@@ -191,13 +192,24 @@ TEST(PlaylistWindow, EndMenuEndsTheProgramThroughThePlayer) {
   EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Show")), u"-1");
 }
 
-TEST(PlaylistWindow, ASavedFolderThatIsGoneFallsBackToTheProgramFolder) {
+// A folder on a disk that is not plugged in is shown as the program folder for now, but
+// not forgotten: the next start finds it again once the disk is back.
+TEST(PlaylistWindow, ASavedFolderThatIsGoneFallsBackToTheProgramFolderAndIsKept) {
   ProgramFixture fixture;
   fixture.files.write(QStringLiteral("program/p.wav"), {});
-  fixture.writeSettings({QStringLiteral("Directry=/no/such/folder")});
+  fixture.writeSettings({QStringLiteral("Directry=/media/stick/歌")});
   fixture.start();
   EXPECT_EQ(fixture.program().form<PlaylistWindow>().Caption(), fixture.programFolder);
   EXPECT_EQ(fixture.program().form<PlaylistWindow>().LST_DspFileName->count(), 1);
+  EXPECT_EQ(fixture.dialogs().texts(), QStringList{QStringLiteral("/media/stick/歌\r\nこのフォルダが見つかりません。")});
+  fixture.closePlayer();
+  EXPECT_EQ(fixture.setting(QStringLiteral("Directry")), QStringLiteral("/media/stick/歌"));
+
+  const QString other = fixture.makeMusicFolder(QStringLiteral("other"), {QStringLiteral("o.wav")});
+  fixture.start();
+  ChangeFolder(fixture.program(), other);
+  fixture.closePlayer();
+  EXPECT_EQ(fixture.setting(QStringLiteral("Directry")), other) << "a folder the user chose wins";
 }
 
 TEST(PlaylistWindow, FirstStartListsTheWorkingDirectoryAndSavesItsPlace) {
