@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,24 +71,31 @@ std::u32string foldedCodePoints(const QString& text) {
   return std::u32string(codes.begin(), codes.end());
 }
 
-// A wildcard prepared once for many names. Names are folded code point by code point
-// without building a QString; only a name that is no valid UTF-8 takes Qt's decoding.
-class Wildcard {
+// Wildcards prepared once for many names. A name is folded once, code point by code
+// point without building a QString; only a name that is no valid UTF-8 is decoded.
+class Wildcards {
  public:
-  explicit Wildcard(const QString& pattern) : folded_(foldedCodePoints(pattern)) {}
+  explicit Wildcards(const QStringList& patterns) {
+    for (const QString& pattern : patterns) folded_.push_back(foldedCodePoints(pattern));
+  }
 
-  bool matches(QByteArrayView nativeName) const {
+  bool matchAny(QByteArrayView nativeName) const {
     char32_t buffer[NAME_MAX];
     qsizetype size = 0;
-    if (foldUtf8Name(nativeName, buffer, size)) {
-      return wildcardMatch(folded_.data(), folded_.size(), buffer, size);
-    }
+    if (foldUtf8Name(nativeName, buffer, size)) return matchAny(buffer, size);
     const std::u32string name = foldedCodePoints(decodePath(nativeName));
-    return wildcardMatch(folded_.data(), folded_.size(), name.data(), name.size());
+    return matchAny(name.data(), name.size());
   }
 
  private:
-  std::u32string folded_;
+  bool matchAny(const char32_t* name, qsizetype size) const {
+    for (const std::u32string& pattern : folded_) {
+      if (wildcardMatch(pattern.data(), pattern.size(), name, size)) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::u32string> folded_;
 };
 
 // Whether the entry is something other than a folder; links are followed, and a link
@@ -139,16 +147,20 @@ bool isRegularFile(const QString& path) {
 }
 
 std::optional<QStringList> listFiles(const QString& folder, const QString& wildcard) {
+  return listFiles(folder, QStringList{wildcard});
+}
+
+std::optional<QStringList> listFiles(const QString& folder, const QStringList& wildcards) {
   const std::optional<QByteArray> native = kernelPath(folder);
   if (!native) return std::nullopt;
   const DirGuard dir(*native);
   if (dir.get() == nullptr) return std::nullopt;
-  const Wildcard pattern(wildcard);
+  const Wildcards patterns(wildcards);
   QStringList names;
   while (const dirent* entry = ::readdir(dir.get())) {
     if (isDotOrDotDot(entry->d_name)) continue;
     const QByteArrayView name(entry->d_name);
-    if (pattern.matches(name) && isNonFolderEntry(dir.get(), entry)) {
+    if (patterns.matchAny(name) && isNonFolderEntry(dir.get(), entry)) {
       names.append(decodePath(name));
     }
   }

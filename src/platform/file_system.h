@@ -21,6 +21,8 @@ bool isRegularFile(const QString& path);  // a plain file, not a FIFO, socket or
 // letter case ignored), as the file system spells them, in no particular order.
 // A folder that cannot be listed gives nullopt.
 std::optional<QStringList> listFiles(const QString& folder, const QString& wildcard);
+// The same for names that match any of wildcards, in one pass over the folder.
+std::optional<QStringList> listFiles(const QString& folder, const QStringList& wildcards);
 
 // Names of the subfolders of folder (links to folders included), dot folders included,
 // in no particular order; nullopt when folder cannot be listed.

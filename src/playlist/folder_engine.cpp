@@ -18,8 +18,8 @@ namespace sonelka {
 
 namespace {
 
-bool hasSuffix(const QString& name, const char16_t* suffix) {
-  return name.size() >= 4 && name.right(4).compare(QString::fromUtf16(suffix), Qt::CaseInsensitive) == 0;
+bool hasSuffix(const QString& name, QStringView suffix) {
+  return QStringView(name).endsWith(suffix, Qt::CaseInsensitive);
 }
 
 // Drops "." and ".." parts so a mirror path can never leave the list cache.
@@ -45,6 +45,7 @@ void restoreSelection(Program& program, platform::ListBox& names, const QString&
   bool matched = false;
   if (platform::isFile(selectionFile)) {
     program.ListBusy = true;
+    QList<bool> selected = names.selectedFlags();
     QStringList shown;
     shown.reserve(names.count());
     for (int i = 0; i < names.count(); ++i) shown << names.text(i);
@@ -53,19 +54,17 @@ void restoreSelection(Program& program, platform::ListBox& names, const QString&
     for (const QString& line : platform::decodeLines(bytes.value_or(QByteArray()))) {
       const int entry = entries.find(line);
       if (entry < 0) continue;
-      names.setSelected(entry, true);
+      selected[entry] = true;
       matched = true;
     }
+    names.setSelectedFlags(selected);
     program.ListBusy = false;
   }
   if (matched) {
-    for (int i = 0; i < names.count(); ++i) {
-      if (names.selected(i)) {
-        names.setListIndex(i);
-        names.setTopIndex(i);
-        return;
-      }
-    }
+    const int first = static_cast<int>(names.selectedFlags().indexOf(true));
+    names.setListIndex(first);
+    names.setTopIndex(first);
+    return;
   }
   const PlaylistWindow& playlist = program.form<PlaylistWindow>();
   if (playlist.MN_Repeat_ALL->isChecked() && names.count() > 0) {
@@ -96,10 +95,11 @@ void ScanFolder(Program& program, const QString& folder) {
   if (scanned.isEmpty()) scanned = platform::currentDirectory();
   if (!platform::isFolder(scanned)) return;
   const QString prefix = platform::withTrailingSlash(scanned);
-  const std::optional<QStringList> links = platform::listFiles(prefix, QStringLiteral("*.LNK"));
-  const std::optional<QStringList> waves = platform::listFiles(prefix, QStringLiteral("*.WAV"));
+  // Shortcuts and waves in one pass: the order of adding is lost in the sort anyway.
+  std::optional<QStringList> found =
+      platform::listFiles(prefix, QStringList{QStringLiteral("*.LNK"), QStringLiteral("*.WAV")});
   PlaylistWindow& playlist = program.form<PlaylistWindow>();
-  if (!links || !waves) {
+  if (!found) {
     // There but unreadable (permissions, a failing disk). The user is told; a start
     // folder stays the playlist's folder, so the exit does not forget it.
     if (playlist.Caption().isEmpty()) playlist.setCaption(scanned);
@@ -114,36 +114,32 @@ void ScanFolder(Program& program, const QString& folder) {
   names.clear();
 
   // Sorted and paired here, then handed to the lists in one go: far cheaper than
-  // inserting thousands of entries one by one into a sorted list.
-  // A name that is no UTF-8 is shown decoded as CP932, and played by its own bytes.
-  struct Candidate {
-    QString shown, name;
-  };
-  QList<Candidate> candidates;
-  candidates.reserve(links->size() + waves->size());
-  for (const QStringList* found : {&*links, &*waves}) {
-    for (const QString& name : *found) candidates.append({platform::displayPath(name), name});
-  }
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return platform::ListBox::sortsBefore(a.shown, b.shown);
-  });
-  QStringList shownNames, playablePaths;
-  shownNames.reserve(candidates.size());
-  playablePaths.reserve(candidates.size());
-  for (const Candidate& candidate : candidates) {
-    QString playable;
-    if (hasSuffix(candidate.name, u".LNK")) {
-      playable = shortcutWave(prefix + candidate.name);
-    } else if (hasSuffix(candidate.name, u".WAV")) {
-      playable = prefix + candidate.name;
+  // inserting thousands of entries one by one into a sorted list. A wave's path shares
+  // the folder and its name with the display list. A name that is no UTF-8 is shown
+  // decoded as CP932, and played by its own bytes.
+  QStringList shown;
+  shown.reserve(found->size());
+  for (const QString& name : std::as_const(*found)) shown << platform::displayPath(name);
+  QList<platform::ListText> shownNames, playablePaths;
+  shownNames.reserve(found->size());
+  playablePaths.reserve(found->size());
+  for (const qsizetype index : platform::ListBox::sortedOrder(shown)) {
+    const QString& name = found->at(index);
+    platform::ListText playable;
+    if (hasSuffix(name, u".LNK")) {
+      playable.tail = shortcutWave(prefix + name);
+    } else if (hasSuffix(name, u".WAV")) {
+      playable = {prefix, name};
     }
-    if (playable.isEmpty()) continue;
-    shownNames << candidate.shown;
+    if (playable.tail.isEmpty()) continue;
+    shownNames << platform::ListText{{}, shown[index]};
     playablePaths << playable;
   }
-  names.addItems(shownNames);
+  found.reset();
+  shown.clear();
+  names.addItems(std::move(shownNames));
   paths.clear();
-  paths.addItems(playablePaths);
+  paths.addItems(std::move(playablePaths));
   program.ListBusy = false;
   restoreSelection(program, names, scanned);
 }

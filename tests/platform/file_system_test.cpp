@@ -82,6 +82,13 @@ TEST_F(FileSystemTest, ListFilesGivesNonFolderEntriesMatchingWithoutRegardToCase
   EXPECT_EQ(sorted(*names), sorted({QStringLiteral("a.WAV"), QStringLiteral("b.wav"),
                                     QStringLiteral("c.Wav"), QStringLiteral(".hidden.wav"),
                                     QStringLiteral("link.wav")}));
+
+  // Several wildcards in one pass: a name matching any, once even when it matches two.
+  const std::optional<QStringList> either =
+      listFiles(root_.path(), QStringList{QStringLiteral("*.LNK"), QStringLiteral("?.WAV"), QStringLiteral("a.*")});
+  ASSERT_TRUE(either.has_value());
+  EXPECT_EQ(sorted(*either), sorted({QStringLiteral("a.WAV"), QStringLiteral("b.wav"), QStringLiteral("c.Wav"),
+                                     QStringLiteral("f.lnk")}));
 }
 
 TEST_F(FileSystemTest, WildcardsMatchAsciiAndUnicodeCase) {

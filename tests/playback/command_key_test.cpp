@@ -1,5 +1,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,29 @@ TEST(CommandKey, ReachesThePlayerFromItsBarAndButtonsButNotFromTheTransport) {
     music.program().SavedSelectionNames.clear();
     music.program().SavedSelectionFlags.clear();
   }
+}
+
+TEST(CommandKey, EachPressRaisesOneClickWhateverTheNumberOfFlagsItChanges) {
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"), QStringLiteral("d.wav")});
+  music.selectOnly({2});
+  QSignalSpy clicks(music.playlist().LST_DspFileName, &platform::ListBox::Click);
+  HandleCommandKey(music.program());
+  EXPECT_EQ(clicks.count(), 1);
+  HandleCommandKey(music.program());
+  EXPECT_EQ(clicks.count(), 2);
+  EXPECT_EQ(selection(music.names()), (QList<bool>{false, false, true, false}));
+}
+
+TEST(CommandKey, TheSelectionComesBackByExactNameAfterTheListChanged) {
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("B.wav"), QStringLiteral("c.wav")});
+  music.selectOnly({1, 2});
+  HandleCommandKey(music.program());
+  // Entries come and go between the presses; a remembered name finds its entry wherever it is.
+  music.names().setSelected(music.names().addItem(QStringLiteral("b.wav")), true);
+  music.names().removeItem(0);
+  ASSERT_EQ(music.names().text(0), u"B.wav");
+  HandleCommandKey(music.program());
+  EXPECT_EQ(selection(music.names()), (QList<bool>{true, false, true}));
 }
 
 TEST(CommandKey, AllSelectedByHandClearsEverything) {

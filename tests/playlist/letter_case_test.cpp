@@ -19,7 +19,7 @@ const QStringList kCaseTwins = {QStringLiteral("a.wav"), QStringLiteral("A.wav")
 
 struct CaseTwins : PlayingFolder {
   CaseTwins() : PlayingFolder(kCaseTwins) { playlist().show(); }
-  QPoint entryCentre(int index) { return names().visualItemRect(names().item(index)).center(); }
+  QPoint entryCentre(int index) { return names().entryRect(index).center(); }
 };
 
 TEST(LetterCase, AClickOrDoubleClickOnTheOtherSpellingTakesThatTrack) {

@@ -33,12 +33,12 @@ struct Playlist {
   platform::ListBox& names() { return *window().LST_DspFileName; }
   QString open() { return fixture.transport().fileName().section(u'/', -1); }
   void click(int index, Qt::KeyboardModifiers modifiers = {}) {
-    const QRect place = names().visualItemRect(names().item(index));
+    const QRect place = names().entryRect(index);
     QTest::mouseClick(names().viewport(), Qt::LeftButton, modifiers, place.center());
   }
   void doubleClick(int index) {
     names().setListIndex(index);
-    const QRect place = names().visualItemRect(names().item(index));
+    const QRect place = names().entryRect(index);
     QTest::mouseDClick(names().viewport(), Qt::LeftButton, {}, place.center());
   }
 

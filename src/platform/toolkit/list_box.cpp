@@ -2,27 +2,108 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <algorithm>
+#include <vector>
 
 namespace sonelka::platform {
 
-ListBox::ListBox(Order order, QWidget* parent) : QListWidget(parent), order_(order) {
+namespace {
+
+// Raises the flag for the time of a scope.
+class Applying {
+ public:
+  explicit Applying(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+  ~Applying() { flag_ = before_; }
+  Applying(const Applying&) = delete;
+  Applying& operator=(const Applying&) = delete;
+
+ private:
+  bool& flag_;
+  bool before_;
+};
+
+// The units QString::compare(..., Qt::CaseInsensitive) compares are a text's UTF-16
+// units, each case folded. Made once a text and kept side by side in one buffer, they
+// are compared with little work and little memory touched. Surrogate pairs fold as one
+// code point there, so a text holding any gets no key and is compared the slow way.
+class FoldedTexts {
+ public:
+  explicit FoldedTexts(const QStringList& texts) {
+    qsizetype total = 0;
+    for (const QString& text : texts) total += text.size();
+    units_.reserve(total);
+    keys_.reserve(texts.size());
+    for (const QString& text : texts) keys_.push_back(fold(text));
+  }
+
+  // Whether text a (by index) sorts before text b, as ListBox::sortsBefore says.
+  bool before(const QStringList& texts, qsizetype a, qsizetype b) const {
+    const Key& first = keys_[a];
+    const Key& second = keys_[b];
+    if (first.size < 0 || second.size < 0) return ListBox::sortsBefore(texts[a], texts[b]);
+    const char16_t* x = units_.data() + first.offset;
+    const char16_t* y = units_.data() + second.offset;
+    const qsizetype common = std::min(first.size, second.size);
+    for (qsizetype i = 0; i < common; ++i) {
+      if (x[i] != y[i]) return x[i] < y[i];
+    }
+    if (first.size != second.size) return first.size < second.size;
+    return QString::compare(texts[a], texts[b], Qt::CaseSensitive) < 0;
+  }
+
+ private:
+  struct Key {
+    qsizetype offset;
+    qsizetype size;  // -1: no key
+  };
+
+  Key fold(const QString& text) {
+    const Key key{static_cast<qsizetype>(units_.size()), text.size()};
+    for (const QChar unit : text) {
+      const char16_t code = unit.unicode();
+      if (code < 0x80) {
+        units_.push_back((code >= u'A' && code <= u'Z') ? code + (u'a' - u'A') : code);
+        continue;
+      }
+      const char32_t folded = QChar::toCaseFolded(char32_t{code});
+      if (unit.isSurrogate() || folded > 0xFFFF) {
+        units_.resize(key.offset);
+        return {key.offset, -1};
+      }
+      units_.push_back(static_cast<char16_t>(folded));
+    }
+    return key;
+  }
+
+  std::vector<char16_t> units_;
+  std::vector<Key> keys_;
+};
+
+}  // namespace
+
+std::vector<qsizetype> ListBox::sortedOrder(const QStringList& texts) {
+  std::vector<qsizetype> order(texts.size());
+  for (qsizetype i = 0; i < texts.size(); ++i) order[i] = i;
+  const FoldedTexts folded(texts);
+  std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return folded.before(texts, a, b); });
+  return order;
+}
+
+ListBox::ListBox(Order order, QWidget* parent) : QListView(parent), entries_(this), order_(order) {
+  setModel(&entries_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setUniformItemSizes(true);  // keeps layout linear for long folders
-  connect(this, &QListWidget::currentRowChanged, this, [this] { changedByUser_ = true; });
-  connect(this, &QListWidget::itemSelectionChanged, this, [this] { changedByUser_ = true; });
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (!applying_) changedByUser_ = true;
+  });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::takeSelectionChange);
 }
 
 bool ListBox::sortsBefore(const QString& a, const QString& b) {
   const int folded = QString::compare(a, b, Qt::CaseInsensitive);
   if (folded != 0) return folded < 0;
   return QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
-
-QString ListBox::text(int index) const {
-  const QListWidgetItem* entry = item(index);
-  return entry ? entry->text() : QString();
 }
 
 int ListBox::addItem(const QString& entryText) {
@@ -39,81 +120,129 @@ int ListBox::addItem(const QString& entryText) {
     }
     index = low;
   }
-  const QSignalBlocker block(this);
-  insertItem(index, entryText);
+  const Applying applying(applying_);
+  entries_.insert(index, ListText{{}, entryText});
+  selected_.insert(index, false);
   return index;
 }
 
 void ListBox::addItems(const QStringList& texts) {
-  if (order_ == Order::AsAdded || count() == 0) {
-    const QSignalBlocker block(this);
-    // Callers that had to sort already (the folder scan pairs names in order) pay only
-    // for the check.
-    if (order_ == Order::AsAdded || std::is_sorted(texts.begin(), texts.end(), sortsBefore)) {
-      QListWidget::addItems(texts);
+  QList<ListText> entries;
+  entries.reserve(texts.size());
+  for (const QString& entryText : texts) entries.append(ListText{{}, entryText});
+  addItems(std::move(entries));
+}
+
+void ListBox::addItems(QList<ListText> texts) {
+  if (order_ == Order::Sorted) {
+    if (count() > 0) {
+      for (const ListText& entry : texts) addItem(entry.head + entry.tail);
       return;
     }
-    QStringList all = texts;
-    std::sort(all.begin(), all.end(), sortsBefore);
-    QListWidget::addItems(all);
-    return;
+    const auto before = [](const ListText& a, const ListText& b) {
+      return sortsBefore(a.head + a.tail, b.head + b.tail);
+    };
+    // Callers that had to sort already (the folder scan pairs names in order) pay only
+    // for the check.
+    if (!std::is_sorted(texts.begin(), texts.end(), before)) std::sort(texts.begin(), texts.end(), before);
   }
-  for (const QString& entryText : texts) addItem(entryText);
+  const Applying applying(applying_);
+  selected_.resize(count() + texts.size());
+  entries_.append(std::move(texts));
 }
 
 void ListBox::removeItem(int index) {
   if (index < 0 || index >= count()) return;
-  const QSignalBlocker block(this);
-  delete takeItem(index);
+  const Applying applying(applying_);
+  if (selected_[index]) --selectedCount_;
+  selected_.removeAt(index);
+  entries_.remove(index);
 }
 
 void ListBox::clear() {
-  const QSignalBlocker block(this);
-  QListWidget::clear();
+  const Applying applying(applying_);
+  entries_.removeAll();
+  selected_.clear();
+  selectedCount_ = 0;
 }
 
 int ListBox::listIndex() const {
-  const QListWidgetItem* entry = currentItem();
-  return entry ? row(entry) : -1;
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() : -1;
 }
 
 void ListBox::setListIndex(int index) {
   if (index < -1 || index >= count() || index == listIndex()) return;
   {
-    const QSignalBlocker block(this);
+    const Applying applying(applying_);
     // Making an entry current changes no selected flag.
-    setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(entries_.index(index), QItemSelectionModel::NoUpdate);
   }
   emit Click();
 }
 
-bool ListBox::selected(int index) const {
-  const QListWidgetItem* entry = item(index);
-  return entry && entry->isSelected();
+bool ListBox::selected(int index) const { return index >= 0 && index < count() && selected_[index]; }
+
+void ListBox::setFlag(int index, bool on) {
+  if (selected_[index] == on) return;
+  selected_[index] = on;
+  selectedCount_ += on ? 1 : -1;
 }
 
 void ListBox::setSelected(int index, bool on) {
-  QListWidgetItem* entry = item(index);
-  if (!entry || entry->isSelected() == on) return;
+  if (index < 0 || index >= count() || selected_[index] == on) return;
+  setFlag(index, on);
   {
-    const QSignalBlocker block(this);
-    entry->setSelected(on);
+    const Applying applying(applying_);
+    selectionModel()->select(entries_.index(index), on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
   }
-  viewport()->update();
   emit Click();
 }
 
-int ListBox::selectedCount() const { return static_cast<int>(selectedItems().size()); }
+void ListBox::setSelectedFlags(const QList<bool>& flags) {
+  if (flags.size() != selected_.size() || flags == selected_) return;
+  selected_ = flags;
+  selectedCount_ = static_cast<int>(std::count(flags.begin(), flags.end(), true));
+  // One range for each run of selected entries. The view's selection is cleared first and then
+  // filled, so it never compares an old selection of many ranges with a new one.
+  QItemSelection runs;
+  for (int start = 0; start < count(); ++start) {
+    if (!flags[start]) continue;
+    int end = start;
+    while (end + 1 < count() && flags[end + 1]) ++end;
+    runs.append(QItemSelectionRange(entries_.index(start), entries_.index(end)));
+    start = end;
+  }
+  {
+    const Applying applying(applying_);
+    selectionModel()->select(QItemSelection(), QItemSelectionModel::Clear);
+    selectionModel()->select(runs, QItemSelectionModel::Select);
+  }
+  emit Click();
+}
+
+void ListBox::takeSelectionChange(const QItemSelection& selectedNow, const QItemSelection& deselectedNow) {
+  if (applying_) return;
+  for (const QItemSelectionRange& range : deselectedNow) {
+    for (int row = range.top(); row <= range.bottom(); ++row) setFlag(row, false);
+  }
+  for (const QItemSelectionRange& range : selectedNow) {
+    for (int row = range.top(); row <= range.bottom(); ++row) setFlag(row, true);
+  }
+  changedByUser_ = true;
+}
 
 int ListBox::topIndex() const {
-  const QListWidgetItem* entry = itemAt(0, 0);
-  return entry ? row(entry) : (count() > 0 ? 0 : -1);
+  const QModelIndex top = indexAt(QPoint(0, 0));
+  return top.isValid() ? top.row() : (count() > 0 ? 0 : -1);
 }
 
 void ListBox::setTopIndex(int index) {
   if (index < 0 || index >= count()) return;
-  scrollToItem(item(index), QAbstractItemView::PositionAtTop);
+  scrollTo(entries_.index(index), QAbstractItemView::PositionAtTop);
 }
+
+QRect ListBox::entryRect(int index) const { return visualRect(entries_.index(index)); }
 
 template <typename Input>
 void ListBox::asUserInput(Input input) {
@@ -126,27 +255,27 @@ void ListBox::asUserInput(Input input) {
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
-  asUserInput([&] { QListWidget::mousePressEvent(event); });
+  asUserInput([&] { QListView::mousePressEvent(event); });
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
-  asUserInput([&] { QListWidget::mouseReleaseEvent(event); });
+  asUserInput([&] { QListView::mouseReleaseEvent(event); });
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  asUserInput([&] { QListWidget::mouseDoubleClickEvent(event); });
-  if (itemAt(event->position().toPoint()) != nullptr) emit DblClick();
+  asUserInput([&] { QListView::mouseDoubleClickEvent(event); });
+  if (indexAt(event->position().toPoint()).isValid()) emit DblClick();
 }
 
 void ListBox::mouseMoveEvent(QMouseEvent* event) {
-  asUserInput([&] { QListWidget::mouseMoveEvent(event); });
+  asUserInput([&] { QListView::mouseMoveEvent(event); });
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
   emit KeyDown(event->key(), event->modifiers());
   // Selecting everything is the program's own command, not the list's.
   if (event->matches(QKeySequence::SelectAll)) return;
-  asUserInput([&] { QListWidget::keyPressEvent(event); });
+  asUserInput([&] { QListView::keyPressEvent(event); });
 }
 
 }  // namespace sonelka::platform

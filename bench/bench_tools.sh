@@ -1,0 +1,42 @@
+# Sourced by the measuring scripts.
+
+# A private pulseaudio server with one null sink in folder $1, so nothing outside is
+# heard or touched. Sets pulse_pid and exports what libpulse clients need to find the
+# server; stop_private_pulse ends it.
+start_private_pulse() {
+  local work=$1
+  mkdir -p "$work/home" "$work/run"
+  chmod 700 "$work/run"
+  printf 'autospawn = no\n' > "$work/client.conf"
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" \
+    pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disable-shm=yes \
+    --use-pid-file=no --realtime=no --high-priority=no --no-cpu-limit=yes \
+    --log-target=file:"$work/pulseaudio.log" \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=$work/native" \
+    --load="module-null-sink sink_name=sonelka_a norewinds=1" &
+  pulse_pid=$!
+  export PULSE_SERVER="unix:$work/native" PULSE_CLIENTCONFIG="$work/client.conf" PULSE_COOKIE="$work/cookie"
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl info >/dev/null
+}
+
+stop_private_pulse() {
+  if [ -n "${pulse_pid:-}" ]; then
+    kill "$pulse_pid" 2>/dev/null || true
+    wait "$pulse_pid" 2>/dev/null || true
+    pulse_pid=""
+  fi
+}
+
+le32() {
+  # shellcheck disable=SC2059  # the bytes are built as escapes, then printed
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \
+    $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"
+}
+# A 16-bit stereo 44.1 kHz WAVE file of $2 bytes of silence, left as a hole.
+sparse_wave() {
+  { printf 'RIFF'; le32 $((36 + $2)); printf 'WAVEfmt '; le32 16
+    printf '\x01\x00\x02\x00'; le32 44100; le32 176400; printf '\x04\x00\x10\x00'
+    printf 'data'; le32 "$2"; } > "$1"
+  truncate -s $((44 + $2)) "$1"
+}
