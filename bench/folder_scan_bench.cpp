@@ -4,8 +4,8 @@
 // and the playlist listed.
 #include <QAction>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
+#include "big_folder.h"
 #include "platform/toolkit/folder_list.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/folder_chooser.h"
@@ -18,22 +18,10 @@ namespace {
 
 using sonelka::testing::ProgramFixture;
 
-QString makeFolder(ProgramFixture& fixture, int waves) {
-  const QString name = QStringLiteral("scan%1").arg(waves);
-  const QString folder = fixture.files.makeFolder(name);
-  for (int i = 0; i < waves; ++i) {
-    // Mixed case and a shuffled order so the sort has real work.
-    const int key = (i * 7919) % waves;
-    fixture.files.write(name + QStringLiteral("/Track %1 %2.%3").arg(key % 97).arg(key).arg(i % 3 ? u"wav" : u"WAV"), {});
-    if (i % 5 == 0) fixture.files.write(name + QStringLiteral("/notes %1.txt").arg(i), {});
-  }
-  return folder;
-}
-
 void ScanFolder(benchmark::State& state) {
   ProgramFixture fixture;
   fixture.start();
-  const QString folder = makeFolder(fixture, static_cast<int>(state.range(0)));
+  const QString folder = sonelka::bench::makeBigFolder(fixture, static_cast<int>(state.range(0)));
   sonelka::Program& program = fixture.program();
   for (auto _ : state) {
     sonelka::ScanFolder(program, folder);
@@ -42,7 +30,7 @@ void ScanFolder(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(ScanFolder)->RangeMultiplier(4)->Range(625, 10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ScanFolder)->RangeMultiplier(4)->Range(625, 10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void ChooserStep(benchmark::State& state) {
   ProgramFixture fixture;
@@ -50,7 +38,7 @@ void ChooserStep(benchmark::State& state) {
   const QString small = fixture.files.makeFolder(QStringLiteral("small"));
   fixture.writeSettings({QStringLiteral("Directry=") + small});
   fixture.start();
-  const QString folder = makeFolder(fixture, static_cast<int>(state.range(0)));
+  const QString folder = sonelka::bench::makeBigFolder(fixture, static_cast<int>(state.range(0)));
   sonelka::Program& program = fixture.program();
   program.form<sonelka::PlaylistWindow>().MN_OPEN->trigger();
   sonelka::platform::FolderList& dir1 = *program.form<sonelka::FolderChooser>().Dir1;
