@@ -114,8 +114,12 @@ class Display {
     return all;
   }
 
-  void sendCtrlA(xcb_window_t window) {
+  void focus(xcb_window_t window) {
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+  }
+
+  void sendCtrlA(xcb_window_t window) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
@@ -229,7 +233,9 @@ int main(int argc, char** argv) {
   std::printf("paint_ms=%.1f peak_rss_kib=%ld", millisecondsSince(start), peakRssKib(pid));
 
   if (ctrlA) {
-    // Let the start settle (the first track loads, companions show) before the key.
+    // Let the start settle (the first track loads, the list shows its focus) before
+    // the key, so the change seen is the key's.
+    display.focus(playlist);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     display.collectMapped(0);
     const std::vector<uint32_t> before = display.pixels(playlist);
