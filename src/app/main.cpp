@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
 #include "platform/toolkit/session_platform.h"
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
 
   sonelka::ProgramServices services;
   services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();
-  services.transport = std::make_unique<sonelka::platform::PulseTransport>();
+  auto transport = std::make_unique<sonelka::platform::PulseTransport>();
+  services.mixer = std::make_unique<sonelka::platform::PulseMixer>(*transport);
+  services.transport = std::move(transport);
   sonelka::Program program(std::move(services));
   QObject::connect(&program.forms(), &sonelka::platform::FormRegistry::programEnded, &app,
                    &QApplication::quit, Qt::QueuedConnection);

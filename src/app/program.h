@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/mixer.h"
 #include "platform/platform_version.h"
 #include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/form_registry.h"
@@ -22,6 +23,8 @@ namespace sonelka {
 struct ProgramServices {
   std::unique_ptr<platform::Dialogs> dialogs;
   std::unique_ptr<platform::Transport> transport;
+  // Declared after the transport it may use, so it goes first; unset: no volumes.
+  std::unique_ptr<platform::Mixer> mixer;
   platform::PlatformVersion platformVersion = platform::currentPlatformVersion();
   QString programFolder;  // empty: the running executable's folder
   // The font families the options dialog offers; unset: the system's.
@@ -59,6 +62,7 @@ class Program {
 
   platform::Dialogs& dialogs() { return Unattended ? unattendedDialogs_ : *services_.dialogs; }
   platform::Transport& transport() { return *services_.transport; }
+  platform::Mixer* mixer() { return services_.mixer.get(); }
   platform::FormRegistry& forms() { return forms_; }
   const ProgramServices& services() const { return services_; }
 

@@ -33,6 +33,9 @@ inline const QString kGraphic = QStringLiteral("Graphic");
 // Folder chooser: placement prefix (it reads "Directry" too).
 inline const QString kDirInputPrefix = QStringLiteral("DirInput");
 
+// Volume window: placement prefix (top, left and height; no width).
+inline const QString kVolumeWindowPrefix = QStringLiteral("frmVolCtrl");
+
 // Options (the options dialog owns them).
 inline const QString kPopupWaveStart = QStringLiteral("PopupWaveStart");
 inline const QString kPopupWaveStartSec = QStringLiteral("PopupWaveStart_Sec");

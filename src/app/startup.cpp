@@ -51,7 +51,8 @@ void showVolumeWindowAtStart(Program& program) {
   if (platform::trimSpaces(program.readOption(keys::kVolumeAuto)).compare(u"True", Qt::CaseInsensitive) != 0)
     return;
   VolumeWindow& volumeWindow = program.form<VolumeWindow>();
-  if (program.volume.MixerUnavailable) {
+  // A master mode without a master control counts as no usable device too.
+  if (program.volume.MixerUnavailable || program.volume.MasterVolumeUnavailable) {
     program.form<OptionsDialog>().show();
     return;
   }

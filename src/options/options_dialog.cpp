@@ -20,6 +20,7 @@
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
 #include "playback/player_window.h"
+#include "volume/volume_window.h"
 
 namespace sonelka {
 
@@ -335,6 +336,7 @@ void OptionsDialog::CMD_OK_Click() {
            QStringLiteral("Font Size Numetic error (数字を入力して下さい)"));
     return;
   }
+  ApplyVolumeWindowOptions(program_);
   Save_Option(program_);
   if (selectedVolumeMode(program_) != InitialVolumeUse) {
     program_.dialogs().messageBox(QStringLiteral("ボリュームオプションを変えた時は、\r\n\r\n") +

@@ -26,7 +26,9 @@
 #include "playlist/entry_match.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
+#include "volume/volume_device.h"
 #include "volume/volume_memory.h"
+#include "volume/volume_window.h"
 
 namespace sonelka {
 
@@ -172,6 +174,10 @@ void PlayerWindow::Form_Unload(bool& cancel) {
   if (textVisible) program_.form<TextWindow>().unload();
   if (playlistVisible) program_.form<PlaylistWindow>().unload();
   if (chooserVisible) program_.form<FolderChooser>().unload();
+  if (auto* volumeWindow = program_.loadedForm<VolumeWindow>()) {
+    RestoreStartingVolume(program_);
+    volumeWindow->unload();
+  }
   program_.End();
 }
 
@@ -239,6 +245,7 @@ void PlayerWindow::mciWave_StatusUpdate() {
   hsbWave->setValue(barValueForPosition(position, mci.length()));
   showTimeLabel(position);
   SeekArmed = true;
+  FollowDeviceVolume(program_);
 }
 
 void PlayerWindow::mciWave_Done(int notifyCode) {

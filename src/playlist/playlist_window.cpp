@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "app/setting_keys.h"
 #include "companion/companion_lookup.h"
+#include "options/option_store.h"
 #include "options/options_dialog.h"
 #include "options/version_window.h"
 #include "platform/file_system.h"
@@ -26,6 +27,9 @@
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
 #include "playlist/folder_history.h"
+#include "volume/volume_device.h"
+#include "volume/volume_memory.h"
+#include "volume/volume_window.h"
 
 namespace sonelka {
 
@@ -92,6 +96,7 @@ void PlaylistWindow::buildMenus() {
   connect(MN_OPEN, &QAction::triggered, this, &PlaylistWindow::MN_OPEN_Click);
   connect(MN_CLOSE, &QAction::triggered, this, &PlaylistWindow::MN_CLOSE_Click);
   connect(MN_END, &QAction::triggered, this, &PlaylistWindow::MN_END_Click);
+  connect(MN_VOL, &QAction::triggered, this, &PlaylistWindow::MN_VOL_Click);
   connect(MN_OPT, &QAction::triggered, this, &PlaylistWindow::MN_OPT_Click);
   connect(MN_VER, &QAction::triggered, this, &PlaylistWindow::MN_VER_Click);
 }
@@ -264,6 +269,22 @@ void PlaylistWindow::MN_CLOSE_Click() {
 }
 
 void PlaylistWindow::MN_END_Click() { program_.form<PlayerWindow>().unload(); }
+
+void PlaylistWindow::MN_VOL_Click() {
+  if (!VolumeControlUsable(program_)) return;
+  const QString volumeWindow = VolumeWindow::kFormName();
+  if (!program_.IsFormLoaded(volumeWindow)) {
+    program_.form<VolumeWindow>().show();
+  } else if (!program_.IsFormVisible(volumeWindow)) {
+    program_.form<VolumeWindow>().show();
+    if (OptionStore(program_).VolumeActivate()) {
+      PinVolumeWindow(program_);
+    } else {
+      UnpinVolumeWindow(program_);
+    }
+  }
+  RestoreTrackVolume(program_);
+}
 
 void PlaylistWindow::MN_OPT_Click() { program_.form<OptionsDialog>().show(); }
 

@@ -26,6 +26,9 @@ Program& ProgramFixture::start() {
     transport_->setOpenError(error.key(), error.value());
   services.dialogs = std::move(dialogs);
   services.transport = std::move(transport);
+  auto mixer = std::make_unique<ScriptedMixer>(mixerSetup);
+  mixer_ = mixer.get();
+  services.mixer = std::move(mixer);
   services.platformVersion = platformVersion;
   services.programFolder = programFolder;
   services.fontFamilies = fontFamilies;

@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "fakes/scripted_dialogs.h"
+#include "fakes/scripted_mixer.h"
 #include "support/qt_printers.h"
 #include "fakes/scripted_transport.h"
 #include "support/temp_env.h"
@@ -30,6 +31,8 @@ class ProgramFixture {
   QHash<QString, int> openErrors;
   // The mount table the chooser reads its drives from; unset: the system's.
   std::optional<QByteArray> mountTable;
+  // The mixer the next start gets a copy of.
+  ScriptedMixer mixerSetup;
 
   // Runs StartUp on a new Program.
   Program& start();
@@ -39,6 +42,7 @@ class ProgramFixture {
   Program& program() { return *program_; }
   ScriptedDialogs& dialogs() { return *dialogs_; }
   ScriptedTransport& transport() { return *transport_; }
+  ScriptedMixer& mixer() { return *mixer_; }
 
   // A folder holding files of these names (empty files), for the playlist.
   QString makeMusicFolder(const QString& name, const QStringList& fileNames);
@@ -50,6 +54,7 @@ class ProgramFixture {
   std::unique_ptr<Program> program_;
   ScriptedDialogs* dialogs_ = nullptr;
   ScriptedTransport* transport_ = nullptr;
+  ScriptedMixer* mixer_ = nullptr;
 };
 
 }  // namespace sonelka::testing

@@ -50,6 +50,7 @@ void placeTwips(QWidget* widget, int left, int top, int width, int height) {
 }
 
 void setAlwaysOnTop(QWidget& window, bool onTop) {
+  if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
   const bool visible = window.isVisible();
   window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
   if (visible) window.show();  // changing flags hides a window
