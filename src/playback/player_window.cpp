@@ -156,6 +156,9 @@ void PlayerWindow::Form_Load() {
 
 void PlayerWindow::Form_Unload(bool& cancel) {
   (void)cancel;
+  // The open track keeps the volume it was left at, as the next track's load would
+  // remember it: the next start plays it so.
+  if (OptionStore(program_).VolumeUse() != VolumeMode::None) SaveTrackVolume(program_);
   program_.transport().command(QStringLiteral("Close"));
   program_.writeOption(keys::kPlayerTop, platform::formatMeasure(Top()));
   program_.writeOption(keys::kPlayerLeft, platform::formatMeasure(Left()));

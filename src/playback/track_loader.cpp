@@ -24,8 +24,7 @@ constexpr int kExtensionLength = 4;
 
 }  // namespace
 
-// LoadTrack's steps after the open: caption, popup, time label, position bar, companions
-// and the track's volume.
+// LoadTrack's steps after the open: caption, popup, time label, position bar, companions.
 void ShowLoadedTrack(Program& program) {
   platform::Transport& mci = program.transport();
   PlayerWindow& player = program.form<PlayerWindow>();
@@ -48,7 +47,6 @@ void ShowLoadedTrack(Program& program) {
     FindCompanionText(program, base);
     FindCompanionImage(program, base);
   }
-  if (volumeControlled(program)) RestoreTrackVolume(program);
 }
 
 bool LoadTrack(Program& program) {
@@ -69,6 +67,10 @@ bool LoadTrack(Program& program) {
     player.showNoTrack();
     return false;
   }
+
+  // The volume does not wait with what shows the track: the track is heard at its own
+  // volume from its first sample, also right behind the tail of the last one.
+  if (volumeControlled(program)) RestoreTrackVolume(program);
 
   // What shows the track follows what is heard: while the last track's tail still plays,
   // the rest waits until the transport says this one is heard.

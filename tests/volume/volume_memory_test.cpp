@@ -98,6 +98,20 @@ TEST(VolumeMemory, RestoreReadsTheModesFileElseTheOthers) {
   }
 }
 
+TEST(VolumeMemory, ATrackBehindTheLastOnesTailGetsItsVolumeBeforeItIsHeard) {
+  VolumeProgram music(kTracks, kWaveMode);
+  music.start();
+  music.bar().setValue(80);
+  loadTrack(music, QStringLiteral("b.wav"));
+  music.bar().setValue(0);
+  music.mci().setPreviousTrackStillHeard(true);
+  music.mixer().log.clear();
+  loadTrack(music, QStringLiteral("a.wav"));
+  // No trackAudible yet: the volume did not wait for it.
+  EXPECT_EQ(music.bar().value(), 80);
+  EXPECT_EQ(music.mixer().log.last(), wave(80));
+}
+
 TEST(VolumeMemory, AHiddenWindowStillSavesButRestoresNothing) {
   VolumeProgram music(kTracks, kWaveMode);
   music.start();

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/settings.h"
 #include "options/options_dialog.h"
 #include "playback/player_window.h"
 #include "volume/volume_device.h"
+#include "volume/volume_memory.h"
 #include "volume/volume_test_support.h"
 
 namespace sonelka {
@@ -63,6 +65,8 @@ TEST(VolumeShutDown, TheVolumeFoundAtLoadIsPutBackAndTheWindowsPlaceWritten) {
   EXPECT_EQ(music.mixer().log.last(), u"Master=40000");
   EXPECT_EQ(music.mixer().master, 40000);
   EXPECT_EQ(music.fixture.setting(QStringLiteral("frmVolCtrl.Top")), u"750");
+  // The open track keeps the volume it was left at.
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), music.mirrorFile(kMasterVolumeFileName)), u"100");
 }
 
 TEST(VolumeShutDown, WaveModePutsBackBothChannels) {
