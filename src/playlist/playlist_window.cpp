@@ -9,7 +9,6 @@
 #include "app/program.h"
 #include "app/setting_keys.h"
 #include "companion/companion_lookup.h"
-#include "options/option_store.h"
 #include "options/options_dialog.h"
 #include "options/version_window.h"
 #include "platform/file_system.h"
@@ -277,11 +276,7 @@ void PlaylistWindow::MN_VOL_Click() {
     program_.form<VolumeWindow>().show();
   } else if (!program_.IsFormVisible(volumeWindow)) {
     program_.form<VolumeWindow>().show();
-    if (OptionStore(program_).VolumeActivate()) {
-      PinVolumeWindow(program_);
-    } else {
-      UnpinVolumeWindow(program_);
-    }
+    PinOrUnpinVolumeWindow(program_);
   }
   RestoreTrackVolume(program_);
 }

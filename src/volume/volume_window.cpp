@@ -30,14 +30,6 @@ void pinOrUnpin(Program& program, bool onTop) {
   platform::setAlwaysOnTop(program.form<VolumeWindow>(), onTop);
 }
 
-void applyVolumeActivate(Program& program) {
-  if (OptionStore(program).VolumeActivate()) {
-    PinVolumeWindow(program);
-  } else {
-    UnpinVolumeWindow(program);
-  }
-}
-
 }  // namespace
 
 VolumeWindow::VolumeWindow(Program& program)
@@ -108,7 +100,7 @@ void VolumeWindow::Form_Activate() {
   if (VolumeWindowActivated) return;
   VolumeWindowActivated = true;
   if (!VolumeControlUsable(program_)) return;
-  applyVolumeActivate(program_);
+  PinOrUnpinVolumeWindow(program_);
 }
 
 void VolumeWindow::SCR_VOL_Change() {
@@ -171,13 +163,21 @@ void PinVolumeWindow(Program& program) { pinOrUnpin(program, true); }
 
 void UnpinVolumeWindow(Program& program) { pinOrUnpin(program, false); }
 
+void PinOrUnpinVolumeWindow(Program& program) {
+  if (OptionStore(program).VolumeActivate()) {
+    PinVolumeWindow(program);
+  } else {
+    UnpinVolumeWindow(program);
+  }
+}
+
 void ApplyVolumeWindowOptions(Program& program) {
   const VolumeMode mode = OptionStore(program).VolumeUse();
   if (mode == VolumeMode::None || !program.IsFormVisible(VolumeWindow::kFormName())) return;
   if (program.volume.MixerUnavailable) return;
   if (mode == VolumeMode::Master && program.volume.MasterVolumeUnavailable) return;
   program.form<VolumeWindow>().SCR_VOL->setMaximum(kBarSilent);
-  applyVolumeActivate(program);
+  PinOrUnpinVolumeWindow(program);
 }
 
 void FollowDeviceVolume(Program& program) {

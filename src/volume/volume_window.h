@@ -53,6 +53,8 @@ class VolumeWindow : public platform::Form {
 // Put the visible volume window into, or take it out of, the always-on-top layer.
 void PinVolumeWindow(Program& program);
 void UnpinVolumeWindow(Program& program);
+// Pin when the option VolumeActivate is yes, else unpin.
+void PinOrUnpinVolumeWindow(Program& program);
 
 // The options dialog's OK: the volume window takes the options in force.
 void ApplyVolumeWindowOptions(Program& program);

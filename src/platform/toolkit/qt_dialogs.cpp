@@ -19,11 +19,14 @@ QMessageBox::Icon toQtIcon(MsgIcon icon) {
   }
   return QMessageBox::NoIcon;
 }
+
+// The program's texts end their lines with CR LF; Qt would draw each CR as a blank.
+QString shownText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 }  // namespace
 
 MsgAnswer QtDialogs::messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                                 const QString& title) {
-  QMessageBox box(toQtIcon(icon), title.isEmpty() ? programTitle() : title, text);
+  QMessageBox box(toQtIcon(icon), title.isEmpty() ? programTitle() : title, shownText(text));
   if (buttons == MsgButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
@@ -39,7 +42,7 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultText) {
   bool ok = false;
   const QString text = QInputDialog::getText(nullptr, title.isEmpty() ? programTitle() : title,
-                                             prompt, QLineEdit::Normal, defaultText, &ok);
+                                             shownText(prompt), QLineEdit::Normal, defaultText, &ok);
   return ok ? text : QString();
 }
 
