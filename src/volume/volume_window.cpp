@@ -65,7 +65,7 @@ void VolumeWindow::Form_Load() {
   setWidth(kWidthTwips);
   VolumeWindowWidth = Width();
   // The window manager offers a resize in height only.
-  setFixedWidth(width());
+  setFixedWidth(platform::twipsToPixelsX(VolumeWindowWidth));
   VolumeWindowLoading = false;
   VolumeWindowActivated = false;
   setWheelHook(true);
