@@ -6,6 +6,7 @@
 #include "companion/text_window.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 
 namespace sonelka {
 
@@ -51,7 +52,7 @@ void FindCompanionText(Program& program, const QString& base) {
   if (found.isEmpty()) {
     TextWindow& window = program.form<TextWindow>();
     program.CurrentTextPath.clear();
-    window.showNoText(base + QStringLiteral(".TXT"));
+    window.showNoText(platform::displayPath(base + QStringLiteral(".TXT")));
     return;
   }
   program.CurrentTextPath = found;

@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "companion/popup_place.h"
 #include "options/option_store.h"
+#include "platform/native_path.h"
 #include "platform/toolkit/screen_metrics.h"
 
 namespace sonelka {
@@ -50,7 +51,7 @@ void NowPlayingPopup::ShowNowPlayingPopup() {
                                   kPopupTwips);
   setLeft(place.x());
   setTop(place.y());
-  LBL_MSG->setText(popupText(program_.CurrentWavePath));
+  LBL_MSG->setText(popupText(platform::displayPath(program_.CurrentWavePath)));
   // Every popup counts down afresh; 0 stops the timer and keeps the popup up.
   const int interval = popupIntervalMs(options.PopupWaveStart_Sec());
   Timer1->stop();

@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "app/setting_keys.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "playback/player_window.h"
@@ -77,7 +78,7 @@ void PictureWindow::Form_Load() {
   recordedPlacement_ = placement();
   if (program_.CurrentImagePath.isEmpty() || !platform::isFile(program_.CurrentImagePath)) {
     removePicture();
-    setWindowTitle(program_.CurrentImagePath);
+    setWindowTitle(platform::displayPath(program_.CurrentImagePath));
     return;
   }
   LoadCompanionImage();
@@ -91,7 +92,7 @@ void PictureWindow::LoadCompanionImage() {
   dragAnchorY_ = 0;
   dragArmed_ = false;
   setPointer(PicturePointer::Default);
-  setWindowTitle(platform::fileNamePart(program_.CurrentImagePath));
+  setWindowTitle(platform::displayPath(platform::fileNamePart(program_.CurrentImagePath)));
   QImage picture = platform::readPictureFile(program_.CurrentImagePath);
   if (picture.isNull()) {
     // Damaged or no picture at all: an empty box under the file's name.

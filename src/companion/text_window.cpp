@@ -12,6 +12,7 @@
 #include "companion/text_recovery.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/user_file.h"
@@ -92,7 +93,7 @@ void TextWindow::Form_Load() {
     return;
   }
   if (!platform::isFile(program_.CurrentTextPath)) {
-    showNoText(program_.CurrentTextPath);
+    showNoText(platform::displayPath(program_.CurrentTextPath));
     return;
   }
   LoadCompanionText();
@@ -107,7 +108,7 @@ void TextWindow::showNoText(const QString& caption) {
 }
 
 void TextWindow::LoadCompanionText() {
-  const QString name = platform::fileNamePart(program_.CurrentTextPath);
+  const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
   const std::optional<platform::FileHead> file =
       platform::readUserFileHead(program_.CurrentTextPath, kCompanionTextHeadBytes);
   if (!file) {
@@ -131,13 +132,14 @@ void TextWindow::LoadCompanionText() {
 bool TextWindow::SaveCompanionText() {
   platform::Dialogs& dialogs = program_.dialogs();
   const QString& path = program_.CurrentTextPath;
+  const QString shownPath = platform::displayPath(path);
   if (path.isEmpty()) {
     dialogs.messageBox(QStringLiteral("曲が読み込まれていないため、このテキストを保存するファイルがありません。"),
                        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
   if (unreadable_) {
-    dialogs.messageBox(QStringLiteral("「") + path + QStringLiteral("」は読み込めなかったため、上書きしません。"),
+    dialogs.messageBox(QStringLiteral("「") + shownPath + QStringLiteral("」は読み込めなかったため、上書きしません。"),
                        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
@@ -151,13 +153,13 @@ bool TextWindow::SaveCompanionText() {
   }
   const QString failure = platform::replaceUserFile(path, bytes);
   if (!failure.isEmpty()) {
-    dialogs.messageBox(QStringLiteral("「") + path + QStringLiteral("」を保存できませんでした。\n") + failure,
+    dialogs.messageBox(QStringLiteral("「") + shownPath + QStringLiteral("」を保存できませんでした。\n") + failure,
                        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
   if (encoding != encoding_) {
     encoding_ = encoding;
-    dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(path) +
+    dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(shownPath) +
                            QStringLiteral("」には Shift_JIS で書けない文字があるため、UTF-8 で保存しました。"),
                        platform::MsgButtons::Ok, platform::MsgIcon::Information);
   }

@@ -6,6 +6,7 @@
 #include "companion/companion_lookup.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
+#include "platform/native_path.h"
 #include "playback/player_window.h"
 
 namespace sonelka {
@@ -52,7 +53,7 @@ void toggleCompanionText(Program& program, PlayerWindow& player) {
   toggle(program, Companion{player.CMD_Text, program.form<TextWindow>(), program.CurrentTextPath,
                             QStringLiteral(".TXT"), QStringLiteral(".DOC"), &LoadCompanionText,
                             [](Program&, platform::Form& window, const QString& wouldBe) {
-                              static_cast<TextWindow&>(window).showNoText(wouldBe);
+                              static_cast<TextWindow&>(window).showNoText(platform::displayPath(wouldBe));
                             },
                             // Hiding it must not hide unsaved words from the save question.
                             &ConfirmSaveText});

@@ -2,11 +2,13 @@
 #include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "companion/companion_fixture.h"
 #include "companion/companion_lookup.h"
+#include "platform/native_path.h"
 
 using namespace Qt::StringLiterals;
 
@@ -391,6 +393,34 @@ TEST(TextWindow, AWindowOnlyMovedIsRememberedWhereItWasLeft) {
   music.text().close();
   EXPECT_EQ(music.fixture.setting(u"TxtList.Left"_s), u"1050"_s);
   EXPECT_EQ(music.fixture.setting(u"TxtList.Top"_s), u"1350"_s);
+}
+
+// Writes bytes to a file whose name is given as the file system's bytes.
+void writeRawName(const QByteArray& path, const QByteArray& bytes) {
+  std::ofstream(path.toStdString(), std::ios::binary).write(bytes.constData(), bytes.size());
+}
+
+QByteArray readRawName(const QByteArray& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+TEST(TextWindow, ANameThatIsNoUtf8IsReadSavedAndShownDecoded) {
+  CompanionFolder music({}, {u"TxtList.Show=-1"_s});
+  // "曲" in CP932, as names carried over from an old archive are.
+  const QByteArray file = QFile::encodeName(music.folder) + "/\x8B\xC8.txt";
+  writeRawName(file, "words");
+  music.start();
+  music.program().CurrentTextPath = platform::decodePath(file);
+  LoadCompanionText(music.program());
+  EXPECT_EQ(music.text().windowTitle(), u"曲.txt"_s);
+  EXPECT_EQ(music.text().text(), u"words"_s);
+  music.caretToEnd();
+  music.type(u"!"_s);
+  music.key(Qt::Key_S);
+  EXPECT_EQ(readRawName(file), "words!");
+  EXPECT_TRUE(music.dialogs().shown.isEmpty());
+  ::unlink(file.constData());  // Qt's own clean-up cannot name it
 }
 
 TEST(TextWindow, ANextStartShowsBothWindowsWhereTheyWereLeft) {
