@@ -1,12 +1,15 @@
 #include "app/media_controls.h"
 
+#include <QScrollBar>
 #include <QUrl>
 
 #include "app/program.h"
+#include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
+#include "volume/volume_window.h"
 
 namespace sonelka {
 
@@ -16,6 +19,14 @@ using platform::TransportButton;
 using platform::TransportMode;
 
 constexpr qint64 kMicrosecondsPerMillisecond = 1000;
+
+// The volume window's bar when volume control is in use and its device check passed.
+QScrollBar* volumeBar(Program& program) {
+  if (OptionStore(program).VolumeUse() == VolumeMode::None) return nullptr;
+  VolumeWindow* window = program.loadedForm<VolumeWindow>();
+  if (window == nullptr || window->VolumeWindowLoading) return nullptr;
+  return window->SCR_VOL;
+}
 
 QString titleOf(const QString& path) {
   QString name = platform::fileNamePart(path);
@@ -72,7 +83,10 @@ void ProgramMediaControls::seekTo(qint64 positionUs) {
   if (trackOpen()) program_.form<PlayerWindow>().seekTo(positionUs / kMicrosecondsPerMillisecond);
 }
 
-void ProgramMediaControls::setVolume(double) {}
+// As a move of the volume window's bar, whose top is the loudest.
+void ProgramMediaControls::setVolume(double volume) {
+  if (QScrollBar* bar = volumeBar(program_)) bar->setValue(qRound((1.0 - volume) * bar->maximum()));
+}
 
 platform::MediaPlayerState ProgramMediaControls::state() const {
   platform::MediaPlayerState state;
@@ -96,6 +110,7 @@ platform::MediaPlayerState ProgramMediaControls::state() const {
   state.canPlay = true;
   state.canPause = state.status == platform::PlaybackStatus::Playing;
   state.canSeek = true;
+  if (const QScrollBar* bar = volumeBar(program_)) state.volume = 1.0 - double(bar->value()) / bar->maximum();
   return state;
 }
 

@@ -63,10 +63,11 @@ class WholeProgram : public ::testing::Test {
     }
   }
 
-  void writeSettingsFile() {
+  void writeSettingsFile(const QStringList& more = {}) {
     QDir().mkpath(home.dataFolder());
+    const QStringList lines = QStringList{QStringLiteral("[OPTIONS]"), QStringLiteral("Directry=") + music} + more;
     home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"),
-                      (QStringLiteral("[OPTIONS]\r\nDirectry=") + music + QStringLiteral("\r\n")).toUtf8());
+                      (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
   }
 
   QProcess& launch(const QStringList& arguments) {
@@ -134,6 +135,27 @@ TEST_F(WholeProgram, TheMediaKeysDriveTheRealPlayer) {
   callPlayer(kPlayer, QStringLiteral("PlayPause"));
   EXPECT_TRUE(waitForStatus(QStringLiteral("Paused")));
 
+  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_TRUE(endsCleanly(program));
+}
+
+TEST_F(WholeProgram, TheSoundMenuSetsTheVolumeThroughTheVolumeWindow) {
+  writeSettingsFile({QStringLiteral("VolumeUse=-1"), QStringLiteral("VolumeAuto=True")});
+  sound_->pactl({QStringLiteral("set-sink-volume"), QString::fromLatin1(PulseServer::kSinkA), QStringLiteral("50%")});
+  QProcess& program = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
+  ASSERT_TRUE(waitForPlayer());
+  ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
+  EXPECT_NEAR(property(QStringLiteral("Volume")).toDouble(), 0.5, 0.011);
+
+  QDBusInterface properties(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), *client_);
+  properties.call(QStringLiteral("Set"), kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.2)));
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        return sound_->pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)})
+            .contains(QStringLiteral(" 20%"));
+      },
+      kWaitMs))
+      << sound_->pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)}).toStdString();
   callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
   EXPECT_TRUE(endsCleanly(program));
 }
