@@ -33,7 +33,9 @@ class WholeProgram : public ::testing::Test {
     display_ = std::make_unique<XDisplay>();
     sound_ = std::make_unique<PulseServer>();
     bus_ = std::make_unique<SessionBus>();
-    ready_ = display_->start() && sound_->start() && bus_->start();
+    if (!display_->start()) failedToStart_ = "the X server or its window manager";
+    else if (!sound_->start()) failedToStart_ = "the sound server";
+    else if (!bus_->start()) failedToStart_ = "the session bus";
   }
   static void TearDownTestSuite() {
     bus_.reset();
@@ -42,7 +44,7 @@ class WholeProgram : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(ready_) << "X server, sound server or session bus did not start";
+    ASSERT_EQ(failedToStart_, nullptr) << failedToStart_ << " did not start";
     client_ = std::make_unique<QDBusConnection>(bus_->otherClient(QStringLiteral("test")));
     ASSERT_TRUE(client_->isConnected());
     ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -113,7 +115,7 @@ class WholeProgram : public ::testing::Test {
   static inline std::unique_ptr<XDisplay> display_;
   static inline std::unique_ptr<PulseServer> sound_;
   static inline std::unique_ptr<SessionBus> bus_;
-  static inline bool ready_ = false;
+  static inline const char* failedToStart_ = nullptr;
   std::unique_ptr<QDBusConnection> client_;
   std::vector<std::unique_ptr<QProcess>> running_;
   TempConfigHome home;

@@ -6,7 +6,7 @@ bool SessionBus::start() {
   process_.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                   QStringLiteral("--print-address=1")});
-  address_ = firstOutputLine(process_, 5000);
+  address_ = firstOutputLine(process_, 30000);
   if (address_.isEmpty()) return false;
   pointedHere_.set("DBUS_SESSION_BUS_ADDRESS", address_);
   return true;

@@ -18,7 +18,7 @@ class SessionBus {
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;
 
-  // Starts the daemon and waits (5 s at most) for its address.
+  // Starts the daemon and waits (30 s at most) for its address.
   bool start();
   QString address() const { return address_; }
   // A connection of its own, as another program on the bus would have.

@@ -6,6 +6,9 @@ namespace sonelka::testing {
 
 namespace {
 
+// Generous: a machine busy with sanitizer builds starts servers slowly.
+constexpr int kStartMs = 30000;
+
 bool answers(const QString& display) {
   QProcess probe;
   probe.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root")});
@@ -25,15 +28,15 @@ bool XDisplay::start() {
   server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                                          QStringLiteral("tcp")});
-  const QString number = firstOutputLine(server_, 10000);
+  const QString number = firstOutputLine(server_, kStartMs);
   if (number.isEmpty()) return false;
   name_ = u':' + number;
   pointedHere_.set("DISPLAY", name_);
-  if (!answers(name_)) return false;
+  if (!pumpUntil([this] { return answers(name_); }, kStartMs)) return false;
 
   windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-  if (!windowManager_.waitForStarted(10000)) return false;
+  if (!windowManager_.waitForStarted(kStartMs)) return false;
   // A window manager that is ready says so on the root window.
   return pumpUntil(
       [this] {
@@ -42,7 +45,7 @@ bool XDisplay::start() {
                                               QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         return probe.waitForFinished(3000) && probe.readAllStandardOutput().contains("window id");
       },
-      10000);
+      kStartMs);
 }
 
 }  // namespace sonelka::testing

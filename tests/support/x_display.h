@@ -18,7 +18,7 @@ class XDisplay {
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
-  // Starts Xvfb (1280 x 1024) and openbox; false when either does not come up in 10 s.
+  // Starts Xvfb (1280 x 1024) and openbox; false when either does not come up in 30 s.
   bool start();
   QString name() const { return name_; }
 
