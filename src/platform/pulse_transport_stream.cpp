@@ -329,7 +329,9 @@ void PulseTransport::startAfterRetired() {
   connection_->stopTimer(retiredDue_);
   if (!startWhenRetired_) return;
   startWhenRetired_ = false;
-  if (isLive(stream_)) runAndForget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+  if (!isLive(stream_)) return;
+  runAndForget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+  if (endPending_) scheduleEnd();  // timed while it waited: from now on its clock runs
 }
 
 // How far the current play has got on the stream's clock: what this play wrote minus

@@ -1,0 +1,131 @@
+// sonelka_program_probe MODE SECONDS: the whole program (its start-up, windows and real
+// transport, the playlist folder and settings from XDG_CONFIG_HOME as for sonelka) with
+// no repeat mode, measured from inside by /proc/self/task:
+//   idle   - after start-up, nothing played: SECONDS of standing still;
+//   ended  - the first entry played to its end, then SECONDS of standing still;
+//   play   - the first entry played to its end (SECONDS unused).
+// Prints one line per thread and a total: context switches (voluntary + involuntary, the
+// wake-ups) and CPU time (user + system) over the measured span.
+#include <QApplication>
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "platform/pulse_transport.h"
+#include "platform/toolkit/qt_dialogs.h"
+#include "playback/track_loader.h"
+#include "playlist/playlist_window.h"
+
+namespace {
+
+struct ThreadCounters {
+  std::string name;
+  long long switches = 0;
+  long long cpuTicks = 0;
+};
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+long long statusField(const QByteArray& status, const char* key) {
+  const qsizetype at = status.indexOf(key);
+  if (at < 0) return 0;
+  return status.mid(at + static_cast<qsizetype>(std::strlen(key))).trimmed().split('\n').front().toLongLong();
+}
+
+std::map<int, ThreadCounters> sample() {
+  std::map<int, ThreadCounters> threads;
+  for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString base = QStringLiteral("/proc/self/task/") + tid;
+    const QByteArray status = readAll(base + QStringLiteral("/status"));
+    const QByteArray stat = readAll(base + QStringLiteral("/stat"));
+    ThreadCounters counters;
+    counters.name = readAll(base + QStringLiteral("/comm")).trimmed().toStdString();
+    counters.switches = statusField(status, "voluntary_ctxt_switches:") +
+                        statusField(status, "nonvoluntary_ctxt_switches:");
+    // Fields after the command's closing bracket: utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 12) counters.cpuTicks = fields[11].toLongLong() + fields[12].toLongLong();
+    threads[tid.toInt()] = counters;
+  }
+  return threads;
+}
+
+void report(const std::map<int, ThreadCounters>& before, const std::map<int, ThreadCounters>& after,
+            double seconds) {
+  const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  long long switches = 0;
+  long long ticks = 0;
+  for (const auto& [tid, now] : after) {
+    const auto then = before.find(tid);
+    const long long s = now.switches - (then == before.end() ? 0 : then->second.switches);
+    const long long t = now.cpuTicks - (then == before.end() ? 0 : then->second.cpuTicks);
+    std::printf("thread %-16s wakeups %6lld  cpu %.2f s\n", now.name.c_str(), s, t * tick);
+    switches += s;
+    ticks += t;
+  }
+  std::printf("total  %.1f s: wakeups %lld (%.2f/s)  cpu %.2f s\n", seconds, switches, switches / seconds,
+              ticks * tick);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s idle|ended|play SECONDS\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const int seconds = std::atoi(argv[2]);
+
+  sonelka::ProgramServices services;
+  services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();
+  services.transport = std::make_unique<sonelka::platform::PulseTransport>();
+  sonelka::Program program(std::move(services));
+  sonelka::StartUp(program);
+  if (program.ended()) return 1;
+  sonelka::PlaylistWindow& playlist = program.form<sonelka::PlaylistWindow>();
+  for (QAction* item : {playlist.MN_Repeat_ALL, playlist.MN_Repeat_ONE, playlist.MN_Repeat_SEL}) item->setChecked(false);
+
+  std::map<int, ThreadCounters> before;
+  QElapsedTimer span;
+  const auto measureStill = [&] {
+    before = sample();
+    span.start();
+    QTimer::singleShot(seconds * 1000, &app, [&] {
+      report(before, sample(), span.elapsed() / 1000.0);
+      app.quit();
+    });
+  };
+  if (mode == "idle") {
+    QTimer::singleShot(1000, &app, measureStill);  // start-up's own work is done
+  } else {
+    QObject::connect(&program.transport(), &sonelka::platform::Transport::completion, &app, [&](int code) {
+      if (code != sonelka::platform::completion_code::kSuccessful) return;
+      if (mode == "play") {
+        report(before, sample(), span.elapsed() / 1000.0);
+        QTimer::singleShot(500, &app, &QApplication::quit);
+      } else {
+        QTimer::singleShot(1000, &app, measureStill);  // the tail plays out first
+      }
+    });
+    before = sample();
+    span.start();
+    sonelka::PlayTrack(program);
+  }
+  return QApplication::exec();
+}
