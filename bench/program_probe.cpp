@@ -78,6 +78,7 @@ void report(const std::map<int, ThreadCounters>& before, const std::map<int, Thr
   }
   std::printf("total  %.1f s: wakeups %lld (%.2f/s)  cpu %.2f s\n", seconds, switches, switches / seconds,
               ticks * tick);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -106,9 +107,9 @@ int main(int argc, char** argv) {
   const auto measureStill = [&] {
     before = sample();
     span.start();
-    QTimer::singleShot(seconds * 1000, &app, [&] {
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] {
       report(before, sample(), span.elapsed() / 1000.0);
-      app.quit();
+      QApplication::exit(0);  // quit() would ask the windows, and the playlist refuses
     });
   };
   if (mode == "idle") {
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
       if (code != sonelka::platform::completion_code::kSuccessful) return;
       if (mode == "play") {
         report(before, sample(), span.elapsed() / 1000.0);
-        QTimer::singleShot(500, &app, &QApplication::quit);
+        QTimer::singleShot(500, &app, [] { QApplication::exit(0); });
       } else {
         QTimer::singleShot(1000, &app, measureStill);  // the tail plays out first
       }

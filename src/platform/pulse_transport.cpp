@@ -163,6 +163,7 @@ void PulseTransport::stop() {
 
 void PulseTransport::pause() {
   if (mode_ == TransportMode::Playing) {
+    position();  // where it pauses: the position while paused
     PulseConnection::Lock lock(*connection_);
     quietStream();
     mode_ = TransportMode::Paused;
@@ -214,8 +215,9 @@ qint64 PulseTransport::position() const {
       return 0;
     case TransportMode::Stopped:
       return stoppedAtMs_;
-    case TransportMode::Playing:
     case TransportMode::Paused:
+      return lastPositionMs_;
+    case TransportMode::Playing:
       break;
   }
   PulseConnection::Lock lock(*connection_);
@@ -237,6 +239,7 @@ void PulseTransport::dropQueuedAudio() {
     endPending_ = false;
     connection_->stopTimer(endDue_);
     if (isLive(stream_)) runAndForget(pa_stream_flush(stream_, nullptr, nullptr));
+    refreshClock();
     tailQueued_ = false;
     quietStream();
     // The flush took the last track's tail too: the open one is what is heard now.

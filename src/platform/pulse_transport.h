@@ -86,6 +86,7 @@ class PulseTransport : public Transport {
   void dropAllStreams();
   void resumeStream();
   void quietStream();
+  void refreshClock();
   void feed(size_t bytes);
   void onFileFed();
   void scheduleEnd();

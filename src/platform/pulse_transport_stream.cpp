@@ -106,10 +106,11 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
   buffering.maxlength = static_cast<uint32_t>(-1);
   buffering.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferUs, &spec));
   buffering.prebuf = static_cast<uint32_t>(-1);
-  buffering.minreq = static_cast<uint32_t>(-1);
+  buffering.minreq = buffering.tlength / 4;  // refilled in large blocks
   buffering.fragsize = static_cast<uint32_t>(-1);
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
-                                                    PA_STREAM_AUTO_TIMING_UPDATE);
+  // No automatic timing updates: they would wake us while nothing plays. Each refill asks
+  // for one instead, and the clock is interpolated in between.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
   const char* sink = sinkName_.isEmpty() ? nullptr : sinkName_.constData();
   const pa_cvolume* volume = streamVolume_->forNewStream(map);
   if (pa_stream_connect_playback(stream_, sink, &buffering, flags, volume, nullptr) == 0) {
@@ -170,6 +171,7 @@ void PulseTransport::resumeStream() {
     runAndForget(pa_stream_update_timing_info(retiring_, &PulseTransport::onRetiredTiming, this));
   } else if (pa_stream_is_corked(stream_)) {
     runAndForget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+    refreshClock();
   }
   if (endPending_) scheduleEnd();
 }
@@ -182,6 +184,7 @@ void PulseTransport::quietStream() {
   connection_->stopTimer(endDue_);
   if (isLive(stream_) && !pa_stream_is_corked(stream_)) {
     runAndForget(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    refreshClock();  // the interpolated clock stops once the server says so
   }
 }
 
@@ -204,9 +207,10 @@ void PulseTransport::feed(size_t bytes) {
     } else {
       pa_stream_cancel_write(stream_);
     }
-    if (wanted == 0) return;
+    if (wanted == 0) break;
     if (got < wanted || reader_->atEnd()) onFileFed();
   }
+  refreshClock();
 }
 
 // The file has given its last sample: the server starts even if less than its prebuffer
@@ -331,7 +335,12 @@ void PulseTransport::startAfterRetired() {
   startWhenRetired_ = false;
   if (!isLive(stream_)) return;
   runAndForget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+  refreshClock();
   if (endPending_) scheduleEnd();  // timed while it waited: from now on its clock runs
+}
+
+void PulseTransport::refreshClock() {
+  if (isLive(stream_)) runAndForget(pa_stream_update_timing_info(stream_, nullptr, nullptr));
 }
 
 // How far the current play has got on the stream's clock: what this play wrote minus
