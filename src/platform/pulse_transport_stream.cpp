@@ -228,6 +228,7 @@ void PulseTransport::onFileFed() {
 
 void PulseTransport::scheduleEnd() {
   connection_->stopTimer(endDue_);
+  if (startWhenRetired_) return;  // its clock runs once it starts (startAfterRetired)
   const std::optional<pa_usec_t> known = unheardUs(stream_);
   if (!known) {  // just started or flushed: ask the server, then time it
     runAndForget(pa_stream_update_timing_info(stream_, &PulseTransport::onEndTiming, this));

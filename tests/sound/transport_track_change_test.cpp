@@ -37,6 +37,44 @@ class TransportTrackChangeTest : public SoundTest {
     spec.frequency = frequency;
     return tone(name, spec);
   }
+
+  // Three tracks of ms in three formats, played in a row: each is heard whole and in
+  // turn, on a stream of its own.
+  void expectThreeFormatsHeardInTurn(qint64 ms) {
+    ToneSpec floatMono48k;
+    floatMono48k.encoding = WaveEncoding::Float32;
+    floatMono48k.rate = 48000;
+    floatMono48k.channels = 1;
+    ToneSpec bytesMono22k;
+    bytesMono22k.encoding = WaveEncoding::Pcm8;
+    bytesMono22k.rate = 22050;
+    bytesMono22k.channels = 1;
+    const QString first = track(QStringLiteral("first.wav"), {}, ms, 440.0);
+    const QString second = track(QStringLiteral("second.wav"), floatMono48k, ms, 660.0);
+    const QString third = track(QStringLiteral("third.wav"), bytesMono22k, ms, 550.0);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_FALSE(third.isEmpty());
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+
+    playInARow({first, second, third});
+    ASSERT_TRUE(waitForCompletions(3));
+    EXPECT_EQ(completions, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(transport.streamsCreated(), 3);
+    ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
+    // The retired streams have drained and gone.
+    EXPECT_TRUE(pumpUntil([&] { return server_->sinkInputCount() == 1; }, kWaitMs));
+
+    // Loud time adds up to the three tracks: no tail was lost and no two tracks overlapped.
+    const std::vector<int16_t>& heard = recorder.stop();
+    const int channels = MonitorRecorder::kChannels;
+    long long loudFrames = 0;
+    for (size_t f = 0; f * channels < heard.size(); ++f) {
+      if (std::abs(heard[f * channels]) > kLoud) ++loudFrames;
+    }
+    EXPECT_NEAR(framesToMs(loudFrames), 3.0 * static_cast<double>(ms), 15.0);
+  }
 };
 
 TEST_F(TransportTrackChangeTest, TracksOfOneFormatFollowWithoutAGapOnOneStream) {
@@ -86,39 +124,13 @@ TEST_F(TransportTrackChangeTest, CloseAfterTheEndLetsTheQueuedTailPlayOut) {
 }
 
 TEST_F(TransportTrackChangeTest, AChangeOfFormatPlaysEachTrackWholeAndInTurn) {
-  ToneSpec floatMono48k;
-  floatMono48k.encoding = WaveEncoding::Float32;
-  floatMono48k.rate = 48000;
-  floatMono48k.channels = 1;
-  ToneSpec bytesMono22k;
-  bytesMono22k.encoding = WaveEncoding::Pcm8;
-  bytesMono22k.rate = 22050;
-  bytesMono22k.channels = 1;
-  const QString first = track(QStringLiteral("first.wav"), {}, 500, 440.0);
-  const QString second = track(QStringLiteral("second.wav"), floatMono48k, 500, 660.0);
-  const QString third = track(QStringLiteral("third.wav"), bytesMono22k, 500, 550.0);
-  ASSERT_FALSE(first.isEmpty());
-  ASSERT_FALSE(second.isEmpty());
-  ASSERT_FALSE(third.isEmpty());
-  MonitorRecorder recorder;
-  ASSERT_TRUE(recorder.start());
+  expectThreeFormatsHeardInTurn(500);
+}
 
-  playInARow({first, second, third});
-  ASSERT_TRUE(waitForCompletions(3));
-  EXPECT_EQ(completions, (std::vector<int>{1, 1, 1}));
-  EXPECT_EQ(transport.streamsCreated(), 3);
-  ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
-  // The retired streams have drained and gone.
-  EXPECT_TRUE(pumpUntil([&] { return server_->sinkInputCount() == 1; }, kWaitMs));
-
-  // Loud time adds up to the three tracks: no tail was lost and no two tracks overlapped.
-  const std::vector<int16_t>& heard = recorder.stop();
-  const int channels = MonitorRecorder::kChannels;
-  long long loudFrames = 0;
-  for (size_t f = 0; f * channels < heard.size(); ++f) {
-    if (std::abs(heard[f * channels]) > kLoud) ++loudFrames;
-  }
-  EXPECT_NEAR(framesToMs(loudFrames), 1500.0, 15.0);
+// Shorter than the time the end is reported ahead: each stream waits behind the retired
+// one, and its track must still be heard, not skipped.
+TEST_F(TransportTrackChangeTest, VeryShortTracksOfChangingFormatsAreEachHeard) {
+  expectThreeFormatsHeardInTurn(100);
 }
 
 }  // namespace
