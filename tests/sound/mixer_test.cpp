@@ -11,17 +11,13 @@ namespace {
 
 using platform::StereoVolume;
 
-constexpr long kServerFull = 65536;
-
 QList<long> both(long serverVolume) { return {serverVolume, serverVolume}; }
 
 class MixerTest : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    for (const char* sink : {PulseServer::kSinkA, PulseServer::kSinkB})
-      setSinkVolumes(*server_, sink, {QStringLiteral("100%")});
-    server_->pactl({QStringLiteral("set-default-sink"), QString::fromLatin1(PulseServer::kSinkA)});
+    resetSinks(*server_);
   }
 
   QString oneSecondTone() {
@@ -51,7 +47,7 @@ TEST_F(MixerTest, MasterModeSetsAndReadsTheDefaultSinkOnly) {
     ASSERT_TRUE(mixer.setMasterValue(*control, value));
     EXPECT_TRUE(sinkReaches(PulseServer::kSinkA, both(platform::toPulseVolume(value))));
     EXPECT_EQ(mixer.masterValue(*control), value);
-    EXPECT_EQ(sinkVolumes(*server_, PulseServer::kSinkB), both(kServerFull));
+    EXPECT_EQ(sinkVolumes(*server_, PulseServer::kSinkB), both(kServerFullVolume));
   }
 }
 
@@ -68,7 +64,7 @@ TEST_F(MixerTest, MasterFollowsOtherProgramsAndPutsBackExactlyWhatItFound) {
   mixer.setMasterValue(*control, 0);
   EXPECT_TRUE(sinkReaches(PulseServer::kSinkA, both(0)));
   mixer.setMasterValue(*control, 65535);
-  EXPECT_TRUE(sinkReaches(PulseServer::kSinkA, {kServerFull, kServerFull / 2}));
+  EXPECT_TRUE(sinkReaches(PulseServer::kSinkA, {kServerFullVolume, kServerFullVolume / 2}));
 
   setSinkVolumes(*server_, PulseServer::kSinkA, {QStringLiteral("25%")});
   EXPECT_TRUE(pumpUntil([&] { return mixer.masterValue(*control) == platform::fromPulseVolume(16384); }, kWaitMs));
@@ -84,7 +80,7 @@ TEST_F(MixerTest, MasterStaysOnTheSinkFoundWhenTheDefaultChanges) {
   server_->pactl({QStringLiteral("set-default-sink"), QString::fromLatin1(PulseServer::kSinkB)});
   mixer.setMasterValue(*control, 32767);
   EXPECT_TRUE(sinkReaches(PulseServer::kSinkA, both(32767)));
-  EXPECT_EQ(sinkVolumes(*server_, PulseServer::kSinkB), both(kServerFull));
+  EXPECT_EQ(sinkVolumes(*server_, PulseServer::kSinkB), both(kServerFullVolume));
 }
 
 TEST_F(MixerTest, ABurstOfChangesEndsAtTheLatestValue) {
@@ -145,7 +141,7 @@ TEST_F(MixerTest, WaveVolumeIsTheStreamsOwnAndWaitsForTheStream) {
   EXPECT_TRUE(pumpUntil([&] { return mixer.waveOutVolume() == StereoVolume{32768, 32768}; }, kWaitMs));
 
   for (const char* sink : {PulseServer::kSinkA, PulseServer::kSinkB})
-    EXPECT_EQ(sinkVolumes(*server_, sink), both(kServerFull)) << sink;
+    EXPECT_EQ(sinkVolumes(*server_, sink), both(kServerFullVolume)) << sink;
 }
 
 // Each test has a server of its own to stop.

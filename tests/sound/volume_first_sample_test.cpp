@@ -40,8 +40,7 @@ class VolumeFirstSampleTest : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    setSinkVolumes(*server_, PulseServer::kSinkA, {QStringLiteral("100%")});
-    server_->pactl({QStringLiteral("set-default-sink"), QString::fromLatin1(PulseServer::kSinkA)});
+    resetSinks(*server_);
   }
 
   void setVolume(Mode mode, long value) {

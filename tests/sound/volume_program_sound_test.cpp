@@ -21,15 +21,11 @@
 namespace sonelka::testing {
 namespace {
 
-constexpr long kServerFull = 65536;
-
 class VolumeProgramSoundTest : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    for (const char* sink : {PulseServer::kSinkA, PulseServer::kSinkB})
-      setSinkVolumes(*server_, sink, {QStringLiteral("100%")});
-    server_->pactl({QStringLiteral("set-default-sink"), QString::fromLatin1(PulseServer::kSinkA)});
+    resetSinks(*server_);
     ToneSpec spec;
     spec.frames = spec.rate * 6 / 10;
     ASSERT_TRUE(writeTone(music.file(QStringLiteral("tone.wav")), spec));
@@ -106,7 +102,7 @@ TEST_F(VolumeProgramSoundTest, TheNextStartPlaysTheTrackAtTheVolumeItWasLeftAt) 
   ASSERT_GE(sound.firstFrame, 0);
   EXPECT_EQ(findSound(heard, MonitorRecorder::kChannels, 400).firstFrame, -1);
   for (const char* sink : {PulseServer::kSinkA, PulseServer::kSinkB})
-    EXPECT_EQ(sinkVolumes(*server_, sink), (QList<long>{kServerFull, kServerFull})) << sink;
+    EXPECT_EQ(sinkVolumes(*server_, sink), (QList<long>{kServerFullVolume, kServerFullVolume})) << sink;
 }
 
 }  // namespace

@@ -48,4 +48,9 @@ void setSinkVolumes(const PulseServer& server, const char* sink, const QStringLi
   server.pactl(QStringList{QStringLiteral("set-sink-volume"), QString::fromLatin1(sink)} + volumes);
 }
 
+void resetSinks(const PulseServer& server) {
+  for (const char* sink : {PulseServer::kSinkA, PulseServer::kSinkB}) setSinkVolumes(server, sink, {QStringLiteral("100%")});
+  server.pactl({QStringLiteral("set-default-sink"), QString::fromLatin1(PulseServer::kSinkA)});
+}
+
 }  // namespace sonelka::testing

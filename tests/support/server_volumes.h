@@ -9,11 +9,15 @@
 
 namespace sonelka::testing {
 
+constexpr long kServerFullVolume = 65536;  // 100 %
+
 QList<long> sinkVolumes(const PulseServer& server, const char* sink);
 // Of the only playback stream on the server (empty when there is none).
 QList<long> sinkInputVolumes(const PulseServer& server);
 // The sink the only playback stream plays to ("" when there is none).
 QString sinkInputSink(const PulseServer& server);
 void setSinkVolumes(const PulseServer& server, const char* sink, const QStringList& volumes);
+// Both null sinks at 100 %, sonelka_a the default: how each volume test finds the server.
+void resetSinks(const PulseServer& server);
 
 }  // namespace sonelka::testing
