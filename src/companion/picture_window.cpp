@@ -75,14 +75,14 @@ void PictureWindow::Form_Load() {
     writePlacementKeys(program_, keys::kGraphic, placement());
     program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
   }
-  recordedPlacement_ = placement();
+  recordPlacement();
   if (program_.CurrentImagePath.isEmpty() || !platform::isFile(program_.CurrentImagePath)) {
     removePicture();
     setWindowTitle(platform::displayPath(program_.CurrentImagePath));
     return;
   }
   LoadCompanionImage();
-  recordedPlacement_ = placement();
+  recordPlacement();
 }
 
 void PictureWindow::removePicture() { Picture1->clear(); }
@@ -115,7 +115,6 @@ void PictureWindow::Picture1_Resize() {
 
 void PictureWindow::Form_Resize() {
   if (!platform::placementRecordable(Width(), Height())) return;
-  recordedPlacement_ = placement();
   const platform::ScreenMetrics screen = platform::primaryScreenMetrics();
   const double width = snappedWindowExtent(Width(), boxWidth(), frameWidth_, screen.widthTwips);
   const double height = snappedWindowExtent(Height(), boxHeight(), frameHeight_, screen.heightTwips);
@@ -170,12 +169,6 @@ bool PictureWindow::eventFilter(QObject* watched, QEvent* event) {
   return Form::eventFilter(watched, event);
 }
 
-// A window the user only moved is remembered where it was left, too.
-void PictureWindow::moveEvent(QMoveEvent* event) {
-  Form::moveEvent(event);
-  if (platform::placementRecordable(Width(), Height())) recordedPlacement_ = placement();
-}
-
 void PictureWindow::Form_Activate() {
   if (!isVisible()) return;
   program_.LastCompanionWindow = kFormName();
@@ -184,7 +177,7 @@ void PictureWindow::Form_Activate() {
 
 void PictureWindow::Form_Unload(bool& cancel) {
   if (program_.settingsFileExists()) {
-    writePlacementKeys(program_, keys::kGraphic, recordedPlacement_);
+    writePlacementKeys(program_, keys::kGraphic, recordedPlacement());
     program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
   }
   if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Graphic, false);

@@ -32,7 +32,6 @@ class PictureWindow : public platform::Form {
   void Form_Unload(bool& cancel) override;
   void Form_Resize() override;
   void Form_Activate() override;
-  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -53,7 +52,6 @@ class PictureWindow : public platform::Form {
   Program& program_;
   double frameWidth_ = 0;
   double frameHeight_ = 0;
-  platform::Placement recordedPlacement_;
   bool dragArmed_ = false;
   // (0, 0) means no grab point yet.
   double dragAnchorX_ = 0;

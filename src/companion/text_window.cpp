@@ -85,7 +85,7 @@ void TextWindow::Form_Load() {
     writePlacementKeys(program_, keys::kTxtList, placement());
     program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
   }
-  recordedPlacement_ = placement();
+  recordPlacement();
   const OptionStore options(program_);
   applyTextFont(options.TextFontName(), options.TextFontSize());
   if (program_.CurrentTextPath.isEmpty()) {
@@ -97,7 +97,7 @@ void TextWindow::Form_Load() {
     return;
   }
   LoadCompanionText();
-  recordedPlacement_ = placement();
+  recordPlacement();
 }
 
 void TextWindow::showNoText(const QString& caption) {
@@ -241,17 +241,10 @@ bool TextWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TextWindow::Form_Resize() {
-  if (platform::placementRecordable(Width(), Height())) recordedPlacement_ = placement();
   const double boxWidth = Width() - frameWidth_;
   const double boxHeight = Height() - frameHeight_;
   if (boxWidth > 0) text1->resize(platform::twipsToPixelsX(boxWidth), text1->height());
   if (boxHeight > 300) text1->resize(text1->width(), platform::twipsToPixelsY(boxHeight));
-}
-
-// A window the user only moved is remembered where it was left, too.
-void TextWindow::moveEvent(QMoveEvent* event) {
-  Form::moveEvent(event);
-  if (platform::placementRecordable(Width(), Height())) recordedPlacement_ = placement();
 }
 
 void TextWindow::Form_Activate() {
@@ -262,7 +255,7 @@ void TextWindow::Form_Activate() {
 
 void TextWindow::Form_Unload(bool& cancel) {
   if (program_.settingsFileExists()) {
-    writePlacementKeys(program_, keys::kTxtList, recordedPlacement_);
+    writePlacementKeys(program_, keys::kTxtList, recordedPlacement());
     program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
   }
   ConfirmSaveText();

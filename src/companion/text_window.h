@@ -40,7 +40,6 @@ class TextWindow : public platform::Form {
   void Form_Unload(bool& cancel) override;
   void Form_Resize() override;
   void Form_Activate() override;
-  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -57,7 +56,6 @@ class TextWindow : public platform::Form {
   Program& program_;
   double frameWidth_ = 0;
   double frameHeight_ = 0;
-  platform::Placement recordedPlacement_;
   bool selectAllOn_ = false;
   int savedAnchor_ = 0;
   int savedPosition_ = 0;

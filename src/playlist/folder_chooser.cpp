@@ -88,7 +88,7 @@ void FolderChooser::Form_Load() {
   } else {
     writePlacementKeys(program_, keys::kDirInputPrefix, kDefaultPlacement);
   }
-  savedPlacement_ = placement();
+  recordPlacement();
   Form_Resize();
 }
 
@@ -104,7 +104,6 @@ QString FolderChooser::startFolderWithoutPlaylist() {
 
 void FolderChooser::Form_Resize() {
   if (!platform::placementRecordable(Width(), Height())) return;
-  savedPlacement_ = placement();
   const double dirWidth = Width() - dirWidthMargin_;
   const double dirHeight = Height() - dirHeightMargin_;
   const double driveWidth = Width() - driveWidthMargin_;
@@ -115,7 +114,7 @@ void FolderChooser::Form_Resize() {
 
 void FolderChooser::Form_Unload(bool& cancel) {
   (void)cancel;
-  writePlacementKeys(program_, keys::kDirInputPrefix, savedPlacement_);
+  writePlacementKeys(program_, keys::kDirInputPrefix, recordedPlacement());
 }
 
 void FolderChooser::keyPressEvent(QKeyEvent* event) {

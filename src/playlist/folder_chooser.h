@@ -48,7 +48,6 @@ class FolderChooser : public platform::Form {
   QString startFolderWithoutPlaylist();
 
   Program& program_;
-  platform::Placement savedPlacement_;
   int dirWidthMargin_ = 0;
   int dirHeightMargin_ = 0;
   int driveWidthMargin_ = 0;

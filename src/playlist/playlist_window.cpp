@@ -140,7 +140,7 @@ void PlaylistWindow::Form_Load() {
     program_.writeOption(keys::kRepeat, QStringLiteral("ALL"));
   }
   LoadFolderHistory(program_);
-  savedPlacement_ = placement();
+  recordPlacement();
 }
 
 QString PlaylistWindow::startFolder() {
@@ -188,13 +188,12 @@ void PlaylistWindow::readRepeatMode() {
 
 void PlaylistWindow::SavePlaylistSettings() {
   if (!program_.settingsFileExists()) return;
-  writePlacementKeys(program_, keys::kDirListPrefix, savedPlacement_);
+  writePlacementKeys(program_, keys::kDirListPrefix, recordedPlacement());
   program_.writeOption(keys::kDirectry, missingStartFolder_.isEmpty() ? caption_ : missingStartFolder_);
 }
 
 void PlaylistWindow::Form_Resize() {
   if (!platform::placementRecordable(Width(), Height())) return;
-  savedPlacement_ = placement();
   const double listWidth = Width() - widthMargin_;
   const double listHeight = Height() - heightMargin_;
   if (listWidth > 0) LST_DspFileName->resize(platform::twipsToPixelsX(listWidth), LST_DspFileName->height());

@@ -87,7 +87,6 @@ class PlaylistWindow : public platform::Form {
   // A saved folder that was not there at start (an unplugged disk): saved again at exit
   // until the user shows another folder, so the next start finds it once it is back.
   QString missingStartFolder_;
-  platform::Placement savedPlacement_;
   int widthMargin_ = 0;
   int heightMargin_ = 0;
 };

@@ -155,6 +155,16 @@ TEST(PlaylistWindow, AUsersResizeIsRecordedInWholePixelsAndTheOtherSideStaysAsRe
   EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Height")), u"2510");
 }
 
+TEST(PlaylistWindow, AWindowOnlyMovedIsRememberedWhereItWasLeft) {
+  Playlist playlist;
+  playlist.window().show();
+  playlist.window().move(70, 90);
+  playlist.window().MN_CLOSE->trigger();
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Left")), u"1050");
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Top")), u"1350");
+  EXPECT_EQ(playlist.fixture.setting(QStringLiteral("DirList.Width")), u"6400");
+}
+
 TEST(PlaylistWindow, AWiderWindowWidensTheList) {
   Playlist playlist;
   playlist.window().show();

@@ -78,7 +78,14 @@ void Form::closeEvent(QCloseEvent* event) {
 
 void Form::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (placementRecordable(Width(), Height())) recordPlacement();
   Form_Resize();
+}
+
+// A window the user only moved is remembered where it was left, too.
+void Form::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (placementRecordable(Width(), Height())) recordPlacement();
 }
 
 void Form::changeEvent(QEvent* event) {

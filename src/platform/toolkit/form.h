@@ -61,7 +61,13 @@ class Form : public QWidget {
 
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
+
+  // Where the window was last moved or resized to while large enough to record (see
+  // placementRecordable), or where its load step placed it: what it saves at unload.
+  const Placement& recordedPlacement() const { return recordedPlacement_; }
+  void recordPlacement() { recordedPlacement_ = placement(); }
   void hideEvent(QHideEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -85,6 +91,7 @@ class Form : public QWidget {
   QPointer<QAbstractButton> cancelButton_;
   QEventLoop* modalLoop_ = nullptr;
   AskedTwips top_, left_, width_, height_;
+  Placement recordedPlacement_;
 };
 
 }  // namespace sonelka::platform
