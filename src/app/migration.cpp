@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/native_path.h"
+#include "platform/owned_tree.h"
 
 namespace sonelka {
 
@@ -59,11 +60,13 @@ void MigrateOldData(Program& program) {
   }
   lines << QStringLiteral("exit 0");
 
-  const QString script = platform::withTrailingSlash(platform::tempFolder()) + QStringLiteral("$SONELKA.sh");
+  const QString temp = platform::tempFolder();
+  const QString script = platform::withTrailingSlash(temp) + QStringLiteral("$SONELKA.sh");
   // LF line ends: a CR would become part of the last word of every command.
   // The paths' own bytes, so a folder whose name is no UTF-8 is still the one copied.
   const QByteArray text = platform::encodePath(lines.join(u'\n') + u'\n');
-  if (!platform::writeFileAtomic(script, text)) return;
+  // TEMP is often shared: a link someone left at the script's name is not followed.
+  if (!platform::OwnedTree(temp).writeFile(script, text)) return;
   const auto& run = program.services().runScript;
   if (run) {
     run(script);

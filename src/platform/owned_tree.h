@@ -1,5 +1,6 @@
 #pragma once
-// A folder tree that only the program makes (the list cache below the data folder).
+// A folder tree that only the program makes (the list cache below the data folder), or
+// the program's own files in a shared folder (the migration script in TEMP).
 // Every path below the root is walked one part at a time without following links: a
 // link met there is someone else's (an old tree copied with its links, say), so it is
 // neither followed, replaced nor deleted, and the operation fails. The root itself may

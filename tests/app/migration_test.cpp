@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,21 @@ TEST_F(MigrateOldData, NoFolderNameCanChangeWhatTheScriptDoes) {
   EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/PWNED")));
   EXPECT_FALSE(QFileInfo::exists(fixture.files.file(QStringLiteral("PWNED"))));
   EXPECT_TRUE(tempIsEmpty());
+}
+
+TEST_F(MigrateOldData, ALinkPlantedAtTheScriptsNameInTheSharedTempIsNotFollowed) {
+  writeOldEntries();
+  // Anyone may leave a link in a shared TEMP: writing through it would replace the
+  // user's own file with the script, and whoever owns the link's folder could edit
+  // the script before it runs.
+  const QString victim = fixture.files.write(QStringLiteral("victim/.profile"), "the user's own\n");
+  const QString script = fixture.home.temp() + QStringLiteral("/$SONELKA.sh");
+  ASSERT_TRUE(QFile::link(victim, script));
+  fixture.answers = {MsgAnswer::Yes};
+  fixture.start();
+  EXPECT_EQ(testing::readAll(victim), "the user's own\n");
+  EXPECT_EQ(QFileInfo(script).symLinkTarget(), victim);
+  EXPECT_TRUE(QFileInfo(oldPath(QStringLiteral("DIRHSTRY.TXT"))).isFile());
 }
 
 }  // namespace
