@@ -29,15 +29,18 @@ int findTrackEntry(const platform::ListBox& paths, const QString& openPath, Sear
       platform::fileNamePart(openPath), from, [&](int i) { return platform::isFile(paths.text(i)); });
 }
 
-EntryIndex::EntryIndex(const QStringList& names) {
-  for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i) {
-    exact_.insert(names[i], i);
-    folded_.insert(names[i].toCaseFolded(), i);
-  }
+EntryIndex::EntryIndex(const QStringList& names) : names_(names) {
+  exact_.reserve(names.size());
+  for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i) exact_.insert(names[i], i);
 }
 
-int EntryIndex::find(const QString& wanted) const {
+int EntryIndex::find(const QString& wanted) {
   if (const auto exact = exact_.constFind(wanted); exact != exact_.constEnd()) return *exact;
+  if (!foldedMade_) {
+    folded_.reserve(names_.size());
+    for (int i = static_cast<int>(names_.size()) - 1; i >= 0; --i) folded_.insert(names_[i].toCaseFolded(), i);
+    foldedMade_ = true;
+  }
   return folded_.value(wanted.toCaseFolded(), -1);
 }
 

@@ -28,15 +28,19 @@ int findEntry(int count, const std::function<QString(int)>& nameAt, const QStrin
 // compared, and an entry or an open path whose file is gone matches nothing.
 int findTrackEntry(const platform::ListBox& paths, const QString& openPath, SearchFrom from);
 
-// The same lookup for many names over one fixed list, each in constant time.
+// The same lookup for many names over one fixed list, each in constant time. The
+// case-folded names are made only when a name first has no exact entry, as a saved
+// selection of a big folder mostly has.
 class EntryIndex {
  public:
   explicit EntryIndex(const QStringList& names);
-  int find(const QString& wanted) const;
+  int find(const QString& wanted);
 
  private:
+  QStringList names_;
   QHash<QString, int> exact_;
   QHash<QString, int> folded_;
+  bool foldedMade_ = false;
 };
 
 }  // namespace sonelka

@@ -49,7 +49,7 @@ void restoreSelection(Program& program, platform::ListBox& names, const QString&
     QStringList shown;
     shown.reserve(names.count());
     for (int i = 0; i < names.count(); ++i) shown << names.text(i);
-    const EntryIndex entries(shown);
+    EntryIndex entries(shown);
     const std::optional<QByteArray> bytes = platform::readFile(selectionFile);
     for (const QString& line : platform::decodeLines(bytes.value_or(QByteArray()))) {
       const int entry = entries.find(line);
