@@ -19,14 +19,14 @@
 // Track changes
 //   The context lives across Close/Open, and so does the stream while the next file has
 //   the same sample spec. The file is written well ahead (a long server buffer: few
-//   wake-ups); its end is reported by the stream's clock shortly before its last sample
-//   is heard, early enough for the player's next Play to append behind it (the time the
-//   player took last time, plus the sink's latency), so what the player shows changes
-//   with what is heard. A Close after the end keeps the tail; a play that is cut short
-//   (Stop, Close, Next, Open, a new Play, Prev) flushes what is queued. A stream of
-//   another spec is retired: it plays out its tail while the new one is made and filled,
-//   corked, and the new one starts when, by the old one's clock, its last sample has
-//   left the server's buffer.
+//   wake-ups); its end is reported by the stream's clock 200 ms before its last sample is
+//   heard, time for the player's next Open and Play to append behind it. An Open made
+//   while that tail plays raises trackAudible when the tail has been heard, so what the
+//   player shows follows what is heard. A Close after the end keeps the tail; a play
+//   that is cut short (Stop, Close, Next, Open, a new Play, Prev) flushes what is queued.
+//   A stream of another spec is retired: it plays out its tail while the new one is made
+//   and filled, corked, and the new one starts when, by the old one's clock, its last
+//   sample has left the server's buffer.
 // Quiet when idle
 //   Whenever nothing plays (stopped, paused, the last tail played out) the stream is
 //   corked, so the server can suspend the sink.
