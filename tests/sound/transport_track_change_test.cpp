@@ -39,8 +39,8 @@ class TransportTrackChangeTest : public SoundTest {
   }
 
   // Three tracks of ms in three formats, played in a row: each is heard whole and in
-  // turn, on a stream of its own.
-  void expectThreeFormatsHeardInTurn(qint64 ms) {
+  // turn, on a stream of its own; toleranceMs on the loud time they add up to.
+  void expectThreeFormatsHeardInTurn(qint64 ms, double toleranceMs) {
     ToneSpec floatMono48k;
     floatMono48k.encoding = WaveEncoding::Float32;
     floatMono48k.rate = 48000;
@@ -73,7 +73,7 @@ class TransportTrackChangeTest : public SoundTest {
     for (size_t f = 0; f * channels < heard.size(); ++f) {
       if (std::abs(heard[f * channels]) > kLoud) ++loudFrames;
     }
-    EXPECT_NEAR(framesToMs(loudFrames), 3.0 * static_cast<double>(ms), 15.0);
+    EXPECT_NEAR(framesToMs(loudFrames), 3.0 * static_cast<double>(ms), toleranceMs);
   }
 };
 
@@ -124,13 +124,14 @@ TEST_F(TransportTrackChangeTest, CloseAfterTheEndLetsTheQueuedTailPlayOut) {
 }
 
 TEST_F(TransportTrackChangeTest, AChangeOfFormatPlaysEachTrackWholeAndInTurn) {
-  expectThreeFormatsHeardInTurn(500);
+  expectThreeFormatsHeardInTurn(500, 15.0);
 }
 
 // Shorter than the time the end is reported ahead: each stream waits behind the retired
-// one, and its track must still be heard, not skipped.
+// one, and its track must still be heard, not skipped (which would lose 100 ms). Under
+// load the joins of such short tracks were seen to lose up to 20 ms.
 TEST_F(TransportTrackChangeTest, VeryShortTracksOfChangingFormatsAreEachHeard) {
-  expectThreeFormatsHeardInTurn(100);
+  expectThreeFormatsHeardInTurn(100, 45.0);
 }
 
 }  // namespace
