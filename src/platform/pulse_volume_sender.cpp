@@ -36,11 +36,6 @@ void PulseVolumeSender::sendWaiting() {
   if (connection_.isReady()) start(call);
 }
 
-int PulseVolumeSender::unansweredCalls() {
-  forgetAnswered();
-  return static_cast<int>(unanswered_.size());
-}
-
 void PulseVolumeSender::start(const Call& call) {
   pa_operation* operation = call(connection_.context(), &PulseVolumeSender::onAnswered, this);
   if (operation == nullptr) return;

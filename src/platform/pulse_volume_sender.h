@@ -34,9 +34,7 @@ class PulseVolumeSender {
   bool send(Call call);
   // Sends the waiting call now, even with an earlier one unanswered.
   void sendWaiting();
-  // Calls sent and not yet answered (the bench checks that bursts coalesce).
-  int unansweredCalls();
-  // Calls started since construction.
+  // Calls started since construction (the bench checks that bursts coalesce).
   int callsStarted() const { return callsStarted_; }
 
  private:
