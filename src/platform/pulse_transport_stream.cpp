@@ -68,6 +68,22 @@ std::optional<pa_usec_t> unheardUs(pa_stream* stream) {
   return negative ? 0 : latency;
 }
 
+// The same from the server's last report alone, counting the time since only while the
+// stream plays. The end is timed by this: libpulse's interpolated clock
+// runs on while a new stream waits corked behind the retired one and only comes back to
+// the truth some time after the stream starts, which would report the end early.
+std::optional<pa_usec_t> reportedUnheardUs(pa_stream* stream) {
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+  if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) return std::nullopt;
+  const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+  const pa_usec_t written = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)), spec);
+  const pa_usec_t read = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->read_index, 0)), spec);
+  pa_usec_t heard = read > timing->sink_usec ? read - timing->sink_usec : 0;
+  // A stream just started may be reported not yet playing; it is, from then on.
+  if (timing->playing || !pa_stream_is_corked(stream)) heard += pa_timeval_age(&timing->timestamp);
+  return written > heard ? written - heard : 0;
+}
+
 }  // namespace
 
 bool PulseTransport::isLive(pa_stream* stream) {
@@ -229,7 +245,7 @@ void PulseTransport::onFileFed() {
 void PulseTransport::scheduleEnd() {
   connection_->stopTimer(endDue_);
   if (startWhenRetired_) return;  // its clock runs once it starts (startAfterRetired)
-  const std::optional<pa_usec_t> known = unheardUs(stream_);
+  const std::optional<pa_usec_t> known = reportedUnheardUs(stream_);
   if (!known) {  // just started or flushed: ask the server, then time it
     runAndForget(pa_stream_update_timing_info(stream_, &PulseTransport::onEndTiming, this));
     return;
@@ -336,8 +352,12 @@ void PulseTransport::startAfterRetired() {
   startWhenRetired_ = false;
   if (!isLive(stream_)) return;
   runAndForget(pa_stream_cork(stream_, 0, nullptr, nullptr));
-  refreshClock();
-  if (endPending_) scheduleEnd();  // timed while it waited: from now on its clock runs
+  // Its end is timed by the server's first report after the start.
+  if (endPending_) {
+    runAndForget(pa_stream_update_timing_info(stream_, &PulseTransport::onEndTiming, this));
+  } else {
+    refreshClock();
+  }
 }
 
 void PulseTransport::refreshClock() {

@@ -2,6 +2,8 @@
 // and plays it at once. Tracks of one format must follow without a gap on one stream;
 // a change of format must lose nothing of either track.
 
+#include <QTimer>
+
 #include "sound_fixture.h"
 
 namespace sonelka::testing {
@@ -125,6 +127,29 @@ TEST_F(TransportTrackChangeTest, CloseAfterTheEndLetsTheQueuedTailPlayOut) {
 
 TEST_F(TransportTrackChangeTest, AChangeOfFormatPlaysEachTrackWholeAndInTurn) {
   expectThreeFormatsHeardInTurn(500, 15.0);
+}
+
+// A stream that waited behind the retired one must not count the wait as played: its
+// position starts when its track is heard, so the time label and the next end are right.
+TEST_F(TransportTrackChangeTest, AfterAChangeOfFormatThePositionStartsWhenTheTrackIsHeard) {
+  ToneSpec floatMono48k;
+  floatMono48k.encoding = WaveEncoding::Float32;
+  floatMono48k.rate = 48000;
+  floatMono48k.channels = 1;
+  const QString first = track(QStringLiteral("first.wav"), {}, 1000, 440.0);
+  const QString second = track(QStringLiteral("second.wav"), floatMono48k, 1000, 660.0);
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(second.isEmpty());
+  constexpr int kSampleAfterMs = 400;
+  std::vector<qint64> positions;
+  QObject::connect(&transport, &platform::Transport::trackAudible, &transport, [&] {
+    QTimer::singleShot(kSampleAfterMs, &transport, [&] { positions.push_back(transport.position()); });
+  });
+  playInARow({first, second, first, second});
+  ASSERT_TRUE(waitForCompletions(4));
+  ASSERT_TRUE(pumpUntil([&] { return positions.size() == 3; }, kWaitMs));
+  for (const qint64 position : positions)
+    EXPECT_NEAR(position, kSampleAfterMs, 100.0) << ::testing::PrintToString(positions);
 }
 
 // Shorter than the time the end is reported ahead: each stream waits behind the retired
