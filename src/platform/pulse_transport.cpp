@@ -19,8 +19,9 @@
 // Track changes
 //   The context lives across Close/Open, and so does the stream while the next file has
 //   the same sample spec. The file is written well ahead (a long server buffer: few
-//   wake-ups); its end is reported by the stream's clock 200 ms before its last sample is
-//   heard, time for the player's next Open and Play to append behind it. An Open made
+//   wake-ups); its end is reported 200 ms before its last sample is heard, timed by the
+//   server's own last report of the stream (libpulse's interpolated clock runs on while a
+//   stream waits corked), time for the player's next Open and Play to append behind it. An Open made
 //   while that tail plays raises trackAudible when the tail has been heard, so what the
 //   player shows follows what is heard. A Close after the end keeps the tail; a play
 //   that is cut short (Stop, Close, Next, Open, a new Play, Prev) flushes what is queued.
