@@ -4,14 +4,13 @@
 
 #include "platform/file_system.h"
 #include "platform/program_facts.h"
+#include "playlist/drop_intake.h"
 
 namespace sonelka {
 
 namespace {
 
 const QString kPlay = QStringLiteral("--play");
-
-bool isWaveName(const QString& path) { return path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive); }
 
 }  // namespace
 
@@ -30,7 +29,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& workin
     const QString path = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
     if (platform::pathNameError(argument) != 0 || !platform::pathExists(path)) {
       result.complaints << QStringLiteral("見つかりません: ") + argument;
-    } else if (platform::isFolder(path) || (platform::isFile(path) && isWaveName(path))) {
+    } else if (platform::isFolder(path) || (platform::isFile(path) && isWavePath(path))) {
       result.paths << path;
     } else {
       result.complaints << QStringLiteral("WAVE ファイルでもフォルダでもありません: ") + argument;

@@ -4,8 +4,8 @@
 #include <QUrl>
 
 #include "app/program.h"
+#include "companion/popup_place.h"
 #include "options/option_store.h"
-#include "platform/file_system.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
@@ -26,12 +26,6 @@ QScrollBar* volumeBar(Program& program) {
   VolumeWindow* window = program.loadedForm<VolumeWindow>();
   if (window == nullptr || window->VolumeWindowLoading) return nullptr;
   return window->SCR_VOL;
-}
-
-QString titleOf(const QString& path) {
-  QString name = platform::fileNamePart(path);
-  if (name.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) name.chop(4);
-  return name;
 }
 
 }  // namespace
@@ -98,7 +92,7 @@ platform::MediaPlayerState ProgramMediaControls::state() const {
     default: state.status = platform::PlaybackStatus::Stopped; break;
   }
   state.trackPath = mci.fileName();
-  state.title = titleOf(state.trackPath);
+  state.title = popupText(state.trackPath);
   if (!program_.CurrentImagePath.isEmpty())
     state.pictureUrl = QUrl::fromLocalFile(program_.CurrentImagePath).toString(QUrl::FullyEncoded);
   state.lengthUs = mci.length() * kMicrosecondsPerMillisecond;

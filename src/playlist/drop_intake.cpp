@@ -15,11 +15,11 @@
 
 namespace sonelka {
 
-namespace {
-
 bool isWavePath(const QString& path) {
   return path.size() >= 4 && path.right(4).toUpper() == QStringLiteral(".WAV");
 }
+
+namespace {
 
 // The folder of a file path, without a trailing "/" unless it is the root.
 QString folderOf(const QString& path) {
