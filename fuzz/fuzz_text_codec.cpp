@@ -1,5 +1,6 @@
 // Any bytes as a text file: decoding must not fail, and what is decoded must survive
-// being written back in UTF-8 and read again.
+// being written back in UTF-8 and read again. As a user's text, it is written back in
+// its own encoding with every byte that could not be read, and never with U+FFFD for one.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (decodeLines(encodeLines(lines)) != lines) std::abort();
 
   encodeText(decoded.text, TextEncoding::Cp932, LineEnd::CrLf, &lossless);
+
+  const DecodedText user = decodeUserText(bytes);
+  const QByteArray back = encodeText(user.text, user.encoding, user.lineEnd, &lossless);
+  if (holdsKeptBytes(user.text) && back.isEmpty()) std::abort();
+  if (!bytes.contains("\xEF\xBF\xBD") && back.contains("\xEF\xBF\xBD")) std::abort();
+  decodeUserText(bytes, true);
   for (const int maxBytes : {0, 1, 2, 3, 254, static_cast<int>(size / 2)}) {
     const QByteArray cut = truncateUtf8(utf8, maxBytes);
     if (cut.size() > maxBytes || !utf8.startsWith(cut)) std::abort();

@@ -4,18 +4,6 @@ namespace sonelka {
 
 namespace {
 
-// A head cut inside a UTF-8 character would read as CP932; it ends before that character.
-QByteArray headForDecoding(const QByteArray& head, bool cut) {
-  if (!cut) return head;
-  for (int back = 1; back <= 3 && back <= head.size(); ++back) {
-    const auto byte = static_cast<unsigned char>(head[head.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;
-    const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > back ? head.left(head.size() - back) : head;
-  }
-  return head;
-}
-
 QString withoutTrailingSpaces(QString text) {
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1) == u' ') --end;
@@ -29,12 +17,25 @@ QString withoutLeadingSpaces(const QString& text) {
   return text.mid(start);
 }
 
+// The bytes less a final line end and then trailing spaces, when they read as exactly
+// text; else text written afresh.
+QByteArray unchangedBytesOf(const QByteArray& bytes, const CompanionText& loaded) {
+  QByteArray kept = bytes;
+  if (kept.endsWith("\r\n")) {
+    kept.chop(2);
+  } else if (kept.endsWith('\n') || kept.endsWith('\r')) {
+    kept.chop(1);
+  }
+  while (kept.endsWith(' ')) kept.chop(1);
+  if (platform::decodeTextAs(kept, loaded.encoding) == loaded.text) return kept;
+  return platform::encodeText(loaded.text, loaded.encoding, loaded.lineEnd);
+}
+
 }  // namespace
 
 CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize) {
   const bool cut = fileSize > head.size();
-  platform::DecodedText decoded = platform::decodeText(headForDecoding(head, cut));
-  if (cut && decoded.encoding == platform::TextEncoding::Cp932) decoded = platform::decodeText(head);
+  platform::DecodedText decoded = platform::decodeUserText(head, cut);
 
   CompanionText result;
   result.encoding = decoded.encoding;
@@ -48,6 +49,8 @@ CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize) {
     text.truncate(keep);
   }
   result.text = withoutTrailingSpaces(std::move(text));
+  // A file too large is never saved.
+  if (!result.tooLarge) result.unchangedBytes = unchangedBytesOf(head, result);
   return result;
 }
 

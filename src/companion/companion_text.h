@@ -20,11 +20,15 @@ struct CompanionText {
   platform::TextEncoding encoding = platform::TextEncoding::Utf8;
   platform::LineEnd lineEnd = platform::LineEnd::CrLf;
   bool tooLarge = false;
+  // What a save of the text as loaded writes: the file's own bytes less what the load
+  // dropped (the last line end, trailing spaces), so mixed line ends, characters with
+  // two codes and undecodable bytes all stay as they were.
+  QByteArray unchangedBytes;
 };
 
 // The text of a file whose first bytes are head and whose whole size is fileSize: the
 // line end after the last line dropped, cut to kCompanionTextLimit characters, trailing
-// spaces removed.
+// spaces removed. The text may be in any Japanese encoding.
 CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize);
 
 inline const QString kModifiedMarker = QStringLiteral(" :#Modify#:");

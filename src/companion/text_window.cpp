@@ -71,6 +71,8 @@ void TextWindow::putText(const QString& text) { text1->setPlainText(text); }
 void TextWindow::startNewFile() {
   encoding_ = platform::TextEncoding::Utf8;
   lineEnd_ = platform::LineEnd::CrLf;
+  savedText_.clear();
+  savedBytes_.clear();
   unreadable_ = false;
 }
 
@@ -125,6 +127,8 @@ void TextWindow::LoadCompanionText() {
   unreadable_ = false;
   selectAllOn_ = false;
   putText(loaded.text);
+  savedText_ = text();
+  savedBytes_ = loaded.unchangedBytes;
   ClearModifiedMarker();
   program_.TextModified = false;
 }
@@ -143,28 +147,52 @@ bool TextWindow::SaveCompanionText() {
                        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
-  const QString content = text();
-  bool lossless = true;
-  platform::TextEncoding encoding = encoding_;
-  QByteArray bytes = platform::encodeText(content, encoding, lineEnd_, &lossless);
-  if (!lossless && encoding == platform::TextEncoding::Cp932) {
-    encoding = platform::TextEncoding::Utf8;
-    bytes = platform::encodeText(content, encoding, lineEnd_);
-  }
-  const QString failure = platform::replaceUserFile(path, bytes);
+  const std::optional<SaveForm> form = formToSave(text());
+  if (!form) return false;
+  const QString failure = platform::replaceUserFile(path, form->bytes);
   if (!failure.isEmpty()) {
     dialogs.messageBox(QStringLiteral("「") + shownPath + QStringLiteral("」を保存できませんでした。\n") + failure,
                        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
-  if (encoding != encoding_) {
-    encoding_ = encoding;
-    dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(shownPath) +
-                           QStringLiteral("」には Shift_JIS で書けない文字があるため、UTF-8 で保存しました。"),
+  if (form->encoding != encoding_ && !form->userAsked) {
+    dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(shownPath) + QStringLiteral("」には ") +
+                           platform::encodingName(encoding_) +
+                           QStringLiteral(" で書けない文字があるため、UTF-8 で保存しました。"),
                        platform::MsgButtons::Ok, platform::MsgIcon::Information);
   }
+  encoding_ = form->encoding;
+  savedText_ = text();
+  savedBytes_ = form->bytes;
   ClearModifiedMarker();
   return true;
+}
+
+std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& content) {
+  if (content == savedText_) return SaveForm{savedBytes_, encoding_, false};
+  bool lossless = true;
+  QByteArray bytes = platform::encodeText(content, encoding_, lineEnd_, &lossless);
+  if (lossless || encoding_ == platform::TextEncoding::Utf8 || encoding_ == platform::TextEncoding::Utf8WithBom) {
+    return SaveForm{bytes, encoding_, false};
+  }
+  const bool ask = platform::holdsKeptBytes(content);
+  if (ask) {
+    // Bytes of another encoding cannot stand in a UTF-8 file; they go only on the user's word.
+    const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
+    const QString question = QStringLiteral("「") + name + QStringLiteral("」には ") + platform::encodingName(encoding_) +
+                             QStringLiteral(" で書けない文字があるため UTF-8 で保存しますが、読み取れなかったバイトは"
+                                            " UTF-8 では残せません。それらを除いて保存しますか");
+    if (program_.dialogs().messageBox(question, platform::MsgButtons::YesNo, platform::MsgIcon::Warning) !=
+        platform::MsgAnswer::Yes) {
+      return std::nullopt;
+    }
+    const int caret = text1->textCursor().position();
+    putText(platform::withoutKeptBytes(content));
+    QTextCursor cursor = text1->textCursor();
+    cursor.setPosition(std::min(caret, text1->document()->characterCount() - 1));
+    text1->setTextCursor(cursor);
+  }
+  return SaveForm{platform::encodeText(text(), platform::TextEncoding::Utf8, lineEnd_), platform::TextEncoding::Utf8, ask};
 }
 
 void TextWindow::ConfirmSaveText() {

@@ -2,6 +2,8 @@
 // The companion text window Txtlist: the current track's text, editable, with a caption
 // marker for unsaved changes. Closing it asks to save and only hides it.
 
+#include <optional>
+
 #include "companion/companion_text.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
@@ -50,6 +52,14 @@ class TextWindow : public platform::Form {
   void ClearModifiedMarker();
   void toggleSelectAll();
   void putText(const QString& text);
+  struct SaveForm {
+    QByteArray bytes;
+    platform::TextEncoding encoding;
+    bool userAsked;  // the user agreed to a change of encoding
+  };
+  // What a save of content writes, after asking when needed; nullopt when the user would
+  // rather not save.
+  std::optional<SaveForm> formToSave(const QString& content);
   // The companion file of a new text: UTF-8, CR LF.
   void startNewFile();
 
@@ -61,6 +71,10 @@ class TextWindow : public platform::Form {
   int savedPosition_ = 0;
   platform::TextEncoding encoding_ = platform::TextEncoding::Utf8;
   platform::LineEnd lineEnd_ = platform::LineEnd::CrLf;
+  // The box's text as loaded or last saved, and the file's bytes then: a save of that
+  // text writes those bytes.
+  QString savedText_;
+  QByteArray savedBytes_;
   // The file under CurrentTextPath could not be read; writing over it would lose it.
   bool unreadable_ = false;
 };

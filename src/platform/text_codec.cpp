@@ -2,17 +2,45 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <optional>
+#include <vector>
+
+#include "platform/encoding_guess.h"
 
 namespace sonelka::platform {
 
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-constexpr char kCp932Replacement = '?';
+constexpr char kUnheldReplacement = '?';
+// A byte no decoding could read is held as the lone low surrogate U+DC00 + byte, which
+// no decoded character can be (Python's "surrogateescape" does the same).
+constexpr char16_t kKeptByteBase = 0xDC00;
+
+// The Japanese encodings other than UTF-8, in the order that wins a tie: the Windows
+// code page first, as most old texts come from there.
+constexpr std::array kJapaneseEncodings = {TextEncoding::Cp932, TextEncoding::EucJp,
+                                           TextEncoding::ShiftJis2004, TextEncoding::EucJis2004};
+
+const char* iconvName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Cp932: return "CP932";
+    case TextEncoding::EucJp: return "EUC-JP";
+    case TextEncoding::EucJis2004: return "EUC-JISX0213";
+    case TextEncoding::ShiftJis2004: return "SHIFT_JISX0213";
+    case TextEncoding::Iso2022Jp: return "ISO-2022-JP";
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8WithBom: break;
+  }
+  return "UTF-8";
+}
+
+bool isUtf8(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithBom;
+}
 
 // One iconv conversion descriptor, closed on scope exit.
 class IconvHandle {
@@ -25,57 +53,85 @@ class IconvHandle {
   IconvHandle& operator=(const IconvHandle&) = delete;
   bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
   iconv_t get() const { return cd_; }
+  // Back to the initial shift state, as after a sequence that could not be converted.
+  void reset() const { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
  private:
   iconv_t cd_;
 };
 
-// Converts in with iconv; at each sequence the target cannot take or the source does
-// not hold, writes replacement and skips skipBytes(position) input bytes.
-template <typename SkipFn>
-QByteArray convert(const IconvHandle& cd, const QByteArray& in, const QByteArray& replacement,
-                   SkipFn skipBytes, bool* clean) {
-  QByteArray out;
-  if (!cd.valid()) {
-    *clean = false;
-    return out;
-  }
-  out.resize(in.size() * 2 + 16);
-  char* src = const_cast<char*>(in.constData());
-  size_t srcLeft = static_cast<size_t>(in.size());
-  size_t used = 0;
-  *clean = true;
-  while (srcLeft > 0) {
+// Converts from src on, appending to out, until the input ends or a sequence cannot be
+// converted. Returns 0, or EILSEQ / EINVAL (cut off at the end) with src at the sequence.
+int convertSome(const IconvHandle& cd, const char*& src, size_t& left, QByteArray& out) {
+  char* in = const_cast<char*>(src);
+  int error = 0;
+  while (left > 0) {
+    const qsizetype used = out.size();
+    out.resize(used + static_cast<qsizetype>(left) * 4 + 16);
     char* dst = out.data() + used;
-    size_t dstLeft = static_cast<size_t>(out.size()) - used;
-    const size_t result = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
-    used = static_cast<size_t>(dst - out.data());
+    size_t room = static_cast<size_t>(out.size() - used);
+    const size_t result = iconv(cd.get(), &in, &left, &dst, &room);
+    out.truncate(dst - out.data());
     if (result != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
+    if (errno != E2BIG) {
+      error = errno;
+      break;
     }
-    // EILSEQ (a sequence it cannot convert) or EINVAL (cut off at the end).
-    *clean = false;
-    out.resize(qMax<qsizetype>(out.size(), static_cast<qsizetype>(used) + replacement.size()));
-    std::copy(replacement.begin(), replacement.end(), out.data() + used);
-    used += static_cast<size_t>(replacement.size());
-    const size_t skip = qMin(srcLeft, skipBytes(src, srcLeft));
-    src += skip;
-    srcLeft -= skip;
-    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
   }
-  out.resize(static_cast<qsizetype>(used));
-  return out;
+  src = in;
+  return error;
 }
 
-QString decodeCp932(const QByteArray& bytes) {
-  const IconvHandle cd("UTF-8", "CP932");
-  bool clean = true;
-  // A bad byte is replaced alone, so the byte after it gets its own chance.
-  const QByteArray utf8 = convert(cd, bytes, QByteArray("\xEF\xBF\xBD"),
-                                  [](const char*, size_t) { return size_t{1}; }, &clean);
-  return QString::fromUtf8(utf8);
+// Writes what a stateful conversion still holds: the shift back to ASCII, a character
+// kept back in case a combining mark follows.
+void finishConversion(const IconvHandle& cd, QByteArray& out) {
+  constexpr qsizetype kRoom = 16;
+  const qsizetype used = out.size();
+  out.resize(used + kRoom);
+  char* dst = out.data() + used;
+  size_t room = kRoom;
+  iconv(cd.get(), nullptr, nullptr, &dst, &room);
+  out.truncate(dst - out.data());
+}
+
+QChar keptByte(char byte) { return QChar(static_cast<char16_t>(kKeptByteBase + static_cast<unsigned char>(byte))); }
+
+bool isKeptByte(QStringView text, qsizetype at) {
+  const char16_t c = text.at(at).unicode();
+  return c >= kKeptByteBase && c <= kKeptByteBase + 0xFF && (at == 0 || !text.at(at - 1).isHighSurrogate());
+}
+
+struct Decoding {
+  QString text;
+  qsizetype keptBytes = 0;  // bytes that could not be decoded
+};
+
+// bytes in encoding, each byte that cannot be decoded kept; cutShort leaves out a
+// character cut off at the end.
+Decoding decodeWith(TextEncoding encoding, QByteArrayView bytes, bool cutShort) {
+  Decoding result;
+  const IconvHandle cd("UTF-8", iconvName(encoding));
+  if (!cd.valid()) {
+    for (const char byte : bytes) result.text += keptByte(byte);
+    result.keptBytes = bytes.size();
+    return result;
+  }
+  const char* src = bytes.data();
+  size_t left = static_cast<size_t>(bytes.size());
+  QByteArray utf8;
+  while (const int error = convertSome(cd, src, left, utf8)) {
+    if (error == EINVAL && cutShort) break;
+    result.text += QString::fromUtf8(utf8);
+    utf8.clear();
+    result.text += keptByte(*src);
+    ++result.keptBytes;
+    ++src;
+    --left;
+    cd.reset();
+  }
+  finishConversion(cd, utf8);
+  result.text += QString::fromUtf8(utf8);
+  return result;
 }
 
 size_t utf8SequenceLength(unsigned char lead) {
@@ -85,18 +141,60 @@ size_t utf8SequenceLength(unsigned char lead) {
   return 1;
 }
 
-QByteArray encodeCp932(const QString& text, bool* lossless) {
-  const IconvHandle cd("CP932", "UTF-8");
+// Appends run (no kept bytes in it) in encoding; clears *held when a character of it
+// cannot be written or would read back as another.
+void encodeRun(QStringView run, TextEncoding encoding, QByteArray& out, bool* held) {
+  if (run.isEmpty()) return;
+  if (isUtf8(encoding)) {
+    QStringEncoder utf8(QStringConverter::Utf8);
+    out += utf8.encode(run);
+    if (utf8.hasError()) *held = false;  // lone surrogates
+    return;
+  }
+  const IconvHandle cd(iconvName(encoding), "UTF-8");
+  const QByteArray utf8 = run.toUtf8();
+  QByteArray bytes;
+  if (!cd.valid()) {
+    *held = false;
+    return;
+  }
+  const char* src = utf8.constData();
+  size_t left = static_cast<size_t>(utf8.size());
   bool clean = true;
-  QByteArray bytes = convert(
-      cd, text.toUtf8(), QByteArray(1, kCp932Replacement),
-      [](const char* at, size_t) { return utf8SequenceLength(static_cast<unsigned char>(*at)); },
-      &clean);
-  // iconv maps some characters to a look-alike (U+00A5 to 0x5C, U+301C to 0x8160);
-  // only a text that comes back unchanged was held exactly.
-  if (clean) clean = decodeCp932(bytes) == text;
-  if (lossless != nullptr && !clean) *lossless = false;
-  return bytes;
+  while (convertSome(cd, src, left, bytes) != 0) {
+    clean = false;
+    bytes += kUnheldReplacement;
+    const size_t skip = qMin(left, utf8SequenceLength(static_cast<unsigned char>(*src)));
+    src += skip;
+    left -= skip;
+    cd.reset();
+  }
+  finishConversion(cd, bytes);
+  // iconv maps some characters to a look-alike (U+00A5 to 0x5C in CP932, U+301C to
+  // 0x8160); only a run that reads back unchanged was held exactly.
+  if (!clean || decodeWith(encoding, bytes, false).text != run) *held = false;
+  out += bytes;
+}
+
+std::optional<QString> validUtf8(QByteArrayView bytes, bool cutShort) {
+  // Stateless: a sequence cut off at the end is an error, not something to wait for.
+  QStringDecoder utf8(QStringConverter::Utf8,
+                      cutShort ? QStringConverter::Flag::ConvertInitialBom
+                               : QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError()) return std::nullopt;
+  return text;
+}
+
+// A 7-bit text that switches to a set of ISO-2022-JP and reads as ISO-2022-JP throughout.
+std::optional<QString> iso2022Jp(QByteArrayView bytes, bool cutShort) {
+  if (!bytes.contains("\x1B$@") && !bytes.contains("\x1B$B") && !bytes.contains("\x1B(J")) return std::nullopt;
+  for (const char byte : bytes) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return std::nullopt;
+  }
+  Decoding decoded = decodeWith(TextEncoding::Iso2022Jp, bytes, cutShort);
+  if (decoded.keptBytes > 0) return std::nullopt;
+  return std::move(decoded.text);
 }
 
 // Turns CR LF, lone CR and lone LF into '\n'; returns the first kind met.
@@ -121,9 +219,17 @@ LineEnd normaliseLineEnds(QString& text) {
   return first.value_or(LineEnd::CrLf);
 }
 
+DecodedText normalised(QString text, TextEncoding encoding) {
+  DecodedText decoded;
+  decoded.text = std::move(text);
+  decoded.encoding = encoding;
+  decoded.lineEnd = normaliseLineEnds(decoded.text);
+  return decoded;
+}
+
 // Reading drops one leading BOM; a text that itself begins with U+FEFF is written
 // after a BOM so that it reads back whole.
-bool startsWithBomCharacter(const QString& text) { return text.startsWith(QChar(0xFEFF)); }
+bool startsWithBomCharacter(QStringView text) { return text.startsWith(QChar(0xFEFF)); }
 
 QString lineEndText(LineEnd lineEnd) {
   switch (lineEnd) {
@@ -140,21 +246,52 @@ QString lineEndText(LineEnd lineEnd) {
 }  // namespace
 
 DecodedText decodeText(const QByteArray& bytes) {
-  DecodedText decoded;
   const bool hasBom = bytes.startsWith(kUtf8Bom);
   const QByteArrayView body = hasBom ? QByteArrayView(bytes).sliced(kUtf8Bom.size()) : bytes;
-  // Stateless: a sequence cut off at the end is an error, not something to wait for.
-  QStringDecoder utf8(QStringConverter::Utf8,
-                      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-  decoded.text = utf8.decode(body);
-  if (!utf8.hasError()) {
-    decoded.encoding = hasBom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
-  } else {
-    decoded.text = decodeCp932(bytes);
-    decoded.encoding = TextEncoding::Cp932;
+  if (std::optional<QString> utf8 = validUtf8(body, false)) {
+    return normalised(std::move(*utf8), hasBom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8);
   }
-  decoded.lineEnd = normaliseLineEnds(decoded.text);
-  return decoded;
+  QString text = decodeWith(TextEncoding::Cp932, bytes, false).text;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (isKeptByte(text, i)) text[i] = QChar::ReplacementCharacter;
+  }
+  return normalised(std::move(text), TextEncoding::Cp932);
+}
+
+DecodedText decodeUserText(const QByteArray& bytes, bool cutShort) {
+  const bool hasBom = bytes.startsWith(kUtf8Bom);
+  if (hasBom) {
+    if (std::optional<QString> utf8 = validUtf8(QByteArrayView(bytes).sliced(kUtf8Bom.size()), cutShort)) {
+      return normalised(std::move(*utf8), TextEncoding::Utf8WithBom);
+    }
+  }
+  if (std::optional<QString> jis = iso2022Jp(bytes, cutShort)) return normalised(std::move(*jis), TextEncoding::Iso2022Jp);
+  if (std::optional<QString> utf8 = validUtf8(bytes, cutShort)) return normalised(std::move(*utf8), TextEncoding::Utf8);
+
+  // The readings with the fewest bytes left undecoded (none, for a text valid in them).
+  std::vector<Reading> readings;
+  qsizetype fewest = bytes.size() + 1;
+  const auto consider = [&](TextEncoding encoding) {
+    Decoding decoded = decodeWith(encoding, bytes, cutShort);
+    if (decoded.keptBytes > fewest) return;
+    if (decoded.keptBytes < fewest) readings.clear();
+    fewest = decoded.keptBytes;
+    readings.push_back({encoding, std::move(decoded.text)});
+  };
+  for (const TextEncoding encoding : kJapaneseEncodings) consider(encoding);
+  // Broken UTF-8 may still be UTF-8 with a few bad bytes.
+  if (fewest > 0) consider(TextEncoding::Utf8);
+  Reading& chosen = readings[static_cast<size_t>(chooseReading(bytes, readings))];
+  return normalised(std::move(chosen.text), chosen.encoding);
+}
+
+QString decodeTextAs(const QByteArray& bytes, TextEncoding encoding) {
+  QByteArrayView body = bytes;
+  if (encoding == TextEncoding::Utf8WithBom && body.startsWith(kUtf8Bom)) body = body.sliced(kUtf8Bom.size());
+  if (isUtf8(encoding)) {
+    if (std::optional<QString> utf8 = validUtf8(body, false)) return normalised(std::move(*utf8), encoding).text;
+  }
+  return normalised(decodeWith(encoding, body, false).text, encoding).text;
 }
 
 QStringList decodeLines(const QByteArray& bytes) {
@@ -167,20 +304,53 @@ QStringList decodeLines(const QByteArray& bytes) {
 
 QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd,
                       bool* lossless) {
-  if (lossless != nullptr) *lossless = true;
   QString withLineEnds = text;
   if (lineEnd != LineEnd::Lf) withLineEnds.replace(u'\n', lineEndText(lineEnd));
-  if (encoding == TextEncoding::Cp932) return encodeCp932(withLineEnds, lossless);
-
-  QStringEncoder utf8(QStringConverter::Utf8);
-  QByteArray bytes = utf8.encode(withLineEnds);
-  if (utf8.hasError() && lossless != nullptr) *lossless = false;  // lone surrogates
-  if (encoding == TextEncoding::Utf8WithBom || startsWithBomCharacter(text)) {
-    bytes.prepend(kUtf8Bom);
+  bool held = true;
+  QByteArray bytes;
+  if (encoding == TextEncoding::Utf8WithBom || (isUtf8(encoding) && startsWithBomCharacter(text))) {
+    bytes = kUtf8Bom;
   }
+  qsizetype runStart = 0;
+  for (qsizetype i = 0; i <= withLineEnds.size(); ++i) {
+    const bool end = i == withLineEnds.size();
+    if (!end && !isKeptByte(withLineEnds, i)) continue;
+    encodeRun(QStringView(withLineEnds).sliced(runStart, i - runStart), encoding, bytes, &held);
+    if (!end) bytes += static_cast<char>(withLineEnds.at(i).unicode() - kKeptByteBase);
+    runStart = i + 1;
+  }
+  if (lossless != nullptr) *lossless = held;
   return bytes;
 }
 
+bool holdsKeptBytes(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (isKeptByte(text, i)) return true;
+  }
+  return false;
+}
+
+QString withoutKeptBytes(QStringView text) {
+  QString result;
+  result.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!isKeptByte(text, i)) result += text.at(i);
+  }
+  return result;
+}
+
+QString encodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Cp932: return QStringLiteral("Shift_JIS");
+    case TextEncoding::EucJp: return QStringLiteral("EUC-JP");
+    case TextEncoding::EucJis2004: return QStringLiteral("EUC-JIS-2004");
+    case TextEncoding::ShiftJis2004: return QStringLiteral("Shift_JIS-2004");
+    case TextEncoding::Iso2022Jp: return QStringLiteral("ISO-2022-JP");
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8WithBom: break;
+  }
+  return QStringLiteral("UTF-8");
+}
 QByteArray encodeLines(const QStringList& lines) {
   QByteArray bytes;
   if (!lines.isEmpty() && startsWithBomCharacter(lines.first())) bytes = kUtf8Bom;

@@ -1,6 +1,8 @@
 #pragma once
-// Text files as the program meets them: UTF-8 (with or without BOM) when the bytes are
-// valid UTF-8, otherwise CP932. CR LF, lone CR and lone LF each end a line.
+// Text files as the program meets them. Its own files (settings, history, selections)
+// are UTF-8 (with or without BOM) when the bytes are valid UTF-8, otherwise CP932. A text
+// of the user's (a companion text) may be in any Japanese encoding and is written back
+// in the one it was read in. CR LF, lone CR and lone LF each end a line.
 
 #include <QByteArray>
 #include <QString>
@@ -8,7 +10,7 @@
 
 namespace sonelka::platform {
 
-enum class TextEncoding { Utf8, Utf8WithBom, Cp932 };
+enum class TextEncoding { Utf8, Utf8WithBom, Cp932, EucJp, EucJis2004, ShiftJis2004, Iso2022Jp };
 enum class LineEnd { CrLf, Lf, Cr };
 
 struct DecodedText {
@@ -17,15 +19,34 @@ struct DecodedText {
   LineEnd lineEnd = LineEnd::CrLf;  // the first line end met; CR LF when there is none
 };
 
+// A file of the program's own: UTF-8 when valid, else CP932 with U+FFFD for bad bytes.
 DecodedText decodeText(const QByteArray& bytes);
+
+// A text of the user's: UTF-8 when valid (a 7-bit text whose escapes read as ISO-2022-JP
+// is ISO-2022-JP), else the Japanese encoding it is valid in, a detector and then the
+// likelier Japanese reading deciding between several. A byte that could not be decoded
+// stays in the text as a kept byte, written back as it was. cutShort: bytes are the head
+// of a longer file, and a character cut off at their end is left out.
+DecodedText decodeUserText(const QByteArray& bytes, bool cutShort = false);
+
+// bytes read in a known encoding, kept bytes as in decodeUserText; a UTF-8 BOM is dropped.
+QString decodeTextAs(const QByteArray& bytes, TextEncoding encoding);
 
 // The lines of the bytes; a final line end does not start another (empty) line.
 QStringList decodeLines(const QByteArray& bytes);
 
-// text with '\n' line ends, written in encoding with lineEnd. When the encoding cannot
-// hold a character, *lossless (if given) becomes false and the character is replaced.
+// text with '\n' line ends, written in encoding with lineEnd; kept bytes are written as
+// they were. When the encoding cannot hold a character, *lossless (if given) becomes
+// false and the character is replaced.
 QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd,
                       bool* lossless = nullptr);
+
+// Whether text holds bytes that could not be decoded when it was read; text without them.
+bool holdsKeptBytes(QStringView text);
+QString withoutKeptBytes(QStringView text);
+
+// The encoding's usual name, for the user.
+QString encodingName(TextEncoding encoding);
 
 // Each line followed by CR LF, in UTF-8: the form of the program's own text files.
 QByteArray encodeLines(const QStringList& lines);

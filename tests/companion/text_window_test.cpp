@@ -120,19 +120,95 @@ TEST(TextWindow, AnUnchangedSaveWritesTheBytesItRead) {
   const struct {
     const char* name;
     QByteArray bytes;
+    QString shown;
+    QByteArray written;  // the bytes less the last line end and trailing spaces
   } cases[] = {
-      {"CP932, CR LF", kJapaneseCp932 + "\r\n" + kLyricsCp932},
-      {"UTF-8, LF", "first\nsecond \xE6\xAD\x8C"},
-      {"UTF-8 with BOM, CR", "\xEF\xBB\xBFone\rtwo"},
-      {"blank lines in the middle", "a\r\n\r\n\r\nb"},
+      {"CP932, CR LF", kJapaneseCp932 + "\r\n" + kLyricsCp932, u"日本語のテキスト\n歌詞"_s, {}},
+      {"UTF-8, LF", "first\nsecond \xE6\xAD\x8C", u"first\nsecond 歌"_s, {}},
+      {"UTF-8 with BOM, CR", "\xEF\xBB\xBFone\rtwo", u"one\ntwo"_s, {}},
+      {"blank lines in the middle", "a\r\n\r\n\r\nb", u"a\n\n\nb"_s, {}},
+      {"mixed line ends", "a\r\nb\nc\rd\r\n", u"a\nb\nc\nd"_s, "a\r\nb\nc\rd"},
+      {"trailing spaces after the last line end", "a  \r\nb  \r\n", u"a  \nb"_s, "a  \r\nb"},
+      // "夜の歌詞です。" / "二行目：ｶﾅと丂", half-width kana and a JIS X 0212 kanji among them.
+      {"EUC-JP",
+       "\xCC\xEB\xA4\xCE\xB2\xCE\xBB\xEC\xA4\xC7\xA4\xB9\xA1\xA3\r\n"
+       "\xC6\xF3\xB9\xD4\xCC\xDC\xA1\xA7\x8E\xB6\x8E\xC5\xA4\xC8\x8F\xB0\xA1\r\n",
+       u"夜の歌詞です。\n二行目：ｶﾅと丂"_s,
+       "\xCC\xEB\xA4\xCE\xB2\xCE\xBB\xEC\xA4\xC7\xA4\xB9\xA1\xA3\r\n"
+       "\xC6\xF3\xB9\xD4\xCC\xDC\xA1\xA7\x8E\xB6\x8E\xC5\xA4\xC8\x8F\xB0\xA1"},
+      {"EUC-JIS-2004", "\xAE\xA1\xA4\xCB\xB2\xCE\xA4\xA6", u"俱に歌う"_s, {}},
+      {"Shift_JIS-2004", "\x87\x9F\x82\xC9\x89\xCC\x82\xA4 \x82\xF5", u"俱に歌う か\u309A"_s, {}},
+      {"ISO-2022-JP", "\x1B$BLk$N2N;l\x1B(B\r\n\x1B$BFs9TL\\\x1B(B\r\n", u"夜の歌詞\n二行目"_s,
+       "\x1B$BLk$N2N;l\x1B(B\r\n\x1B$BFs9TL\\\x1B(B"},
+      {"ISO-2022-JP with JIS X 0201 Roman", "\x1B$B2N\x1B(Jyen", u"歌yen"_s, {}},
+      // NEC-selected IBM rows, which iconv would write with their IBM codes.
+      {"CP932 with two codes for one character", "\x87\x40\xED\x40", u"①纊"_s, {}},
+      {"CP932 with a byte it does not hold", "\x89\xCC\x80\x8E\x8C", u"歌"_s + QChar(0xDC80) + u"詞"_s, {}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, row.bytes}});
     music.start();
+    EXPECT_EQ(music.text().text(), row.shown);
     music.key(Qt::Key_S);
-    EXPECT_EQ(music.read(u"Song.txt"_s), row.bytes);
+    EXPECT_EQ(music.read(u"Song.txt"_s), row.written.isNull() ? row.bytes : row.written);
     EXPECT_TRUE(boxTexts(music).isEmpty());
+  }
+}
+
+TEST(TextWindow, AnEditedTextIsSavedBackInItsOwnEncoding) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QByteArray written;  // after "夜" is typed at the end
+  } cases[] = {
+      {"EUC-JP", "\xB2\xCE\xBB\xEC\r\n", "\xB2\xCE\xBB\xEC\xCC\xEB"},
+      {"EUC-JIS-2004", "\xAE\xA1\r\n", "\xAE\xA1\xCC\xEB"},
+      {"Shift_JIS-2004", "\x87\x9F\n", "\x87\x9F\x96\xE9"},
+      {"ISO-2022-JP", "\x1B$B2N;l\x1B(B\r\n", "\x1B$B2N;lLk\x1B(B"},
+      // The byte no encoding holds stays where it was.
+      {"CP932 with a byte it does not hold", "\x89\xCC\x80\x8E\x8C", "\x89\xCC\x80\x8E\x8C\x96\xE9"},
+      {"UTF-8 with a byte it does not hold", "\xE6\xAD\x8C\xFF", "\xE6\xAD\x8C\xFF\xE5\xA4\x9C"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, row.bytes}});
+    music.start();
+    music.caretToEnd();
+    music.type(u"夜"_s);
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.txt"_s), row.written);
+    EXPECT_TRUE(boxTexts(music).isEmpty());
+    EXPECT_FALSE(music.program().TextModified);
+  }
+}
+
+TEST(TextWindow, UnreadableBytesGoOnlyWhenTheUserSaysSo) {
+  // CP932 "歌", a byte CP932 does not hold, "詞"; an emoji sends the text to UTF-8.
+  const QByteArray bytes("\x89\xCC\x80\x8E\x8C");
+  const struct {
+    const char* name;
+    MsgAnswer answer;
+    QByteArray fileAfter;
+    QString textAfter;
+  } cases[] = {
+      {"no keeps the file and the text", MsgAnswer::No, bytes, u"歌"_s + QChar(0xDC80) + u"詞😀"_s},
+      {"yes saves without them", MsgAnswer::Yes, u"歌詞😀"_s.toUtf8(), u"歌詞😀"_s},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, bytes}});
+    music.fixture.answers = {row.answer};
+    music.start();
+    music.caretToEnd();
+    music.text().text1->insertPlainText(u"😀"_s);
+    music.key(Qt::Key_S);
+    ASSERT_EQ(boxTexts(music).size(), 1);
+    EXPECT_TRUE(boxTexts(music)[0].contains(u"読み取れなかったバイト"_s)) << boxTexts(music)[0].toStdString();
+    EXPECT_EQ(music.dialogs().shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(music.read(u"Song.txt"_s), row.fileAfter);
+    EXPECT_EQ(music.text().text(), row.textAfter);
+    EXPECT_FALSE(music.read(u"Song.txt"_s).contains("\xEF\xBF\xBD"));  // never U+FFFD
   }
 }
 

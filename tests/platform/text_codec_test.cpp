@@ -167,6 +167,118 @@ TEST(TextCodecTest, Cp932ReportsCharactersItCannotHold) {
   }
 }
 
+// A lone low surrogate U+DC00 + byte: a byte kept as it was because it could not be read.
+QString keptByte(unsigned char byte) { return QString(QChar(static_cast<char16_t>(0xDC00 + byte))); }
+
+TEST(TextCodecTest, AUserTextIsReadInTheJapaneseEncodingItIsWrittenIn) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+    TextEncoding encoding;
+    QByteArray writtenAgain = {};  // what writing the text gives, when not the bytes read
+  };
+  const Row rows[] = {
+      // "é" reads as ﾃｩ in CP932 and as a kanji in EUC-JP too.
+      {"valid_utf8_wins", bytesOf("caf\xC3\xA9"), QStringLiteral("café"), TextEncoding::Utf8},
+      {"utf8_with_bom", bytesOf("\xEF\xBB\xBF\xE6\xAD\x8C"), QStringLiteral("歌"), TextEncoding::Utf8WithBom},
+      {"cp932", bytesOf("\x89\xCC\x8E\x8C\x82\xC5\x82\xB7"), QStringLiteral("歌詞です"), TextEncoding::Cp932},
+      {"euc_jp", bytesOf("\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF\xA1\xA2\xC0\xA4\xB3\xA6"),
+       QStringLiteral("こんにちは、世界"), TextEncoding::EucJp},
+      {"euc_jp_jis_x_0212", bytesOf("\xB2\xCE\x8F\xB0\xA1"), QStringLiteral("歌丂"), TextEncoding::EucJp},
+      {"euc_jis_2004", bytesOf("\xAE\xA1\xA4\xCB\xB2\xCE\xA4\xA6"), QStringLiteral("俱に歌う"),
+       TextEncoding::EucJis2004},
+      {"shift_jis_2004", bytesOf("\x87\x9F\x82\xC9\x89\xCC\x82\xA4"), QStringLiteral("俱に歌う"),
+       TextEncoding::ShiftJis2004},
+      {"shift_jis_2004_combining_kana", bytesOf("\x82\xF5"), QStringLiteral("か\u309A"), TextEncoding::ShiftJis2004},
+      {"iso_2022_jp", bytesOf("\x1B$BLk$N2N;l\x1B(B\r\n"), QStringLiteral("夜の歌詞\n"), TextEncoding::Iso2022Jp},
+      {"iso_2022_jp_roman", bytesOf("\x1B(Jyen\x1B(B"), QStringLiteral("yen"), TextEncoding::Iso2022Jp, bytesOf("yen")},
+      {"stray_escape_is_utf8", bytesOf("\x1B[1mbold"), QStringLiteral("\x1B[1mbold"), TextEncoding::Utf8},
+      // Short texts valid in several encodings.
+      {"ambiguous_hiragana_reads_as_euc_jp", bytesOf("\xA4\xA2"), QStringLiteral("あ"), TextEncoding::EucJp},
+      {"ambiguous_katakana_reads_as_euc_jp", bytesOf("\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8"),
+       QStringLiteral("テキスト"), TextEncoding::EucJp},
+      {"ambiguous_half_width_kana_stays_cp932", bytesOf("\xB6\xC5"), QStringLiteral("ｶﾅ"), TextEncoding::Cp932},
+      {"cp932_before_shift_jis_2004", bytesOf("\x82\xA0"), QStringLiteral("あ"), TextEncoding::Cp932},
+      {"cp932_keeps_the_backslash", bytesOf("C:\\\x89\xB9\x8A\x79"), QStringLiteral("C:\\音楽"), TextEncoding::Cp932},
+      {"cp932_nec_rows", bytesOf("\x87\x40\xED\x40"), QStringLiteral("①纊"), TextEncoding::Cp932,
+       bytesOf("\x87\x40\xFA\x5C")},  // the IBM code of the character
+      // Valid nowhere: the fewest bytes left unread.
+      {"cp932_with_a_bad_byte", bytesOf("\x89\xCC\x80\x8E\x8C"), u"歌"_qs + keptByte(0x80) + u"詞"_qs,
+       TextEncoding::Cp932},
+      {"utf8_with_a_bad_byte", bytesOf("\xE6\xAD\x8C\xE8\xA9\x9E\xFF"), u"歌詞"_qs + keptByte(0xFF),
+       TextEncoding::Utf8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DecodedText decoded = decodeUserText(row.bytes);
+    EXPECT_EQ(decoded.text, row.text);
+    EXPECT_EQ(decoded.encoding, row.encoding);
+    bool lossless = false;
+    const QByteArray again = encodeText(decoded.text, decoded.encoding, decoded.lineEnd, &lossless);
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(decodeTextAs(again, row.encoding), row.text);
+    EXPECT_EQ(again, row.writtenAgain.isNull() ? row.bytes : row.writtenAgain);
+  }
+}
+
+TEST(TextCodecTest, AHeadCutInsideACharacterReadsInItsOwnEncoding) {
+  struct Row {
+    const char* name;
+    QByteArray head;
+    QString text;
+    TextEncoding encoding;
+  };
+  const Row rows[] = {
+      {"utf8", bytesOf("\xE6\xAD\x8C\xE6\xAD"), QStringLiteral("歌"), TextEncoding::Utf8},
+      {"euc_jp", bytesOf("\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4"), QStringLiteral("こんにち"), TextEncoding::EucJp},
+      {"cp932", bytesOf("\x82\xB1\x82\xF1\x82\xC9\x82"), QStringLiteral("こんに"), TextEncoding::Cp932},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DecodedText decoded = decodeUserText(row.head, true);
+    EXPECT_EQ(decoded.text, row.text);
+    EXPECT_EQ(decoded.encoding, row.encoding);
+  }
+}
+
+TEST(TextCodecTest, KeptBytesAreWrittenBackWhereTheyStand) {
+  const QString text = u"歌"_qs + keptByte(0xFF) + u"詞\n"_qs + keptByte(0xFD);
+  ASSERT_TRUE(holdsKeptBytes(text));
+  for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::EucJp, TextEncoding::Iso2022Jp, TextEncoding::Utf8}) {
+    SCOPED_TRACE(encodingName(encoding).toStdString());
+    const QByteArray bytes = encodeText(text, encoding, LineEnd::CrLf);
+    EXPECT_EQ(bytes.count('\xFF'), 1);
+    EXPECT_TRUE(bytes.endsWith("\r\n\xFD"));
+    EXPECT_FALSE(bytes.contains("\xEF\xBF\xBD"));  // no U+FFFD
+    EXPECT_EQ(decodeTextAs(bytes, encoding), text);
+  }
+  // A character of a pair outside the basic plane is no kept byte (U+2000B is D840 DC0B).
+  EXPECT_FALSE(holdsKeptBytes(u"\U0002000B"_qs));
+  EXPECT_EQ(withoutKeptBytes(text), u"歌詞\n"_qs);
+}
+
+TEST(TextCodecTest, EachJapaneseEncodingReportsCharactersItCannotHold) {
+  struct Row {
+    const char* name;
+    TextEncoding encoding;
+    QString text;
+  };
+  const Row rows[] = {
+      {"euc_jp_emoji", TextEncoding::EucJp, QStringLiteral("a\U0001F3B5")},
+      {"euc_jp_hangul", TextEncoding::EucJp, QStringLiteral("\uD55C")},
+      {"iso_2022_jp_half_width_kana", TextEncoding::Iso2022Jp, QStringLiteral("ｶﾅ")},
+      {"shift_jis_2004_emoji", TextEncoding::ShiftJis2004, QStringLiteral("\U0001F3B5")},
+      {"euc_jis_2004_hangul", TextEncoding::EucJis2004, QStringLiteral("\uD55C")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool lossless = true;
+    encodeText(row.text, row.encoding, LineEnd::CrLf, &lossless);
+    EXPECT_FALSE(lossless);
+  }
+}
+
 TEST(TextCodecTest, EncodeLinesEndsEveryLineWithCrLfInUtf8) {
   EXPECT_EQ(encodeLines({QStringLiteral("a"), QString(), QStringLiteral("曲")}),
             bytesOf("a\r\n\r\n\xE6\x9B\xB2\r\n"));
