@@ -73,6 +73,7 @@ void TextWindow::startNewFile() {
   lineEnd_ = platform::LineEnd::CrLf;
   savedText_.clear();
   savedBytes_.clear();
+  fileIdentity_ = {};
   unreadable_ = false;
 }
 
@@ -129,6 +130,7 @@ void TextWindow::LoadCompanionText() {
   putText(loaded.text);
   savedText_ = text();
   savedBytes_ = loaded.unchangedBytes;
+  fileIdentity_ = file->identity;
   ClearModifiedMarker();
   program_.TextModified = false;
 }
@@ -149,7 +151,7 @@ bool TextWindow::SaveCompanionText() {
   }
   const std::optional<SaveForm> form = formToSave(text());
   if (!form) return false;
-  const QString failure = platform::replaceUserFile(path, form->bytes);
+  const QString failure = platform::replaceUserFile(path, form->bytes, fileIdentity_);
   if (!failure.isEmpty()) {
     dialogs.messageBox(QStringLiteral("「") + shownPath + QStringLiteral("」を保存できませんでした。\n") + failure,
                        platform::MsgButtons::Ok, platform::MsgIcon::Warning);

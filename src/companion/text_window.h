@@ -6,6 +6,7 @@
 
 #include "companion/companion_text.h"
 #include "platform/toolkit/form.h"
+#include "platform/safe_file.h"
 #include "platform/toolkit/placement.h"
 
 class QPlainTextEdit;
@@ -75,6 +76,8 @@ class TextWindow : public platform::Form {
   // text writes those bytes.
   QString savedText_;
   QByteArray savedBytes_;
+  // What CurrentTextPath named at the load or the last save; a save replaces that file only.
+  platform::FileIdentity fileIdentity_;
   // The file under CurrentTextPath could not be read; writing over it would lose it.
   bool unreadable_ = false;
 };

@@ -127,6 +127,52 @@ std::optional<QByteArray> followLinks(QByteArray path) {
   return std::nullopt;
 }
 
+// Replaces name in the folder open as folderFd; *written (if given) gets the new file's
+// status.
+bool replaceEntry(int folderFd, const QByteArray& name, const QByteArray& data, struct stat* written) {
+  struct stat old;
+  mode_t mode = 0666 & ~currentUmask();
+  const bool existed = ::fstatat(folderFd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (existed) {
+    // Links, folders, FIFOs and devices are not ours to replace.
+    if (!S_ISREG(old.st_mode)) {
+      errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if (isReadOnly(folderFd, name, old)) {
+      errno = EACCES;
+      return false;
+    }
+    mode = old.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  removeStaleTemporaries(folderFd);
+
+  QByteArray temp;
+  FdGuard fd;
+  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+    temp = temporaryName(name);
+    fd = FdGuard(::openat(folderFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() && errno != EEXIST) return false;
+  }
+  if (!fd.valid()) return false;
+  // Keeps a file of another owner theirs when root saves it; harmless when refused.
+  [[maybe_unused]] const int ownerKept = existed ? ::fchown(fd.get(), old.st_uid, old.st_gid) : 0;
+  const bool done = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 &&
+                    (written == nullptr || ::fstat(fd.get(), written) == 0) && fd.close() &&
+                    ::renameat(folderFd, temp.constData(), folderFd, name.constData()) == 0;
+  if (!done) {
+    const int error = errno;
+    fd.close();
+    ::unlinkat(folderFd, temp.constData(), 0);
+    errno = error;  // the caller tells the user why
+    return false;
+  }
+  ::fsync(folderFd);
+  return true;
+}
+
 }  // namespace
 
 int openRegularFile(const QString& path) {
@@ -235,47 +281,59 @@ bool writeFileAtomic(const QString& path, const QByteArray& data) {
 }
 
 bool replaceFileAt(int folderFd, const QByteArray& name, const QByteArray& data) {
-  struct stat old;
-  mode_t mode = 0666 & ~currentUmask();
-  const bool existed = ::fstatat(folderFd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (existed) {
-    // Links, folders, FIFOs and devices are not ours to replace.
-    if (!S_ISREG(old.st_mode)) {
-      errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-      return false;
-    }
-    if (isReadOnly(folderFd, name, old)) {
-      errno = EACCES;
-      return false;
-    }
-    mode = old.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return false;
-  }
-  removeStaleTemporaries(folderFd);
+  return replaceEntry(folderFd, name, data, nullptr);
+}
 
-  QByteArray temp;
-  FdGuard fd;
-  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-    temp = temporaryName(name);
-    fd = FdGuard(::openat(folderFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.valid() && errno != EEXIST) return false;
+FileIdentity identityOf(int fd, const QString& path) {
+  FileIdentity identity;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return identity;
+  identity.exists = true;
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  struct stat entry;
+  const std::optional<QByteArray> native = kernelPath(path);
+  identity.viaLink = native && ::lstat(native->constData(), &entry) == 0 && S_ISLNK(entry.st_mode);
+  return identity;
+}
+
+KnownWrite replaceKnownFile(const QString& path, const QByteArray& data, FileIdentity& identity) {
+  const auto fail = [](int error) {
+    errno = error;
+    return KnownWrite::Failed;
+  };
+  const std::optional<QByteArray> native = kernelPath(path);
+  if (!native) return fail(ENAMETOOLONG);
+  struct stat entry;
+  const bool present = ::lstat(native->constData(), &entry) == 0;
+  if (!present && errno != ENOENT) return KnownWrite::Failed;
+  const bool isLink = present && S_ISLNK(entry.st_mode);
+  if (isLink && !identity.viaLink) return KnownWrite::BecameLink;
+  // A link is followed only when it was there at the read, and must still lead to that file.
+  std::optional<QByteArray> target = *native;
+  if (isLink) target = followLinks(*native);
+  if (!target) return fail(ELOOP);
+  const qsizetype slash = target->lastIndexOf('/');
+  const QByteArray name = target->mid(slash + 1);
+  if (name.isEmpty()) return fail(EISDIR);
+  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target->left(slash);
+  const FdGuard folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folderFd.valid()) return KnownWrite::Failed;
+  struct stat now;
+  if (::fstatat(folderFd.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!identity.exists || now.st_dev != identity.device || now.st_ino != identity.inode) return KnownWrite::OtherFile;
+  } else if (errno != ENOENT) {
+    return KnownWrite::Failed;
+  } else if (isLink) {
+    return KnownWrite::OtherFile;
   }
-  if (!fd.valid()) return false;
-  // Keeps a file of another owner theirs when root saves it; harmless when refused.
-  [[maybe_unused]] const int ownerKept = existed ? ::fchown(fd.get(), old.st_uid, old.st_gid) : 0;
-  const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) &&
-                       ::fsync(fd.get()) == 0 && fd.close() &&
-                       ::renameat(folderFd, temp.constData(), folderFd, name.constData()) == 0;
-  if (!written) {
-    const int error = errno;
-    fd.close();
-    ::unlinkat(folderFd, temp.constData(), 0);
-    errno = error;  // the caller tells the user why
-    return false;
-  }
-  ::fsync(folderFd);
-  return true;
+  struct stat written;
+  if (!replaceEntry(folderFd.get(), name, data, &written)) return KnownWrite::Failed;
+  identity.exists = true;
+  identity.viaLink = isLink;
+  identity.device = written.st_dev;
+  identity.inode = written.st_ino;
+  return KnownWrite::Written;
 }
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

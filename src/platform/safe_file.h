@@ -38,6 +38,31 @@ bool writeFileAtomic(const QString& path, const QByteArray& data);
 // followed nor replaced (the write fails), for trees where links are foreign.
 bool replaceFileAt(int folderFd, const QByteArray& name, const QByteArray& data);
 
+// What a path named when a file was read through it, so that a later write replaces
+// that file and no other: whether the path was a link, and the file it led to.
+struct FileIdentity {
+  bool exists = false;  // false: nothing was there (a file yet to be made)
+  bool viaLink = false;
+  quint64 device = 0;
+  quint64 inode = 0;
+};
+
+// The identity of the file open as fd, opened through path.
+FileIdentity identityOf(int fd, const QString& path);
+
+enum class KnownWrite {
+  Written,
+  Failed,       // errno tells why
+  BecameLink,   // path is a link now, and was none
+  OtherFile,    // path leads to another file now, or the file a link led to is gone
+};
+
+// writeFileAtomic for a file read as identity, refused when path no longer names that
+// file the way it did: anyone who can write its folder could otherwise plant a link
+// there and have the write replace a file of the user's. A plain file that is gone is
+// made again. On success identity becomes the new file's.
+KnownWrite replaceKnownFile(const QString& path, const QByteArray& data, FileIdentity& identity);
+
 // A write beyond the file size limit then fails with EFBIG instead of ending the
 // program with SIGXFSZ. For the whole process; called once at start.
 void ignoreFileSizeSignal();

@@ -16,6 +16,7 @@ std::optional<FileHead> readUserFileHead(const QString& path, qint64 maxBytes) {
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0) return std::nullopt;
   FileHead head;
   head.size = info.st_size;
+  head.identity = identityOf(fd.get(), path);
   head.bytes.resize(static_cast<qsizetype>(qMin<qint64>(info.st_size, maxBytes)));
   qsizetype used = 0;
   while (used < head.bytes.size()) {
@@ -29,8 +30,13 @@ std::optional<FileHead> readUserFileHead(const QString& path, qint64 maxBytes) {
   return head;
 }
 
-QString replaceUserFile(const QString& path, const QByteArray& data) {
-  if (writeFileAtomic(path, data)) return {};
+QString replaceUserFile(const QString& path, const QByteArray& data, FileIdentity& identity) {
+  switch (replaceKnownFile(path, data, identity)) {
+    case KnownWrite::Written: return {};
+    case KnownWrite::BecameLink: return QStringLiteral("読み込んだ後にリンクに置き換えられたため、上書きしません。");
+    case KnownWrite::OtherFile: return QStringLiteral("読み込んだ後に別のファイルに置き換えられたため、上書きしません。");
+    case KnownWrite::Failed: break;
+  }
   return fileErrorReason(errno);
 }
 

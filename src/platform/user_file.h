@@ -7,20 +7,24 @@
 #include <QString>
 #include <optional>
 
+#include "platform/safe_file.h"
+
 namespace sonelka::platform {
 
 struct FileHead {
   QByteArray bytes;   // at most the bytes asked for, from the start of the file
   qint64 size = 0;    // the whole file's size
+  FileIdentity identity;  // what the path named when it was read
 };
 
 // The first maxBytes of a regular file; nullopt when path is no regular file or cannot
 // be read.
 std::optional<FileHead> readUserFileHead(const QString& path, qint64 maxBytes);
 
-// Replaces the file whole as writeFileAtomic does (safe_file.h). Returns "" on success,
-// else the reason in words for the user; the old file is then untouched.
-QString replaceUserFile(const QString& path, const QByteArray& data);
+// Replaces the file read as identity whole, as replaceKnownFile does (safe_file.h).
+// Returns "" on success, else the reason in words for the user; the old file is then
+// untouched.
+QString replaceUserFile(const QString& path, const QByteArray& data, FileIdentity& identity);
 
 // The reason in words for a failed file operation's errno.
 QString fileErrorReason(int error);

@@ -271,6 +271,110 @@ TEST(TextWindow, AFailedSaveKeepsTheWordsTheMarkerAndTheFile) {
   }
 }
 
+QByteArray nativeName(const QString& path) { return QFile::encodeName(path); }
+
+// Puts a link to target at path, where a file was.
+void plantLink(const QString& target, const QString& path) {
+  ::unlink(nativeName(path).constData());
+  ASSERT_EQ(::symlink(nativeName(target).constData(), nativeName(path).constData()), 0);
+}
+
+bool isLink(const QString& path) {
+  struct stat info {};
+  return ::lstat(nativeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+TEST(TextWindow, ASaveRefusesALinkOrAnotherFilePutInTheTextsPlaceAfterTheLoad) {
+  const struct {
+    const char* name;
+    void (*change)(CompanionFolder&);
+    QString reason;
+  } cases[] = {
+      {"a link planted", [](CompanionFolder& m) { plantLink(m.fixture.files.file(u"private/notes"_s), m.path(u"Song.txt"_s)); },
+       u"リンクに置き換えられた"_s},
+      {"another file moved in",
+       [](CompanionFolder& m) {
+         const QString other = m.write(u"other"_s, "someone's");
+         ASSERT_EQ(::rename(nativeName(other).constData(), nativeName(m.path(u"Song.txt"_s)).constData()), 0);
+       },
+       u"別のファイルに置き換えられた"_s},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+    music.fixture.files.makeFolder(u"private"_s);
+    const QString notes = music.fixture.files.write(u"private/notes"_s, "the user's own");
+    music.start();
+    music.caretToEnd();
+    music.type(u" new"_s);
+    row.change(music);
+    const QByteArray before = music.read(u"Song.txt"_s);
+    music.key(Qt::Key_S);
+
+    ASSERT_EQ(boxTexts(music).size(), 1);
+    EXPECT_TRUE(boxTexts(music)[0].contains(music.path(u"Song.txt"_s)));
+    EXPECT_TRUE(boxTexts(music)[0].contains(row.reason)) << boxTexts(music)[0].toStdString();
+    EXPECT_EQ(testing::readAll(notes), "the user's own");
+    EXPECT_EQ(music.read(u"Song.txt"_s), before);
+    EXPECT_EQ(music.text().text(), u"old new"_s);
+    EXPECT_TRUE(music.program().TextModified);
+    EXPECT_EQ(music.text().windowTitle(), u"Song.txt :#Modify#:"_s);
+  }
+}
+
+TEST(TextWindow, ALinkThereAtTheLoadHasItsTargetReplacedAndStays) {
+  CompanionFolder music({{u"Song.wav"_s, {}}});
+  music.fixture.files.makeFolder(u"lyrics"_s);
+  const QString target = music.fixture.files.write(u"lyrics/song.txt"_s, "old");
+  plantLink(target, music.path(u"Song.txt"_s));
+  music.start();
+  music.caretToEnd();
+  music.type(u"1"_s);
+  music.key(Qt::Key_S);
+  music.type(u"2"_s);
+  music.key(Qt::Key_S);  // the target is a new file now, and still the text's
+  EXPECT_TRUE(boxTexts(music).isEmpty()) << boxTexts(music).join(u'\n').toStdString();
+  EXPECT_EQ(testing::readAll(target), "old12");
+  EXPECT_TRUE(isLink(music.path(u"Song.txt"_s)));
+
+  // Pointed elsewhere after the load, it is refused.
+  const QString elsewhere = music.fixture.files.write(u"lyrics/other.txt"_s, "other");
+  plantLink(elsewhere, music.path(u"Song.txt"_s));
+  music.type(u"3"_s);
+  music.key(Qt::Key_S);
+  ASSERT_EQ(boxTexts(music).size(), 1);
+  EXPECT_TRUE(boxTexts(music)[0].contains(u"別のファイルに置き換えられた"_s));
+  EXPECT_EQ(testing::readAll(elsewhere), "other");
+  EXPECT_EQ(testing::readAll(target), "old12");
+}
+
+TEST(TextWindow, ANewTextRefusesALinkPlantedBeforeItsFirstSave) {
+  CompanionFolder music({{u"Song.wav"_s, {}}}, {u"TxtList.Show=-1"_s});
+  music.fixture.files.makeFolder(u"private"_s);
+  const QString notes = music.fixture.files.write(u"private/notes"_s, "the user's own");
+  music.start();
+  music.type(u"a"_s);
+  const QString wouldBe = music.path(u"Song.TXT"_s);
+  ASSERT_EQ(music.program().CurrentTextPath, wouldBe);
+  plantLink(notes, wouldBe);
+  music.key(Qt::Key_S);
+  ASSERT_EQ(boxTexts(music).size(), 1);
+  EXPECT_TRUE(boxTexts(music)[0].contains(u"リンクに置き換えられた"_s));
+  EXPECT_EQ(testing::readAll(notes), "the user's own");
+  EXPECT_TRUE(music.program().TextModified);
+}
+
+TEST(TextWindow, ATextRemovedAfterTheLoadIsMadeAgain) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+  music.start();
+  music.caretToEnd();
+  music.type(u"!"_s);
+  ASSERT_EQ(::unlink(nativeName(music.path(u"Song.txt"_s)).constData()), 0);
+  music.key(Qt::Key_S);
+  EXPECT_TRUE(boxTexts(music).isEmpty());
+  EXPECT_EQ(music.read(u"Song.txt"_s), "old!");
+}
+
 TEST(TextWindow, AReadOnlyFolderRefusesTheSave) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});

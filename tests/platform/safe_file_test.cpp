@@ -134,6 +134,80 @@ TEST(SafeFileWrite, KeepsReadOnlyFilesAndReplacesALinksTargetInItsOwnFolder) {
   EXPECT_EQ(entriesOf(dotfiles), (QStringList{QStringLiteral("new.ini"), QStringLiteral("real.ini")}));
 }
 
+// The identity of what path names now, as a read through it records it.
+FileIdentity identityNow(const QString& path) {
+  const int fd = openRegularFile(path);
+  if (fd < 0) return {};
+  const FileIdentity identity = identityOf(fd, path);
+  ::close(fd);
+  return identity;
+}
+
+// text.txt in root becomes a link to target (a name in root).
+void linkText(const TempFolder& root, const char* target) {
+  const QByteArray text = native(root.file(QStringLiteral("text.txt")));
+  ::unlink(text.constData());
+  ASSERT_EQ(::symlink(target, text.constData()), 0);
+}
+
+void moveInAnother(const TempFolder& root) {
+  const QString other = root.write(QStringLiteral("other.txt"), "someone's");
+  ASSERT_EQ(::rename(native(other).constData(), native(root.file(QStringLiteral("text.txt"))).constData()), 0);
+}
+
+TEST(SafeFileWrite, AKnownFileIsReplacedOnlyWhileThePathStillNamesIt) {
+  struct Row {
+    const char* name;
+    bool linkAtRead;  // text.txt is a link to real.txt when read, else a file of its own
+    bool existsAtRead;
+    void (*change)(const TempFolder&);  // what happens between the read and the write
+    KnownWrite outcome;
+    QByteArray readAfter;  // what text.txt reads afterwards
+  };
+  const Row rows[] = {
+      {"unchanged", false, true, [](const TempFolder&) {}, KnownWrite::Written, "new"},
+      {"link_planted", false, true, [](const TempFolder& r) { linkText(r, "secret.txt"); }, KnownWrite::BecameLink,
+       "secret"},
+      {"dangling_link_planted", false, true, [](const TempFolder& r) { linkText(r, "none.txt"); },
+       KnownWrite::BecameLink, ""},
+      {"another_file_moved_in", false, true, moveInAnother, KnownWrite::OtherFile, "someone's"},
+      {"removed", false, true, [](const TempFolder& r) { ::unlink(native(r.file(QStringLiteral("text.txt"))).constData()); },
+       KnownWrite::Written, "new"},
+      {"link_kept", true, true, [](const TempFolder&) {}, KnownWrite::Written, "new"},
+      {"link_pointed_elsewhere", true, true, [](const TempFolder& r) { linkText(r, "secret.txt"); },
+       KnownWrite::OtherFile, "secret"},
+      {"links_target_removed", true, true,
+       [](const TempFolder& r) { ::unlink(native(r.file(QStringLiteral("real.txt"))).constData()); },
+       KnownWrite::OtherFile, ""},
+      {"new_file", false, false, [](const TempFolder&) {}, KnownWrite::Written, "new"},
+      {"new_file_made_by_another", false, false, moveInAnother, KnownWrite::OtherFile, "someone's"},
+      {"new_file_link_planted", false, false, [](const TempFolder& r) { linkText(r, "secret.txt"); },
+       KnownWrite::BecameLink, "secret"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder root;
+    const QString text = root.file(QStringLiteral("text.txt"));
+    const QString secret = root.write(QStringLiteral("secret.txt"), "secret");
+    if (row.linkAtRead) {
+      root.write(QStringLiteral("real.txt"), "old");
+      linkText(root, "real.txt");
+    } else if (row.existsAtRead) {
+      root.write(QStringLiteral("text.txt"), "old");
+    }
+    FileIdentity identity = identityNow(text);
+    ASSERT_EQ(identity.exists, row.existsAtRead);
+    ASSERT_EQ(identity.viaLink, row.linkAtRead);
+    row.change(root);
+
+    EXPECT_EQ(replaceKnownFile(text, "new", identity), row.outcome);
+    EXPECT_EQ(readAll(text), row.readAfter);
+    EXPECT_EQ(readAll(secret), "secret");
+    // A written file is the known one from then on; a refused write stays refused.
+    EXPECT_EQ(replaceKnownFile(text, "new", identity), row.outcome);
+  }
+}
+
 TEST(SafeFileWrite, ATemporaryLeftByAWriteCutShortGoesAtTheNextWrite) {
   TempFolder root;
   const QString file = root.write(QStringLiteral("SONELKA.INI"), "old");
