@@ -49,14 +49,15 @@ void ShowLoadedTrack(Program& program) {
   }
 }
 
-bool LoadTrack(Program& program) {
+bool LoadTrack(Program& program, const QString& path) {
+  program.CurrentWavePath = path;
   platform::Transport& mci = program.transport();
   PlayerWindow& player = program.form<PlayerWindow>();
   if (volumeControlled(program)) SaveTrackVolume(program);
   mci.command(QStringLiteral("Close"));
   mci.setUpdateInterval(0);
   if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
-  mci.setFileName(program.CurrentWavePath);
+  mci.setFileName(path);
 
   const int error = mci.command(QStringLiteral("Open"));
   if (error != platform::transport_error::kNone) {
@@ -85,10 +86,19 @@ bool LoadTrack(Program& program) {
   return true;
 }
 
-void PlayTrack(Program& program) {
-  if (!LoadTrack(program)) return;
+void PlayLoadedTrack(Program& program) {
   program.transport().command(QStringLiteral("Play"));
   program.transport().setUpdateInterval(1000);
+}
+
+void PlayTrack(Program& program, const QString& path) {
+  if (LoadTrack(program, path)) PlayLoadedTrack(program);
+}
+
+void PlayTrack(Program& program) {
+  // A copy: LoadTrack sets the field it would read.
+  const QString path = program.CurrentWavePath;
+  PlayTrack(program, path);
 }
 
 void ShowMciError(Program& program, int errorNumber) {
