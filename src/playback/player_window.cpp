@@ -8,12 +8,10 @@
 #include <QScrollBar>
 
 #include "app/program.h"
+#include "app/shutdown.h"
 #include "app/setting_keys.h"
 #include "companion/companion_lookup.h"
-#include "companion/picture_window.h"
-#include "companion/text_window.h"
 #include "options/option_store.h"
-#include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
@@ -25,9 +23,7 @@
 #include "playback/track_time.h"
 #include "playlist/drop_intake.h"
 #include "playlist/entry_match.h"
-#include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
-#include "volume/volume_device.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_window.h"
 
@@ -157,32 +153,7 @@ void PlayerWindow::Form_Load() {
 
 void PlayerWindow::Form_Unload(bool& cancel) {
   (void)cancel;
-  // The open track keeps the volume it was left at, as the next track's load would
-  // remember it: the next start plays it so.
-  if (OptionStore(program_).VolumeUse() != VolumeMode::None) SaveTrackVolume(program_);
-  program_.transport().command(QStringLiteral("Close"));
-  program_.writeOption(keys::kPlayerTop, platform::formatMeasure(Top()));
-  program_.writeOption(keys::kPlayerLeft, platform::formatMeasure(Left()));
-
-  const bool playlistVisible = program_.IsFormVisible(QStringLiteral("dirlist"));
-  const bool chooserVisible = program_.IsFormVisible(QStringLiteral("DirInput"));
-  const bool textVisible = program_.IsFormVisible(QStringLiteral("TxtList"));
-  const bool pictureVisible = program_.IsFormVisible(QStringLiteral("GrpDsp"));
-  const auto flag = [](bool visible) { return visible ? QStringLiteral("-1") : QStringLiteral("0"); };
-  program_.writeOption(keys::kDirListShow, flag(playlistVisible));
-  program_.writeOption(keys::kDirInputShow, flag(chooserVisible));
-  program_.writeOption(keys::kTxtListShow, flag(textVisible));
-  program_.writeOption(keys::kGrpDspShow, flag(pictureVisible));
-
-  if (pictureVisible) program_.form<PictureWindow>().unload();
-  if (textVisible) program_.form<TextWindow>().unload();
-  if (playlistVisible) program_.form<PlaylistWindow>().unload();
-  if (chooserVisible) program_.form<FolderChooser>().unload();
-  if (auto* volumeWindow = program_.loadedForm<VolumeWindow>()) {
-    RestoreStartingVolume(program_);
-    volumeWindow->unload();
-  }
-  program_.End();
+  ShutDown(program_);
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {
