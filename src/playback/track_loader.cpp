@@ -33,6 +33,10 @@ void ShowLoadedTrack(Program& program) {
   mci.setTimeFormat(0);
   program.TrackLengthText = minutesSecondsText(mci.length());
   player.showTimeText(QStringLiteral("0:0/") + program.TrackLengthText);
+  // The new track's bar starts at 0 without a seek: when the show waited until the
+  // track is heard, it plays already, and a seek would play it again from its start.
+  // The status notification of its play arms the bar again.
+  player.SeekArmed = false;
   player.hsbWave->setValue(0);
   const PositionBarScale scale = positionBarScale(mci.length());
   player.hsbWave->setMaximum(scale.maximum);

@@ -4,7 +4,8 @@
 
 namespace sonelka::testing {
 
-PlayerModel::PlayerModel(int count, int broken, qint64 lengthMs) : count_(count), broken_(broken), length_(lengthMs) {
+PlayerModel::PlayerModel(int count, int broken, bool gapless, qint64 lengthMs)
+    : count_(count), broken_(broken), gapless_(gapless), length_(lengthMs) {
   view_.selected = QList<bool>(count, false);
   // The scan makes the first entry current and selected, and the click rule loads it.
   if (count == 0) return;
@@ -84,15 +85,31 @@ bool PlayerModel::loadTrack(int entry) {
   view_.interval = 0;
   view_.openEntry = entry;
   open(entry);
+  pendingShow_ = -1;
   if (view_.mode == ModelMode::NotOpen) {
     ++view_.told;
     view_.caption.clear();
     setBar(0);
     return false;
   }
-  view_.caption = name(entry);
-  setBar(0);
+  if (tailHeard_) {
+    pendingShow_ = entry;
+  } else {
+    showLoaded(entry);
+  }
   return true;
+}
+
+void PlayerModel::showLoaded(int entry) {
+  view_.caption = name(entry);
+  seekArmed_ = false;  // a new track's bar starts at 0 without a seek
+  setBar(0);
+}
+
+void PlayerModel::heard() {
+  if (pendingShow_ < 0) return;
+  showLoaded(pendingShow_);
+  pendingShow_ = -1;
 }
 
 void PlayerModel::playLoaded() {
@@ -225,7 +242,9 @@ void PlayerModel::endTrack() {
   if (view_.mode != ModelMode::Playing) return;
   view_.mode = ModelMode::Stopped;
   view_.position = length_;
+  tailHeard_ = gapless_;
   completion();
+  tailHeard_ = false;
 }
 
 void PlayerModel::backToStart() {

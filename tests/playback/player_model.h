@@ -4,7 +4,9 @@
 // double-click rules, the transport buttons, the end of a track by repeat mode (with
 // the SEL search), Prev, the position bar's seeks and the status notification, over a
 // transport that behaves as the scripted one does. Entries are indexes into a list of
-// count tracks, one of which (broken) may fail to open.
+// count tracks, one of which (broken) may fail to open. In a gapless run the tail of a
+// track that ended is still heard when the next one opens, and what shows that one
+// waits until it is heard.
 
 #include <QList>
 #include <QString>
@@ -35,7 +37,7 @@ class PlayerModel {
  public:
   // The state right after start-up in a folder of count tracks of lengthMs each, with
   // no saved selection: the first entry current, selected and loaded.
-  PlayerModel(int count, int broken, qint64 lengthMs);
+  PlayerModel(int count, int broken, bool gapless, qint64 lengthMs);
 
   const PlayerView& view() const { return view_; }
   static QString name(int entry);  // "a.wav", "b.wav", ...
@@ -50,6 +52,8 @@ class PlayerModel {
   // ms pass (a play that would reach its end ends), then one status notification
   // arrives if they are on.
   void wait(qint64 ms);
+  // The transport reports the open track heard after the last one's tail.
+  void heard();
 
  private:
   // The transport.
@@ -63,6 +67,7 @@ class PlayerModel {
   void setFrom(qint64 ms);
   // The player and the playlist.
   bool loadTrack(int entry);
+  void showLoaded(int entry);
   void playLoaded();
   void playTrack(int entry);
   void clickRule();
@@ -79,7 +84,10 @@ class PlayerModel {
 
   int count_;
   int broken_;
+  bool gapless_;
   qint64 length_;
+  bool tailHeard_ = false;  // an Open now finds the ended track's tail still heard
+  int pendingShow_ = -1;    // the loaded entry whose show waits until it is heard
   PlayerView view_;
   qint64 from_ = 0;
   bool fromSet_ = false;

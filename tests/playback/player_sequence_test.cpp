@@ -27,7 +27,7 @@ using platform::TransportMode;
 
 constexpr qint64 kTrackMs = 3000;
 
-enum class Action { Click, CtrlClick, DoubleClick, Prev, Next, Play, Pause, Stop, End, Wait, All, One, Selected };
+enum class Action { Click, CtrlClick, DoubleClick, Prev, Next, Play, Pause, Stop, End, Wait, Heard, All, One, Selected };
 
 struct Step {
   Action action;
@@ -37,6 +37,7 @@ struct Step {
 struct Sequence {
   int count = 4;
   int broken = -1;  // the entry that cannot be opened
+  bool gapless = false;  // a track that ended is still heard when the next one opens
   std::vector<Step> steps;
 };
 
@@ -50,8 +51,8 @@ constexpr ActionName kActionNames[] = {
     {Action::Click, "click", true},   {Action::CtrlClick, "ctrl", true}, {Action::DoubleClick, "dbl", true},
     {Action::Prev, "prev", false},    {Action::Next, "next", false},     {Action::Play, "play", false},
     {Action::Pause, "pause", false},  {Action::Stop, "stop", false},     {Action::End, "end", false},
-    {Action::Wait, "wait", false},    {Action::All, "ALL", false},       {Action::One, "ONE", false},
-    {Action::Selected, "SEL", false},
+    {Action::Wait, "wait", false},    {Action::Heard, "heard", false},   {Action::All, "ALL", false},
+    {Action::One, "ONE", false},      {Action::Selected, "SEL", false},
 };
 
 std::string stepText(const Step& step) {
@@ -64,17 +65,18 @@ std::string stepText(const Step& step) {
   return "?";
 }
 
-// "4 tracks, c broken: ctrl-c play end ..."; the form the rows below are written in.
+// "4 tracks, gapless, c broken: ctrl-c play end ..."; the rows below give the same.
 std::string sequenceText(const Sequence& sequence) {
   std::string text = std::to_string(sequence.count) + " tracks";
+  if (sequence.gapless) text += ", gapless";
   if (sequence.broken >= 0) text += std::string(", ") + static_cast<char>('a' + sequence.broken) + " broken";
   text += ':';
   for (const Step& step : sequence.steps) text += ' ' + stepText(step);
   return text;
 }
 
-Sequence parseSequence(int count, int broken, const std::string& steps) {
-  Sequence sequence{count, broken, {}};
+Sequence parseSequence(int count, int broken, bool gapless, const std::string& steps) {
+  Sequence sequence{count, broken, gapless, {}};
   size_t at = 0;
   while (at < steps.size()) {
     const size_t end = std::min(steps.find(' ', at), steps.size());
@@ -139,7 +141,7 @@ std::string differences(const PlayerView& model, const PlayerView& program) {
 // The real windows over the scripted transport, driven as a user drives them.
 class ProgramUnderTest {
  public:
-  explicit ProgramUnderTest(const Sequence& sequence) {
+  explicit ProgramUnderTest(const Sequence& sequence) : gapless_(sequence.gapless) {
     QStringList names;
     for (int i = 0; i < sequence.count; ++i) names << PlayerModel::name(i);
     folder_ = fixture_.makeMusicFolder(QStringLiteral("music"), names);
@@ -161,9 +163,10 @@ class ProgramUnderTest {
       case Action::Pause: mci.pressButton(TransportButton::Pause); break;
       case Action::Stop: mci.pressButton(TransportButton::Stop); break;
       case Action::End:
-        if (mci.mode() == TransportMode::Playing) mci.endTrack();
+        if (mci.mode() == TransportMode::Playing) endTrack();
         break;
       case Action::Wait: wait(step.argument); break;
+      case Action::Heard: emit mci.trackAudible(); break;
       case Action::All: playlist().MN_Repeat_ALL->trigger(); break;
       case Action::One: playlist().MN_Repeat_ONE->trigger(); break;
       case Action::Selected: playlist().MN_Repeat_SEL->trigger(); break;
@@ -206,12 +209,20 @@ class ProgramUnderTest {
     QTest::mouseRelease(names().viewport(), Qt::LeftButton, {}, place);
   }
 
+  // The opens that follow the end find its tail still heard, in a gapless run.
+  void endTrack() {
+    ScriptedTransport& mci = fixture_.transport();
+    mci.setPreviousTrackStillHeard(gapless_);
+    mci.endTrack();
+    mci.setPreviousTrackStillHeard(false);
+  }
+
   // Time passes: a play that reaches its end ends; then one status notification, if on.
   void wait(qint64 ms) {
     ScriptedTransport& mci = fixture_.transport();
     if (mci.mode() == TransportMode::Playing) {
       if (mci.position() + ms >= mci.length()) {
-        mci.endTrack();
+        endTrack();
         return;
       }
       mci.setPosition(mci.position() + ms);
@@ -239,6 +250,7 @@ class ProgramUnderTest {
 
   ProgramFixture fixture_;
   QString folder_;
+  bool gapless_;
 };
 
 void runOnModel(PlayerModel& model, const Step& step) {
@@ -253,6 +265,7 @@ void runOnModel(PlayerModel& model, const Step& step) {
     case Action::Stop: model.press(ModelButton::Stop); break;
     case Action::End: model.endTrack(); break;
     case Action::Wait: model.wait(step.argument); break;
+    case Action::Heard: model.heard(); break;
     case Action::All: model.chooseRepeat(RepeatMode::All); break;
     case Action::One: model.chooseRepeat(RepeatMode::One); break;
     case Action::Selected: model.chooseRepeat(RepeatMode::Selected); break;
@@ -267,7 +280,7 @@ struct Divergence {
 
 std::optional<Divergence> firstDivergence(const Sequence& sequence) {
   ProgramUnderTest program(sequence);
-  PlayerModel model(sequence.count, sequence.broken, kTrackMs);
+  PlayerModel model(sequence.count, sequence.broken, sequence.gapless, kTrackMs);
   std::string what = differences(model.view(), program.view());
   if (!what.empty()) return Divergence{0, what};
   for (size_t i = 0; i < sequence.steps.size(); ++i) {
@@ -301,6 +314,7 @@ Sequence randomSequence(unsigned seed) {
   Sequence sequence;
   sequence.count = 2 + below(4);
   sequence.broken = below(10) < 3 ? below(sequence.count) : -1;
+  sequence.gapless = below(2) == 0;
   // Weights: track ends and the time between them come often, so sequences travel
   // through many tracks; a repeat mode change now and then.
   struct Weighted {
@@ -310,7 +324,8 @@ Sequence randomSequence(unsigned seed) {
   const Weighted choices[] = {{Action::Click, 8},  {Action::CtrlClick, 12}, {Action::DoubleClick, 6},
                               {Action::Prev, 8},   {Action::Next, 3},       {Action::Play, 12},
                               {Action::Pause, 5},  {Action::Stop, 8},       {Action::End, 14},
-                              {Action::Wait, 14},  {Action::All, 3},        {Action::One, 2},
+                              {Action::Wait, 14},  {Action::Heard, 6},      {Action::All, 3},
+                              {Action::One, 2},
                               {Action::Selected, 5}};
   int total = 0;
   for (const Weighted& choice : choices) total += choice.weight;
@@ -358,6 +373,7 @@ struct SequenceRow {
   const char* name;
   int count;
   int broken;
+  bool gapless;
   const char* steps;
 };
 
@@ -365,7 +381,7 @@ class PlayerSequence : public ::testing::TestWithParam<SequenceRow> {};
 
 TEST_P(PlayerSequence, FollowsTheModel) {
   const SequenceRow& row = GetParam();
-  const Sequence sequence = parseSequence(row.count, row.broken, row.steps);
+  const Sequence sequence = parseSequence(row.count, row.broken, row.gapless, row.steps);
   const std::optional<Divergence> found = firstDivergence(sequence);
   EXPECT_FALSE(found.has_value()) << sequenceText(sequence) << "\nparts after step " << found->afterStep
                                   << found->what;
@@ -376,11 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // a and c selected; c, then a play; Stop during a; d chosen with two Ctrl+clicks
         // and played: d plays whole, then a.
-        SequenceRow{"SelectedStopThenAnUnselectedChoicePlaysWhole", 4, -1,
-                    "SEL ctrl-c ctrl-c ctrl-c play wait-1200 wait-1200 end wait-700 stop ctrl-d ctrl-d play wait-1000 "
-                    "wait-1000 end"},
-        SequenceRow{"NaturalEndsLoadEachTrackOnce", 3, -1, "play end end end"},
-        SequenceRow{"PrevInTheFirstSecondLoadsOnce", 3, -1, "play prev prev wait-500 prev"}),
+        SequenceRow{"SelectedStopThenAnUnselectedChoicePlaysWhole", 4, -1, true,
+                    "SEL ctrl-c ctrl-c ctrl-c play wait-1200 wait-1200 end heard wait-700 stop ctrl-d ctrl-d play "
+                    "wait-1000 wait-1000 end heard"},
+        SequenceRow{"NaturalEndsLoadEachTrackOnce", 3, -1, false, "play end end end"},
+        SequenceRow{"PrevInTheFirstSecondLoadsOnce", 3, -1, false, "play prev prev wait-500 prev"},
+        SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -292,6 +292,29 @@ TEST(PlayerWindow, TheLoadedTrackShowsWhenItIsHeard) {
   EXPECT_EQ(music.player().windowTitle(), u"moved on");
 }
 
+// At a natural end the bar still holds the ended track's place, armed for seeks. When
+// the next track's show waits until it is heard, that track already plays: resetting
+// the bar then must not seek, which would play it again from its start.
+TEST(PlayerWindow, TheShowOfATrackAlreadyHeardIsNoSeek) {
+  PlayingFolder music(kFour);
+  music.loadEntry(1);
+  PlayTrack(music.program());
+  music.mci().setPosition(2000);
+  music.mci().fireStatus();  // arms the bar at 2000
+  ASSERT_TRUE(music.player().SeekArmed);
+  music.mci().setPreviousTrackStillHeard(true);
+  music.mci().endTrack();
+  ASSERT_EQ(music.open(), u"c.wav");
+  music.mci().setPosition(150);  // c has begun to be heard
+  music.mci().log.clear();
+  emit music.mci().trackAudible();
+  EXPECT_EQ(music.player().windowTitle(), u"c.wav");
+  EXPECT_EQ(music.player().hsbWave->value(), 0);
+  EXPECT_EQ(music.mci().log, QStringList());
+  EXPECT_EQ(music.mci().position(), 150);
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+}
+
 TEST(PlayerWindow, ALostSoundServerIsToldOnce) {
   PlayingFolder music(kFour);
   emit music.mci().soundServerLost();
