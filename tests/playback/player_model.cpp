@@ -154,7 +154,23 @@ void PlayerModel::doubleClick(int entry) {
   doubleClickRule();
 }
 
-void PlayerModel::chooseRepeat(RepeatMode item) { view_.repeat = view_.repeat == item ? RepeatMode::None : item; }
+void PlayerModel::selectAllKey() {
+  if (count_ == 0) return;
+  QList<bool> flags(count_, true);
+  if (view_.selected == flags) {
+    flags = selectionBeforeAll_.isEmpty() ? QList<bool>(count_, false) : selectionBeforeAll_;
+    selectionBeforeAll_.clear();
+  } else {
+    selectionBeforeAll_ = view_.selected;
+  }
+  if (flags == view_.selected) return;
+  view_.selected = flags;
+  clickRule();
+}
+
+void PlayerModel::chooseRepeat(RepeatMode item) {
+  view_.repeat = view_.repeat == item ? RepeatMode::None : item;
+}
 
 // The player window.
 

@@ -1,7 +1,7 @@
 #pragma once
 // A reference model of the player window's playing rules over the playlist, written
 // from the rules themselves and not from the windows' code: the playlist's click and
-// double-click rules, the transport buttons, the end of a track by repeat mode (with
+// double-click rules and Ctrl+A, the transport buttons, the end of a track by repeat mode (with
 // the SEL search), Prev, the position bar's seeks and the status notification, over a
 // transport that behaves as the scripted one does. Entries are indexes into a list of
 // count tracks, one of which (broken) may fail to open. In a gapless run the tail of a
@@ -20,17 +20,17 @@ enum class ModelButton { Prev, Next, Play, Pause, Stop };
 
 // What the model says the program shows after a step; compared field by field.
 struct PlayerView {
-  int openEntry = -1;   // the entry the transport has open (-1: none)
-  int waveEntry = -1;   // the entry CurrentWavePath names
+  int openEntry = -1;  // the entry the transport has open (-1: none)
+  int waveEntry = -1;  // the entry CurrentWavePath names
   ModelMode mode = ModelMode::NotOpen;
   qint64 position = 0;
-  int interval = 0;     // the status notification's
-  QString caption;      // the player window's
-  int current = -1;     // the playlist's current entry
+  int interval = 0;  // the status notification's
+  QString caption;   // the player window's
+  int current = -1;  // the playlist's current entry
   QList<bool> selected;
   RepeatMode repeat = RepeatMode::All;
-  int opens = 0;        // Opens the transport was sent
-  int told = 0;         // message boxes shown
+  int opens = 0;  // Opens the transport was sent
+  int told = 0;   // message boxes shown
 };
 
 class PlayerModel {
@@ -45,6 +45,8 @@ class PlayerModel {
   void click(int entry);
   void ctrlClick(int entry);
   void doubleClick(int entry);
+  // Ctrl+A: selects every entry, or, when all are, gives back the selection before.
+  void selectAllKey();
   void press(ModelButton button);
   void chooseRepeat(RepeatMode item);  // a click on that Repeat menu item
   // The track plays to its end: only while playing.
@@ -95,6 +97,7 @@ class PlayerModel {
   bool seekArmed_ = false;
   bool skipNextCompletion_ = false;
   int completionsQueued_ = 0;
+  QList<bool> selectionBeforeAll_;  // empty: nothing remembered
 };
 
 }  // namespace sonelka::testing

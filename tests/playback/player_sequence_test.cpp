@@ -3,11 +3,11 @@
 // sequences print their seed and a shortened reproduction when they diverge; each one
 // found is kept below as a named row.
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <random>
 #include <string>
@@ -27,7 +27,23 @@ using platform::TransportMode;
 
 constexpr qint64 kTrackMs = 3000;
 
-enum class Action { Click, CtrlClick, DoubleClick, Prev, Next, Play, Pause, Stop, End, Wait, Heard, All, One, Selected };
+enum class Action {
+  Click,
+  CtrlClick,
+  DoubleClick,
+  SelectAll,
+  Prev,
+  Next,
+  Play,
+  Pause,
+  Stop,
+  End,
+  Wait,
+  Heard,
+  All,
+  One,
+  Selected
+};
 
 struct Step {
   Action action;
@@ -36,7 +52,7 @@ struct Step {
 
 struct Sequence {
   int count = 4;
-  int broken = -1;  // the entry that cannot be opened
+  int broken = -1;       // the entry that cannot be opened
   bool gapless = false;  // a track that ended is still heard when the next one opens
   std::vector<Step> steps;
 };
@@ -48,11 +64,14 @@ struct ActionName {
 };
 
 constexpr ActionName kActionNames[] = {
-    {Action::Click, "click", true},   {Action::CtrlClick, "ctrl", true}, {Action::DoubleClick, "dbl", true},
-    {Action::Prev, "prev", false},    {Action::Next, "next", false},     {Action::Play, "play", false},
-    {Action::Pause, "pause", false},  {Action::Stop, "stop", false},     {Action::End, "end", false},
-    {Action::Wait, "wait", false},    {Action::Heard, "heard", false},   {Action::All, "ALL", false},
-    {Action::One, "ONE", false},      {Action::Selected, "SEL", false},
+    {Action::Click, "click", true},     {Action::CtrlClick, "ctrl", true},
+    {Action::DoubleClick, "dbl", true}, {Action::SelectAll, "ctrlA", false},
+    {Action::Prev, "prev", false},      {Action::Next, "next", false},
+    {Action::Play, "play", false},      {Action::Pause, "pause", false},
+    {Action::Stop, "stop", false},      {Action::End, "end", false},
+    {Action::Wait, "wait", false},      {Action::Heard, "heard", false},
+    {Action::All, "ALL", false},        {Action::One, "ONE", false},
+    {Action::Selected, "SEL", false},
 };
 
 std::string stepText(const Step& step) {
@@ -84,7 +103,8 @@ Sequence parseSequence(int count, int broken, bool gapless, const std::string& s
     at = end + 1;
     if (token.empty()) continue;
     const std::string word = token.substr(0, token.find('-'));
-    const std::string argument = token.find('-') == std::string::npos ? "" : token.substr(token.find('-') + 1);
+    const std::string argument =
+        token.find('-') == std::string::npos ? "" : token.substr(token.find('-') + 1);
     bool known = false;
     for (const ActionName& name : kActionNames) {
       if (word != name.word) continue;
@@ -101,10 +121,14 @@ Sequence parseSequence(int count, int broken, bool gapless, const std::string& s
 
 const char* modeText(ModelMode mode) {
   switch (mode) {
-    case ModelMode::NotOpen: return "not open";
-    case ModelMode::Stopped: return "stopped";
-    case ModelMode::Playing: return "playing";
-    case ModelMode::Paused: return "paused";
+    case ModelMode::NotOpen:
+      return "not open";
+    case ModelMode::Stopped:
+      return "stopped";
+    case ModelMode::Playing:
+      return "playing";
+    case ModelMode::Paused:
+      return "paused";
   }
   return "?";
 }
@@ -122,7 +146,8 @@ std::string flagsText(const QList<bool>& flags) {
 std::string differences(const PlayerView& model, const PlayerView& program) {
   std::string text;
   const auto compare = [&](const char* field, const std::string& expected, const std::string& actual) {
-    if (expected != actual) text += std::string("\n  ") + field + ": model " + expected + ", program " + actual;
+    if (expected != actual)
+      text += std::string("\n  ") + field + ": model " + expected + ", program " + actual;
   };
   compare("open track", entryText(model.openEntry), entryText(program.openEntry));
   compare("CurrentWavePath", entryText(model.waveEntry), entryText(program.waveEntry));
@@ -132,7 +157,8 @@ std::string differences(const PlayerView& model, const PlayerView& program) {
   compare("caption", model.caption.toStdString(), program.caption.toStdString());
   compare("current entry", entryText(model.current), entryText(program.current));
   compare("selected", flagsText(model.selected), flagsText(program.selected));
-  compare("repeat", std::to_string(static_cast<int>(model.repeat)), std::to_string(static_cast<int>(program.repeat)));
+  compare("repeat", std::to_string(static_cast<int>(model.repeat)),
+          std::to_string(static_cast<int>(program.repeat)));
   compare("opens", std::to_string(model.opens), std::to_string(program.opens));
   compare("messages", std::to_string(model.told), std::to_string(program.told));
   return text;
@@ -145,7 +171,8 @@ class ProgramUnderTest {
     QStringList names;
     for (int i = 0; i < sequence.count; ++i) names << PlayerModel::name(i);
     folder_ = fixture_.makeMusicFolder(QStringLiteral("music"), names);
-    if (sequence.broken >= 0) fixture_.openErrors.insert(path(sequence.broken), platform::transport_error::kNotPlayable);
+    if (sequence.broken >= 0)
+      fixture_.openErrors.insert(path(sequence.broken), platform::transport_error::kNotPlayable);
     fixture_.trackLength = kTrackMs;
     fixture_.writeSettings({QStringLiteral("Directry=") + folder_});
     fixture_.start();
@@ -154,22 +181,51 @@ class ProgramUnderTest {
   void run(const Step& step) {
     ScriptedTransport& mci = fixture_.transport();
     switch (step.action) {
-      case Action::Click: clickEntry(step.argument, {}); break;
-      case Action::CtrlClick: clickEntry(step.argument, Qt::ControlModifier); break;
-      case Action::DoubleClick: doubleClickEntry(step.argument); break;
-      case Action::Prev: mci.pressButton(TransportButton::Prev); break;
-      case Action::Next: mci.pressButton(TransportButton::Next); break;
-      case Action::Play: mci.pressButton(TransportButton::Play); break;
-      case Action::Pause: mci.pressButton(TransportButton::Pause); break;
-      case Action::Stop: mci.pressButton(TransportButton::Stop); break;
+      case Action::Click:
+        clickEntry(step.argument, {});
+        break;
+      case Action::CtrlClick:
+        clickEntry(step.argument, Qt::ControlModifier);
+        break;
+      case Action::DoubleClick:
+        doubleClickEntry(step.argument);
+        break;
+      case Action::SelectAll:
+        QTest::keyClick(&names(), Qt::Key_A, Qt::ControlModifier);
+        break;
+      case Action::Prev:
+        mci.pressButton(TransportButton::Prev);
+        break;
+      case Action::Next:
+        mci.pressButton(TransportButton::Next);
+        break;
+      case Action::Play:
+        mci.pressButton(TransportButton::Play);
+        break;
+      case Action::Pause:
+        mci.pressButton(TransportButton::Pause);
+        break;
+      case Action::Stop:
+        mci.pressButton(TransportButton::Stop);
+        break;
       case Action::End:
         if (mci.mode() == TransportMode::Playing) endTrack();
         break;
-      case Action::Wait: wait(step.argument); break;
-      case Action::Heard: emit mci.trackAudible(); break;
-      case Action::All: playlist().MN_Repeat_ALL->trigger(); break;
-      case Action::One: playlist().MN_Repeat_ONE->trigger(); break;
-      case Action::Selected: playlist().MN_Repeat_SEL->trigger(); break;
+      case Action::Wait:
+        wait(step.argument);
+        break;
+      case Action::Heard:
+        emit mci.trackAudible();
+        break;
+      case Action::All:
+        playlist().MN_Repeat_ALL->trigger();
+        break;
+      case Action::One:
+        playlist().MN_Repeat_ONE->trigger();
+        break;
+      case Action::Selected:
+        playlist().MN_Repeat_SEL->trigger();
+        break;
     }
     QCoreApplication::processEvents();  // what the step queued, as Prev's own completion
   }
@@ -240,10 +296,14 @@ class ProgramUnderTest {
 
   static ModelMode modeOf(TransportMode mode) {
     switch (mode) {
-      case TransportMode::NotOpen: return ModelMode::NotOpen;
-      case TransportMode::Stopped: return ModelMode::Stopped;
-      case TransportMode::Playing: return ModelMode::Playing;
-      case TransportMode::Paused: return ModelMode::Paused;
+      case TransportMode::NotOpen:
+        return ModelMode::NotOpen;
+      case TransportMode::Stopped:
+        return ModelMode::Stopped;
+      case TransportMode::Playing:
+        return ModelMode::Playing;
+      case TransportMode::Paused:
+        return ModelMode::Paused;
     }
     return ModelMode::NotOpen;
   }
@@ -255,20 +315,51 @@ class ProgramUnderTest {
 
 void runOnModel(PlayerModel& model, const Step& step) {
   switch (step.action) {
-    case Action::Click: model.click(step.argument); break;
-    case Action::CtrlClick: model.ctrlClick(step.argument); break;
-    case Action::DoubleClick: model.doubleClick(step.argument); break;
-    case Action::Prev: model.press(ModelButton::Prev); break;
-    case Action::Next: model.press(ModelButton::Next); break;
-    case Action::Play: model.press(ModelButton::Play); break;
-    case Action::Pause: model.press(ModelButton::Pause); break;
-    case Action::Stop: model.press(ModelButton::Stop); break;
-    case Action::End: model.endTrack(); break;
-    case Action::Wait: model.wait(step.argument); break;
-    case Action::Heard: model.heard(); break;
-    case Action::All: model.chooseRepeat(RepeatMode::All); break;
-    case Action::One: model.chooseRepeat(RepeatMode::One); break;
-    case Action::Selected: model.chooseRepeat(RepeatMode::Selected); break;
+    case Action::Click:
+      model.click(step.argument);
+      break;
+    case Action::CtrlClick:
+      model.ctrlClick(step.argument);
+      break;
+    case Action::DoubleClick:
+      model.doubleClick(step.argument);
+      break;
+    case Action::SelectAll:
+      model.selectAllKey();
+      break;
+    case Action::Prev:
+      model.press(ModelButton::Prev);
+      break;
+    case Action::Next:
+      model.press(ModelButton::Next);
+      break;
+    case Action::Play:
+      model.press(ModelButton::Play);
+      break;
+    case Action::Pause:
+      model.press(ModelButton::Pause);
+      break;
+    case Action::Stop:
+      model.press(ModelButton::Stop);
+      break;
+    case Action::End:
+      model.endTrack();
+      break;
+    case Action::Wait:
+      model.wait(step.argument);
+      break;
+    case Action::Heard:
+      model.heard();
+      break;
+    case Action::All:
+      model.chooseRepeat(RepeatMode::All);
+      break;
+    case Action::One:
+      model.chooseRepeat(RepeatMode::One);
+      break;
+    case Action::Selected:
+      model.chooseRepeat(RepeatMode::Selected);
+      break;
   }
 }
 
@@ -321,12 +412,11 @@ Sequence randomSequence(unsigned seed) {
     Action action;
     int weight;
   };
-  const Weighted choices[] = {{Action::Click, 8},  {Action::CtrlClick, 12}, {Action::DoubleClick, 6},
-                              {Action::Prev, 8},   {Action::Next, 3},       {Action::Play, 12},
-                              {Action::Pause, 5},  {Action::Stop, 8},       {Action::End, 14},
-                              {Action::Wait, 14},  {Action::Heard, 6},      {Action::All, 3},
-                              {Action::One, 2},
-                              {Action::Selected, 5}};
+  const Weighted choices[] = {{Action::Click, 8},     {Action::CtrlClick, 12}, {Action::DoubleClick, 6},
+                              {Action::SelectAll, 3}, {Action::Prev, 8},       {Action::Next, 3},
+                              {Action::Play, 12},     {Action::Pause, 5},      {Action::Stop, 8},
+                              {Action::End, 14},      {Action::Wait, 14},      {Action::Heard, 6},
+                              {Action::All, 3},       {Action::One, 2},        {Action::Selected, 5}};
   int total = 0;
   for (const Weighted& choice : choices) total += choice.weight;
   const int length = 20 + below(21);
@@ -353,7 +443,9 @@ TEST(PlayerSequences, RandomSequencesFollowTheModel) {
   const unsigned first = qEnvironmentVariableIsSet("SONELKA_SEQUENCE_SEED")
                              ? static_cast<unsigned>(qEnvironmentVariableIntValue("SONELKA_SEQUENCE_SEED"))
                              : 1;
-  const int runs = qEnvironmentVariableIsSet("SONELKA_SEQUENCES") ? qEnvironmentVariableIntValue("SONELKA_SEQUENCES") : 300;
+  const int runs = qEnvironmentVariableIsSet("SONELKA_SEQUENCES")
+                       ? qEnvironmentVariableIntValue("SONELKA_SEQUENCES")
+                       : 300;
   int failures = 0;
   for (unsigned seed = first; seed < first + static_cast<unsigned>(runs) && failures < 3; ++seed) {
     const Sequence sequence = randomSequence(seed);
@@ -365,7 +457,8 @@ TEST(PlayerSequences, RandomSequencesFollowTheModel) {
     ADD_FAILURE() << "seed " << seed << " (SONELKA_SEQUENCE_SEED=" << seed << " SONELKA_SEQUENCES=1)\n"
                   << "sequence: " << sequenceText(sequence) << "\nparts after step " << found->afterStep
                   << found->what << "\nshortened: " << sequenceText(shorter)
-                  << (again ? "\nparts after step " + std::to_string(again->afterStep) + again->what : std::string());
+                  << (again ? "\nparts after step " + std::to_string(again->afterStep) + again->what
+                            : std::string());
   }
 }
 
@@ -392,9 +485,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // a and c selected; c, then a play; Stop during a; d chosen with two Ctrl+clicks
         // and played: d plays whole, then a.
-        SequenceRow{"SelectedStopThenAnUnselectedChoicePlaysWhole", 4, -1, true,
-                    "SEL ctrl-c ctrl-c ctrl-c play wait-1200 wait-1200 end heard wait-700 stop ctrl-d ctrl-d play "
-                    "wait-1000 wait-1000 end heard"},
+        SequenceRow{
+            "SelectedStopThenAnUnselectedChoicePlaysWhole", 4, -1, true,
+            "SEL ctrl-c ctrl-c ctrl-c play wait-1200 wait-1200 end heard wait-700 stop ctrl-d ctrl-d play "
+            "wait-1000 wait-1000 end heard"},
         SequenceRow{"NaturalEndsLoadEachTrackOnce", 3, -1, false, "play end end end"},
         SequenceRow{"PrevInTheFirstSecondLoadsOnce", 3, -1, false, "play prev prev wait-500 prev"},
         SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"}),

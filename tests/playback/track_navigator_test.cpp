@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "playback/track_navigator.h"
+
+#include <gtest/gtest.h>
 
 namespace sonelka {
 namespace {
