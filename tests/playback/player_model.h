@@ -1,12 +1,12 @@
 #pragma once
 // A reference model of the player window's playing rules over the playlist, written
 // from the rules themselves and not from the windows' code: the playlist's click and
-// double-click rules and Ctrl+A, the transport buttons, the end of a track by repeat mode (with
-// the SEL search), Prev, the position bar's seeks and the status notification, over a
-// transport that behaves as the scripted one does. Entries are indexes into a list of
-// count tracks, one of which (broken) may fail to open. In a gapless run the tail of a
-// track that ended is still heard when the next one opens, and what shows that one
-// waits until it is heard.
+// double-click rules and Ctrl+A, the transport buttons, the end of a track by repeat
+// mode (with the SEL search), Prev, the position bar's seeks and the status
+// notification, over a transport that behaves as the scripted one does. Entries are
+// indexes into a list of count tracks, one of which (broken) may fail to open. In a
+// gapless run the tail of a track that ended is still heard when the next one opens,
+// and what shows that one waits until it is heard.
 
 #include <QList>
 #include <QString>
