@@ -2,35 +2,18 @@
 
 namespace sonelka {
 
-namespace {
-
-int nextEntry(int count, int from, RepeatMode repeat, const QList<bool>& selected) {
-  const int candidate = (from < 0 || from == count - 1) ? 0 : from + 1;
-  if (repeat == RepeatMode::All) return candidate;
-  for (int step = 0; step < count; ++step) {
-    const int entry = (candidate + step) % count;
-    if (entry < selected.size() && selected[entry]) return entry;
-  }
-  return -1;
-}
-
-int previousEntry(int count, int from, RepeatMode repeat, const QList<bool>& selected) {
-  const int candidate = from <= 0 ? count - 1 : from - 1;
-  if (repeat == RepeatMode::All) return candidate;
-  for (int step = 0; step < count; ++step) {
-    const int entry = (candidate - step + count) % count;
-    if (entry < selected.size() && selected[entry]) return entry;
-  }
-  return -1;
-}
-
-}  // namespace
-
 int NeighbourEntry(int count, int from, Direction direction, RepeatMode repeat, const QList<bool>& selected) {
   if (count <= 0 || repeat == RepeatMode::None) return -1;
   if (repeat == RepeatMode::One) return from;
-  return direction == Direction::Next ? nextEntry(count, from, repeat, selected)
-                                      : previousEntry(count, from, repeat, selected);
+  // One entry on, or one back, wrapping round the list.
+  const bool forward = direction == Direction::Next;
+  const int step = forward ? 1 : count - 1;
+  const int start = from < 0 ? (forward ? 0 : count - 1) : (from + step) % count;
+  if (repeat == RepeatMode::All) return start;
+  for (int walked = 0, entry = start; walked < count; ++walked, entry = (entry + step) % count) {
+    if (entry < selected.size() && selected[entry]) return entry;
+  }
+  return -1;
 }
 
 }  // namespace sonelka
