@@ -45,8 +45,7 @@ struct Folder {
   // Alternates the tracks so that every load shows other companions.
   void loadNext(int& turn) {
     sonelka::Program& program = fixture.program();
-    program.CurrentWavePath = tracks[turn++ % tracks.size()];
-    sonelka::LoadTrack(program);
+    sonelka::LoadTrack(program, tracks[turn++ % tracks.size()]);
     program.form<sonelka::TextWindow>().repaint();
     program.form<sonelka::PictureWindow>().repaint();
   }

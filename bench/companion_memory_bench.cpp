@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
   std::printf("| track changes | resident memory |\n|---|---|\n");
   std::printf("| 0 | %ld KiB |\n", residentKiB());
   for (int change = 1; change <= kChanges; ++change) {
-    program.CurrentWavePath = tracks[change % kPictures];
-    sonelka::LoadTrack(program);
+    sonelka::LoadTrack(program, tracks[change % kPictures]);
     program.form<sonelka::PictureWindow>().repaint();
     QCoreApplication::processEvents();
     if (change == 1 || change == 10 || change % 100 == 0) std::printf("| %d | %ld KiB |\n", change, residentKiB());

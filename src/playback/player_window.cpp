@@ -8,12 +8,10 @@
 #include <QScrollBar>
 
 #include "app/program.h"
+#include "app/shutdown.h"
 #include "app/setting_keys.h"
 #include "companion/companion_lookup.h"
-#include "companion/picture_window.h"
-#include "companion/text_window.h"
 #include "options/option_store.h"
-#include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
@@ -21,12 +19,11 @@
 #include "playback/command_key.h"
 #include "playback/companion_toggle.h"
 #include "playback/track_loader.h"
+#include "playback/track_navigator.h"
 #include "playback/track_time.h"
 #include "playlist/drop_intake.h"
 #include "playlist/entry_match.h"
-#include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
-#include "volume/volume_device.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_window.h"
 
@@ -156,32 +153,7 @@ void PlayerWindow::Form_Load() {
 
 void PlayerWindow::Form_Unload(bool& cancel) {
   (void)cancel;
-  // The open track keeps the volume it was left at, as the next track's load would
-  // remember it: the next start plays it so.
-  if (OptionStore(program_).VolumeUse() != VolumeMode::None) SaveTrackVolume(program_);
-  program_.transport().command(QStringLiteral("Close"));
-  program_.writeOption(keys::kPlayerTop, platform::formatMeasure(Top()));
-  program_.writeOption(keys::kPlayerLeft, platform::formatMeasure(Left()));
-
-  const bool playlistVisible = program_.IsFormVisible(QStringLiteral("dirlist"));
-  const bool chooserVisible = program_.IsFormVisible(QStringLiteral("DirInput"));
-  const bool textVisible = program_.IsFormVisible(QStringLiteral("TxtList"));
-  const bool pictureVisible = program_.IsFormVisible(QStringLiteral("GrpDsp"));
-  const auto flag = [](bool visible) { return visible ? QStringLiteral("-1") : QStringLiteral("0"); };
-  program_.writeOption(keys::kDirListShow, flag(playlistVisible));
-  program_.writeOption(keys::kDirInputShow, flag(chooserVisible));
-  program_.writeOption(keys::kTxtListShow, flag(textVisible));
-  program_.writeOption(keys::kGrpDspShow, flag(pictureVisible));
-
-  if (pictureVisible) program_.form<PictureWindow>().unload();
-  if (textVisible) program_.form<TextWindow>().unload();
-  if (playlistVisible) program_.form<PlaylistWindow>().unload();
-  if (chooserVisible) program_.form<FolderChooser>().unload();
-  if (auto* volumeWindow = program_.loadedForm<VolumeWindow>()) {
-    RestoreStartingVolume(program_);
-    volumeWindow->unload();
-  }
-  program_.End();
+  ShutDown(program_);
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {
@@ -271,8 +243,7 @@ int PlayerWindow::openTrackIndex(SearchFrom from) const {
 }
 
 void PlayerWindow::advanceAfterTrack() {
-  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
-  platform::ListBox& names = *playlist.LST_DspFileName;
+  const PlaylistWindow& playlist = program_.form<PlaylistWindow>();
   const int count = playlist.LST_FullPass->count();
   if (count == 0) return;
   const RepeatMode repeat = playlist.repeatMode();
@@ -281,18 +252,9 @@ void PlayerWindow::advanceAfterTrack() {
     PlayTrack(program_);
     return;
   }
-  const int match = openTrackIndex(SearchFrom::Top);
-  const int candidate = (match < 0 || match == count - 1) ? 0 : match + 1;
-  int next = candidate;
-  if (repeat == RepeatMode::Selected) {
-    next = -1;
-    for (int i = candidate; i < count && next < 0; ++i)
-      if (names.selected(i)) next = i;
-    for (int i = 0; i < candidate && next < 0; ++i)
-      if (names.selected(i)) next = i;
-    if (next < 0) return;
-  }
-  playEntry(next, false);
+  const int next = NeighbourEntry(count, openTrackIndex(SearchFrom::Top), Direction::Next, repeat,
+                                  playlist.LST_DspFileName->selectedFlags());
+  if (next >= 0) playEntry(next, false);
 }
 
 void PlayerWindow::playEntry(int entry, bool select) {
@@ -303,12 +265,13 @@ void PlayerWindow::playEntry(int entry, bool select) {
   names.setTopIndex(entry);
   if (select) names.setSelected(entry, true);
   // Making the entry current ran the playlist's click rule, which may have loaded it
-  // already; when that load failed the user has been told, and once is enough.
-  const bool clickLoadFailed =
-      program_.CurrentWavePath != before && program_.transport().mode() == TransportMode::NotOpen;
-  if (clickLoadFailed) return;
-  program_.CurrentWavePath = playlist.LST_FullPass->text(names.listIndex());
-  PlayTrack(program_);
+  // already: it is played as it is, or, when that load failed, the user has been told
+  // and once is enough.
+  if (program_.CurrentWavePath != before) {
+    if (program_.transport().mode() != TransportMode::NotOpen) PlayLoadedTrack(program_);
+    return;
+  }
+  PlayTrack(program_, playlist.LST_FullPass->text(names.listIndex()));
 }
 
 void PlayerWindow::mciWave_ButtonClick(platform::TransportButton button) {
@@ -362,18 +325,9 @@ void PlayerWindow::mciWave_PrevClick() {
     PlayTrack(program_);
     return;
   }
-  platform::ListBox& names = *playlist.LST_DspFileName;
-  const int match = openTrackIndex(SearchFrom::Bottom);
-  const int candidate = (match <= 0) ? count - 1 : match - 1;
-  int previous = candidate;
-  if (repeat == RepeatMode::Selected) {
-    previous = -1;
-    for (int i = candidate; i >= 0 && previous < 0; --i)
-      if (names.selected(i)) previous = i;
-    for (int i = count - 1; i > candidate && previous < 0; --i)
-      if (names.selected(i)) previous = i;
-    if (previous < 0) return;
-  }
+  const int previous = NeighbourEntry(count, openTrackIndex(SearchFrom::Bottom), Direction::Previous, repeat,
+                                      playlist.LST_DspFileName->selectedFlags());
+  if (previous < 0) return;
   playEntry(previous, repeat == RepeatMode::Selected);
 }
 

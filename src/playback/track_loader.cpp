@@ -33,6 +33,10 @@ void ShowLoadedTrack(Program& program) {
   mci.setTimeFormat(0);
   program.TrackLengthText = minutesSecondsText(mci.length());
   player.showTimeText(QStringLiteral("0:0/") + program.TrackLengthText);
+  // The new track's bar starts at 0 without a seek: when the show waited until the
+  // track is heard, it plays already, and a seek would play it again from its start.
+  // The status notification of its play arms the bar again.
+  player.SeekArmed = false;
   player.hsbWave->setValue(0);
   const PositionBarScale scale = positionBarScale(mci.length());
   player.hsbWave->setMaximum(scale.maximum);
@@ -49,14 +53,15 @@ void ShowLoadedTrack(Program& program) {
   }
 }
 
-bool LoadTrack(Program& program) {
+bool LoadTrack(Program& program, const QString& path) {
+  program.CurrentWavePath = path;
   platform::Transport& mci = program.transport();
   PlayerWindow& player = program.form<PlayerWindow>();
   if (volumeControlled(program)) SaveTrackVolume(program);
   mci.command(QStringLiteral("Close"));
   mci.setUpdateInterval(0);
   if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
-  mci.setFileName(program.CurrentWavePath);
+  mci.setFileName(path);
 
   const int error = mci.command(QStringLiteral("Open"));
   if (error != platform::transport_error::kNone) {
@@ -85,10 +90,19 @@ bool LoadTrack(Program& program) {
   return true;
 }
 
-void PlayTrack(Program& program) {
-  if (!LoadTrack(program)) return;
+void PlayLoadedTrack(Program& program) {
   program.transport().command(QStringLiteral("Play"));
   program.transport().setUpdateInterval(1000);
+}
+
+void PlayTrack(Program& program, const QString& path) {
+  if (LoadTrack(program, path)) PlayLoadedTrack(program);
+}
+
+void PlayTrack(Program& program) {
+  // A copy: LoadTrack sets the field it would read.
+  const QString path = program.CurrentWavePath;
+  PlayTrack(program, path);
 }
 
 void ShowMciError(Program& program, int errorNumber) {

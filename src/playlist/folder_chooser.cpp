@@ -144,8 +144,9 @@ void FolderChooser::Dir1_Change() {
   Drive1->showDriveOf(folder);
   program_.LastFolderOfDrive.insert(Drive1->drive(), folder);
   const PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();
-  // Opening the chooser on the folder the playlist shows lists nothing again.
-  if (playlist == nullptr || folder == playlist->Caption()) return;
+  // Opening the chooser on the folder the playlist shows lists nothing again, also
+  // when the playlist's text of it ends in a slash the folder list does not show.
+  if (playlist == nullptr || Dir1->shows(playlist->Caption())) return;
 
   ++changesRunning_;
   setCursor(Qt::WaitCursor);
@@ -167,7 +168,7 @@ void FolderChooser::CMD_GO_Click() {
   PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();
   const bool wasLoaded = playlist != nullptr;
   if (!wasLoaded) playlist = &program_.form<PlaylistWindow>();
-  if (Dir1->path() != playlist->Caption()) Dir1_Change();
+  if (!Dir1->shows(playlist->Caption())) Dir1_Change();
   if (!wasLoaded) playlist->show();
   AddFolderHistory(program_, Dir1->path());
   hide();

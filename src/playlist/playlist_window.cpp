@@ -234,8 +234,7 @@ void PlaylistWindow::LST_DspFileName_Click() {
   const QString path = LST_FullPass->text(current);
   if (isCurrentTrack(path)) return;
   ConfirmSaveText(program_);
-  program_.CurrentWavePath = path;
-  LoadTrack(program_);
+  LoadTrack(program_, path);
 }
 
 void PlaylistWindow::LST_DspFileName_DblClick() {
@@ -243,11 +242,12 @@ void PlaylistWindow::LST_DspFileName_DblClick() {
   const int current = LST_DspFileName->listIndex();
   if (current < 0) return;
   const QString path = LST_FullPass->text(current);
-  if (!isCurrentTrack(path)) {
-    ConfirmSaveText(program_);
-    program_.CurrentWavePath = path;
+  if (isCurrentTrack(path)) {
+    PlayTrack(program_);  // the file already loaded, from its start
+    return;
   }
-  PlayTrack(program_);
+  ConfirmSaveText(program_);
+  PlayTrack(program_, path);
 }
 
 void PlaylistWindow::MN_OPEN_Click() {

@@ -8,6 +8,7 @@
 
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
+#include "playback/track_navigator.h"
 
 class QAction;
 class QMenu;
@@ -19,8 +20,6 @@ namespace platform {
 class ListBox;
 }
 class Program;
-
-enum class RepeatMode { None, All, One, Selected };
 
 class PlaylistWindow : public platform::Form {
   Q_OBJECT

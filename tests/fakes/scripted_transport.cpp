@@ -80,6 +80,12 @@ void ScriptedTransport::toEnd() {
   fromSet_ = false;
 }
 
+void ScriptedTransport::endTrack() {
+  mode_ = TransportMode::Stopped;
+  position_ = length_;
+  emit completion(platform::completion_code::kSuccessful);
+}
+
 void ScriptedTransport::setFrom(qint64 ms) {
   log << QStringLiteral("From=%1").arg(ms);
   from_ = ms;

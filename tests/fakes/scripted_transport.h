@@ -32,6 +32,9 @@ class ScriptedTransport : public platform::Transport {
   void setPreviousTrackStillHeard(bool heard) { previousTrackStillHeard_ = heard; }
 
   void fireCompletion(int code) { emit completion(code); }
+  // A play reaching the end of the track, as the real transport reports it: stopped at
+  // the end, then completion 1.
+  void endTrack();
   void fireStatus() { emit status(); }
 
   QString fileName() const override { return fileName_; }

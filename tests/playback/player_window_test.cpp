@@ -72,6 +72,45 @@ INSTANTIATE_TEST_SUITE_P(
                       AdvanceCase{"OneRepeatsItself", &PlaylistWindow::MN_Repeat_ONE, {}, 2, 2}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct OneLoadCase {
+  const char* name;
+  bool prev;  // Prev in the first second, else the track's natural end
+  const char* next;
+  QStringList before;  // what reaches the transport before the next track's load
+  QStringList after;   // and after it
+};
+
+class OneLoadPerTrack : public ::testing::TestWithParam<OneLoadCase> {};
+
+// Making the next entry current loads it through the playlist's click rule; playing it
+// must not load it a second time (a second Close/Open and volume-file write).
+TEST_P(OneLoadPerTrack, TheNextTrackIsOpenedOnce) {
+  const OneLoadCase& row = GetParam();
+  PlayingFolder music(kFour);
+  music.loadEntry(1);
+  PlayTrack(music.program());
+  music.mci().log.clear();
+  if (row.prev) {
+    music.mci().setPosition(300);
+    music.mci().pressButton(TransportButton::Prev);
+  } else {
+    music.mci().endTrack();
+  }
+  const QStringList load{QStringLiteral("Close"), QStringLiteral("FileName=") + music.path(QString::fromLatin1(row.next)),
+                         QStringLiteral("Open"), QStringLiteral("Play")};
+  EXPECT_EQ(music.mci().log, row.before + load + row.after);
+  EXPECT_EQ(music.open(), QString::fromLatin1(row.next));
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+  EXPECT_EQ(music.mci().updateInterval(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OneLoadPerTrack,
+    ::testing::Values(OneLoadCase{"NaturalEnd", false, "c.wav", {}, {}},
+                      // The rule's Stop, and the button's own action after the rule.
+                      OneLoadCase{"PrevInTheFirstSecond", true, "a.wav", {QStringLiteral("Stop")}, {QStringLiteral("Prev")}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(PlayerWindow, NoRepeatModeStopsAfterTheTrack) {
   PlayingFolder music(kFour);
   music.setRepeat(nullptr);
@@ -84,8 +123,7 @@ TEST(PlayerWindow, NoRepeatModeStopsAfterTheTrack) {
 
 TEST(PlayerWindow, OpenTrackFromAnotherFolderContinuesWithTheFirstEntry) {
   PlayingFolder music(kFour);
-  music.program().CurrentWavePath = music.fixture.files.write(QStringLiteral("other/zzz.wav"), {});
-  LoadTrack(music.program());
+  LoadTrack(music.program(), music.fixture.files.write(QStringLiteral("other/zzz.wav"), {}));
   ASSERT_EQ(music.open(), u"zzz.wav");
   music.mci().fireCompletion(kEnded);
   EXPECT_EQ(music.open(), u"a.wav");
@@ -252,6 +290,29 @@ TEST(PlayerWindow, TheLoadedTrackShowsWhenItIsHeard) {
   music.player().setWindowTitle(QStringLiteral("moved on"));
   emit music.mci().trackAudible();  // nothing is waiting any more
   EXPECT_EQ(music.player().windowTitle(), u"moved on");
+}
+
+// At a natural end the bar still holds the ended track's place, armed for seeks. When
+// the next track's show waits until it is heard, that track already plays: resetting
+// the bar then must not seek, which would play it again from its start.
+TEST(PlayerWindow, TheShowOfATrackAlreadyHeardIsNoSeek) {
+  PlayingFolder music(kFour);
+  music.loadEntry(1);
+  PlayTrack(music.program());
+  music.mci().setPosition(2000);
+  music.mci().fireStatus();  // arms the bar at 2000
+  ASSERT_TRUE(music.player().SeekArmed);
+  music.mci().setPreviousTrackStillHeard(true);
+  music.mci().endTrack();
+  ASSERT_EQ(music.open(), u"c.wav");
+  music.mci().setPosition(150);  // c has begun to be heard
+  music.mci().log.clear();
+  emit music.mci().trackAudible();
+  EXPECT_EQ(music.player().windowTitle(), u"c.wav");
+  EXPECT_EQ(music.player().hsbWave->value(), 0);
+  EXPECT_EQ(music.mci().log, QStringList());
+  EXPECT_EQ(music.mci().position(), 150);
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
 }
 
 TEST(PlayerWindow, ALostSoundServerIsToldOnce) {

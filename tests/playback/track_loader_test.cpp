@@ -26,8 +26,7 @@ TEST_P(TrackLoadFailure, ReportsAndLeavesNothingOpenButKeepsRunning) {
   music.fixture.dialogs().shown.clear();
   music.mci().log.clear();
 
-  music.program().CurrentWavePath = music.path(QStringLiteral("bad.wav"));
-  PlayTrack(music.program());
+  PlayTrack(music.program(), music.path(QStringLiteral("bad.wav")));
 
   ASSERT_EQ(music.fixture.dialogs().shown.size(), 1);
   EXPECT_EQ(music.fixture.dialogs().shown[0].text, QString::fromUtf16(row.message));

@@ -12,6 +12,8 @@
 
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
+#include "platform/toolkit/folder_list.h"
+#include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
@@ -220,6 +222,24 @@ TEST(PlaylistWindow, ASavedFolderThatIsGoneFallsBackToTheProgramFolderAndIsKept)
   ChangeFolder(fixture.program(), other);
   fixture.closePlayer();
   EXPECT_EQ(fixture.setting(QStringLiteral("Directry")), other) << "a folder the user chose wins";
+}
+
+// The folder text is kept as given: the chooser shows the same folder without the slash
+// and lists nothing again, and the exit saves the text as it was read.
+TEST(PlaylistWindow, AStartFolderWithATrailingSlashKeepsIt) {
+  ProgramFixture fixture;
+  const QString music = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("a.wav")});
+  fixture.writeSettings({QStringLiteral("Directry=") + music + u'/', QStringLiteral("DirInput.Show=-1")});
+  fixture.start();
+  PlaylistWindow& playlist = fixture.program().form<PlaylistWindow>();
+  EXPECT_EQ(playlist.Caption(), music + u'/');
+  EXPECT_EQ(playlist.LST_DspFileName->count(), 1);
+  FolderChooser& chooser = fixture.program().form<FolderChooser>();
+  EXPECT_EQ(chooser.Dir1->path(), music);
+  chooser.CMD_GO->click();
+  EXPECT_EQ(playlist.Caption(), music + u'/');
+  fixture.closePlayer();
+  EXPECT_EQ(fixture.setting(QStringLiteral("Directry")), music + u'/');
 }
 
 TEST(PlaylistWindow, FirstStartListsTheWorkingDirectoryAndSavesItsPlace) {

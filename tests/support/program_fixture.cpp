@@ -24,6 +24,7 @@ Program& ProgramFixture::start() {
   transport_ = transport.get();
   for (auto error = openErrors.cbegin(); error != openErrors.cend(); ++error)
     transport_->setOpenError(error.key(), error.value());
+  if (trackLength) transport_->setDefaultLength(*trackLength);
   services.dialogs = std::move(dialogs);
   services.transport = std::move(transport);
   auto mixer = std::make_unique<ScriptedMixer>(mixerSetup);

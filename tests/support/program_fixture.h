@@ -29,6 +29,8 @@ class ProgramFixture {
   QList<platform::MsgAnswer> answers;
   // Open errors the transport of the next start gives, by path.
   QHash<QString, int> openErrors;
+  // The length of every track the transport of the next start opens; unset: its default.
+  std::optional<qint64> trackLength;
   // The mount table the chooser reads its drives from; unset: the system's.
   std::optional<QByteArray> mountTable;
   // The mixer the next start gets a copy of.

@@ -11,6 +11,14 @@
 
 namespace sonelka::platform {
 
+namespace {
+
+QString absoluteFolder(const QString& folder) {
+  return QDir::cleanPath(QDir(currentDirectory()).absoluteFilePath(folder));
+}
+
+}  // namespace
+
 FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   setColumnCount(1);
@@ -24,12 +32,16 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
 
 bool FolderList::setPath(const QString& folder) {
   if (folder.isEmpty() || !isFolder(folder)) return false;
-  const QString absolute = QDir::cleanPath(QDir(currentDirectory()).absoluteFilePath(folder));
+  const QString absolute = absoluteFolder(folder);
   if (absolute == path_) return true;
   path_ = absolute;
   fill();
   emit Change();
   return true;
+}
+
+bool FolderList::shows(const QString& folder) const {
+  return !folder.isEmpty() && absoluteFolder(folder) == path_;
 }
 
 void FolderList::openEntry(const QTreeWidgetItem* entry) {

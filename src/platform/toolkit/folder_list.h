@@ -20,6 +20,8 @@ class FolderList : public QTreeWidget {
   // when the path changed. False, and nothing changes, when folder names no folder.
   // A folder that cannot be listed opens with no subfolders.
   bool setPath(const QString& folder);
+  // Whether folder names the folder shown, however it is written ("/music/", "/music").
+  bool shows(const QString& folder) const;
 
  signals:
   void Change();

@@ -1,0 +1,330 @@
+#include "playback/player_model.h"
+
+#include <algorithm>
+
+namespace sonelka::testing {
+
+PlayerModel::PlayerModel(int count, int broken, bool gapless, qint64 lengthMs)
+    : count_(count), broken_(broken), gapless_(gapless), length_(lengthMs) {
+  view_.selected = QList<bool>(count, false);
+  // The scan makes the first entry current and selected, and the click rule loads it.
+  if (count == 0) return;
+  view_.current = 0;
+  clickRule();
+  view_.selected[0] = true;
+}
+
+QString PlayerModel::name(int entry) { return QChar(u'a' + entry) + QStringLiteral(".wav"); }
+
+// The transport, as the scripted one behaves.
+
+void PlayerModel::open(int entry) {
+  ++view_.opens;
+  view_.mode = ModelMode::NotOpen;
+  view_.position = 0;
+  if (entry == broken_) {
+    view_.openEntry = -1;  // a failed open leaves no file name
+    return;
+  }
+  view_.mode = ModelMode::Stopped;
+  fromSet_ = false;
+}
+
+void PlayerModel::close() {
+  view_.mode = ModelMode::NotOpen;
+  view_.position = 0;
+}
+
+void PlayerModel::play() {
+  if (view_.mode == ModelMode::NotOpen) return;
+  if (fromSet_) {
+    view_.position = std::clamp<qint64>(from_, 0, length_);
+  } else if (view_.position >= length_) {
+    view_.position = 0;
+  }
+  fromSet_ = false;
+  view_.mode = ModelMode::Playing;
+}
+
+void PlayerModel::stop() {
+  if (view_.mode != ModelMode::NotOpen) view_.mode = ModelMode::Stopped;
+}
+
+void PlayerModel::pause() {
+  if (view_.mode == ModelMode::Playing) {
+    view_.mode = ModelMode::Paused;
+  } else if (view_.mode == ModelMode::Paused) {
+    view_.mode = ModelMode::Playing;
+  }
+}
+
+void PlayerModel::rewind() {
+  if (view_.mode == ModelMode::NotOpen) return;
+  if (view_.mode != ModelMode::Playing) view_.mode = ModelMode::Stopped;
+  view_.position = 0;
+  fromSet_ = false;
+}
+
+void PlayerModel::toEnd() {
+  if (view_.mode == ModelMode::NotOpen) return;
+  view_.mode = ModelMode::Stopped;
+  view_.position = length_;
+  fromSet_ = false;
+}
+
+void PlayerModel::setFrom(qint64 ms) {
+  from_ = ms;
+  fromSet_ = true;
+}
+
+// Loading and playing.
+
+bool PlayerModel::loadTrack(int entry) {
+  view_.waveEntry = entry;
+  close();
+  view_.interval = 0;
+  view_.openEntry = entry;
+  open(entry);
+  pendingShow_ = -1;
+  if (view_.mode == ModelMode::NotOpen) {
+    ++view_.told;
+    view_.caption.clear();
+    setBar(0);
+    return false;
+  }
+  if (tailHeard_) {
+    pendingShow_ = entry;
+  } else {
+    showLoaded(entry);
+  }
+  return true;
+}
+
+void PlayerModel::showLoaded(int entry) {
+  view_.caption = name(entry);
+  seekArmed_ = false;  // a new track's bar starts at 0 without a seek
+  setBar(0);
+}
+
+void PlayerModel::heard() {
+  if (pendingShow_ < 0) return;
+  showLoaded(pendingShow_);
+  pendingShow_ = -1;
+}
+
+void PlayerModel::playLoaded() {
+  play();
+  view_.interval = 1000;
+}
+
+void PlayerModel::playTrack(int entry) {
+  if (loadTrack(entry)) playLoaded();
+}
+
+// The playlist.
+
+void PlayerModel::clickRule() {
+  if (view_.mode == ModelMode::Playing) return;  // a click only selects during playback
+  if (view_.current < 0 || view_.current == view_.waveEntry) return;
+  loadTrack(view_.current);
+}
+
+void PlayerModel::doubleClickRule() {
+  if (view_.current >= 0) playTrack(view_.current);  // also the file already loaded, from its start
+}
+
+void PlayerModel::click(int entry) {
+  QList<bool> only(count_, false);
+  only[entry] = true;
+  // A click that changes neither the current entry nor the selection is no click.
+  const bool changed = view_.current != entry || view_.selected != only;
+  view_.selected = only;
+  view_.current = entry;
+  if (changed) clickRule();
+}
+
+void PlayerModel::ctrlClick(int entry) {
+  view_.selected[entry] = !view_.selected[entry];
+  view_.current = entry;
+  clickRule();
+}
+
+void PlayerModel::doubleClick(int entry) {
+  click(entry);
+  doubleClickRule();
+}
+
+void PlayerModel::selectAllKey() {
+  if (count_ == 0) return;
+  QList<bool> flags(count_, true);
+  if (view_.selected == flags) {
+    flags = selectionBeforeAll_.isEmpty() ? QList<bool>(count_, false) : selectionBeforeAll_;
+    selectionBeforeAll_.clear();
+  } else {
+    selectionBeforeAll_ = view_.selected;
+  }
+  if (flags == view_.selected) return;
+  view_.selected = flags;
+  clickRule();
+}
+
+void PlayerModel::chooseRepeat(RepeatMode item) {
+  view_.repeat = view_.repeat == item ? RepeatMode::None : item;
+}
+
+// The player window.
+
+void PlayerModel::setBar(qint64 value) {
+  if (value == bar_) return;
+  bar_ = value;
+  if (seekArmed_) seek(value);
+}
+
+void PlayerModel::seek(qint64 target) {
+  setFrom(target);
+  if (view_.mode == ModelMode::Playing) {
+    play();
+    view_.interval = 1000;
+  }
+}
+
+void PlayerModel::status() {
+  if (view_.mode != ModelMode::Playing) {
+    setBar(0);
+    view_.interval = 0;
+    return;
+  }
+  seekArmed_ = false;
+  setBar(view_.position);  // tracks shorter than 32768 ms: one bar unit a millisecond
+  seekArmed_ = true;
+}
+
+int PlayerModel::nextAfterOpenTrack() const {
+  const int match = view_.openEntry;
+  const int candidate = (match < 0 || match == count_ - 1) ? 0 : match + 1;
+  if (view_.repeat == RepeatMode::All) return candidate;
+  for (int i = candidate; i < count_; ++i)
+    if (view_.selected[i]) return i;
+  for (int i = 0; i < candidate; ++i)
+    if (view_.selected[i]) return i;
+  return -1;
+}
+
+int PlayerModel::previousBeforeOpenTrack() const {
+  const int match = view_.openEntry;
+  const int candidate = match <= 0 ? count_ - 1 : match - 1;
+  if (view_.repeat == RepeatMode::All) return candidate;
+  for (int i = candidate; i >= 0; --i)
+    if (view_.selected[i]) return i;
+  for (int i = count_ - 1; i > candidate; --i)
+    if (view_.selected[i]) return i;
+  return -1;
+}
+
+// Making the entry current runs the click rule, which may load it: then it is played as
+// loaded, once. When that load failed, nothing more is tried.
+void PlayerModel::makeCurrentAndPlay(int entry, bool select) {
+  const int before = view_.waveEntry;
+  if (entry != view_.current) {
+    view_.current = entry;
+    clickRule();
+  }
+  if (select && !view_.selected[entry]) {
+    view_.selected[entry] = true;
+    clickRule();
+  }
+  if (view_.waveEntry != before) {
+    if (view_.mode != ModelMode::NotOpen) playLoaded();
+    return;
+  }
+  playTrack(view_.current);
+}
+
+void PlayerModel::completion() {
+  if (skipNextCompletion_) {
+    skipNextCompletion_ = false;
+    return;
+  }
+  if (count_ == 0 || view_.repeat == RepeatMode::None) return;
+  if (view_.repeat == RepeatMode::One) {
+    playTrack(view_.waveEntry);
+    return;
+  }
+  const int next = nextAfterOpenTrack();
+  if (next >= 0) makeCurrentAndPlay(next, false);
+}
+
+void PlayerModel::endTrack() {
+  if (view_.mode != ModelMode::Playing) return;
+  view_.mode = ModelMode::Stopped;
+  view_.position = length_;
+  tailHeard_ = gapless_;
+  completion();
+  tailHeard_ = false;
+}
+
+void PlayerModel::backToStart() {
+  if (view_.mode != ModelMode::NotOpen) skipNextCompletion_ = true;
+  view_.interval = 0;
+  seekArmed_ = false;
+  setBar(0);
+  rewind();  // the "Prev" command, whose own completion comes after the step
+  if (view_.mode != ModelMode::NotOpen) ++completionsQueued_;
+  if (view_.mode == ModelMode::Playing) view_.interval = 1000;
+}
+
+void PlayerModel::prevButton() {
+  if (view_.position > 1000 || view_.repeat == RepeatMode::None) {
+    backToStart();
+    return;
+  }
+  stop();
+  if (count_ == 0) return;
+  if (view_.repeat == RepeatMode::One) {
+    playTrack(view_.waveEntry);
+    return;
+  }
+  const int previous = previousBeforeOpenTrack();
+  if (previous >= 0) makeCurrentAndPlay(previous, view_.repeat == RepeatMode::Selected);
+}
+
+void PlayerModel::press(ModelButton button) {
+  // The window's handling first, then the control's own action for the button.
+  switch (button) {
+    case ModelButton::Prev:
+      prevButton();
+      rewind();
+      break;
+    case ModelButton::Next:
+      toEnd();
+      break;
+    case ModelButton::Play:
+      view_.interval = 1000;
+      play();
+      break;
+    case ModelButton::Pause:
+      view_.interval = view_.interval == 0 ? 1000 : 0;
+      pause();
+      break;
+    case ModelButton::Stop:
+      view_.interval = 0;
+      setBar(0);
+      stop();
+      stop();
+      break;
+  }
+  for (; completionsQueued_ > 0; --completionsQueued_) completion();
+}
+
+void PlayerModel::wait(qint64 ms) {
+  if (view_.mode == ModelMode::Playing) {
+    if (view_.position + ms >= length_) {
+      endTrack();
+      return;
+    }
+    view_.position += ms;
+  }
+  if (view_.interval != 0) status();
+}
+
+}  // namespace sonelka::testing

@@ -1,0 +1,498 @@
+// Sequences of user actions run through the real windows with the scripted transport,
+// checked after every step against the reference model of the playing rules. Random
+// sequences print their seed and a shortened reproduction when they diverge; each one
+// found is kept below as a named row.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTest>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/toolkit/list_box.h"
+#include "playback/player_model.h"
+#include "playback/player_window.h"
+#include "playlist/playlist_window.h"
+#include "support/program_fixture.h"
+
+namespace sonelka::testing {
+namespace {
+
+using platform::TransportButton;
+using platform::TransportMode;
+
+constexpr qint64 kTrackMs = 3000;
+
+enum class Action {
+  Click,
+  CtrlClick,
+  DoubleClick,
+  SelectAll,
+  Prev,
+  Next,
+  Play,
+  Pause,
+  Stop,
+  End,
+  Wait,
+  Heard,
+  All,
+  One,
+  Selected
+};
+
+struct Step {
+  Action action;
+  int argument = 0;  // the entry, or the milliseconds of a wait
+};
+
+struct Sequence {
+  int count = 4;
+  int broken = -1;       // the entry that cannot be opened
+  bool gapless = false;  // a track that ended is still heard when the next one opens
+  std::vector<Step> steps;
+};
+
+struct ActionName {
+  Action action;
+  const char* word;
+  bool takesEntry;
+};
+
+constexpr ActionName kActionNames[] = {
+    {Action::Click, "click", true},     {Action::CtrlClick, "ctrl", true},
+    {Action::DoubleClick, "dbl", true}, {Action::SelectAll, "ctrlA", false},
+    {Action::Prev, "prev", false},      {Action::Next, "next", false},
+    {Action::Play, "play", false},      {Action::Pause, "pause", false},
+    {Action::Stop, "stop", false},      {Action::End, "end", false},
+    {Action::Wait, "wait", false},      {Action::Heard, "heard", false},
+    {Action::All, "ALL", false},        {Action::One, "ONE", false},
+    {Action::Selected, "SEL", false},
+};
+
+std::string stepText(const Step& step) {
+  for (const ActionName& name : kActionNames) {
+    if (name.action != step.action) continue;
+    if (name.takesEntry) return std::string(name.word) + '-' + static_cast<char>('a' + step.argument);
+    if (step.action == Action::Wait) return "wait-" + std::to_string(step.argument);
+    return name.word;
+  }
+  return "?";
+}
+
+// "4 tracks, gapless, c broken: ctrl-c play end ..."; the rows below give the same.
+std::string sequenceText(const Sequence& sequence) {
+  std::string text = std::to_string(sequence.count) + " tracks";
+  if (sequence.gapless) text += ", gapless";
+  if (sequence.broken >= 0) text += std::string(", ") + static_cast<char>('a' + sequence.broken) + " broken";
+  text += ':';
+  for (const Step& step : sequence.steps) text += ' ' + stepText(step);
+  return text;
+}
+
+Sequence parseSequence(int count, int broken, bool gapless, const std::string& steps) {
+  Sequence sequence{count, broken, gapless, {}};
+  size_t at = 0;
+  while (at < steps.size()) {
+    const size_t end = std::min(steps.find(' ', at), steps.size());
+    const std::string token = steps.substr(at, end - at);
+    at = end + 1;
+    if (token.empty()) continue;
+    const std::string word = token.substr(0, token.find('-'));
+    const std::string argument =
+        token.find('-') == std::string::npos ? "" : token.substr(token.find('-') + 1);
+    bool known = false;
+    for (const ActionName& name : kActionNames) {
+      if (word != name.word) continue;
+      known = true;
+      int value = 0;
+      if (name.takesEntry) value = argument.at(0) - 'a';
+      if (name.action == Action::Wait) value = std::stoi(argument);
+      sequence.steps.push_back({name.action, value});
+    }
+    if (!known) ADD_FAILURE() << "unknown step " << token;
+  }
+  return sequence;
+}
+
+const char* modeText(ModelMode mode) {
+  switch (mode) {
+    case ModelMode::NotOpen:
+      return "not open";
+    case ModelMode::Stopped:
+      return "stopped";
+    case ModelMode::Playing:
+      return "playing";
+    case ModelMode::Paused:
+      return "paused";
+  }
+  return "?";
+}
+
+std::string entryText(int entry) { return entry < 0 ? "none" : PlayerModel::name(entry).toStdString(); }
+
+std::string flagsText(const QList<bool>& flags) {
+  std::string text;
+  for (int i = 0; i < flags.size(); ++i)
+    if (flags[i]) text += static_cast<char>('a' + i);
+  return text.empty() ? "none" : text;
+}
+
+// Each field that differs, as "field: model X, program Y".
+std::string differences(const PlayerView& model, const PlayerView& program) {
+  std::string text;
+  const auto compare = [&](const char* field, const std::string& expected, const std::string& actual) {
+    if (expected != actual)
+      text += std::string("\n  ") + field + ": model " + expected + ", program " + actual;
+  };
+  compare("open track", entryText(model.openEntry), entryText(program.openEntry));
+  compare("CurrentWavePath", entryText(model.waveEntry), entryText(program.waveEntry));
+  compare("mode", modeText(model.mode), modeText(program.mode));
+  compare("position", std::to_string(model.position), std::to_string(program.position));
+  compare("status interval", std::to_string(model.interval), std::to_string(program.interval));
+  compare("caption", model.caption.toStdString(), program.caption.toStdString());
+  compare("current entry", entryText(model.current), entryText(program.current));
+  compare("selected", flagsText(model.selected), flagsText(program.selected));
+  compare("repeat", std::to_string(static_cast<int>(model.repeat)),
+          std::to_string(static_cast<int>(program.repeat)));
+  compare("opens", std::to_string(model.opens), std::to_string(program.opens));
+  compare("messages", std::to_string(model.told), std::to_string(program.told));
+  return text;
+}
+
+// The real windows over the scripted transport, driven as a user drives them.
+class ProgramUnderTest {
+ public:
+  explicit ProgramUnderTest(const Sequence& sequence) : gapless_(sequence.gapless) {
+    QStringList names;
+    for (int i = 0; i < sequence.count; ++i) names << PlayerModel::name(i);
+    folder_ = fixture_.makeMusicFolder(QStringLiteral("music"), names);
+    if (sequence.broken >= 0)
+      fixture_.openErrors.insert(path(sequence.broken), platform::transport_error::kNotPlayable);
+    fixture_.trackLength = kTrackMs;
+    fixture_.writeSettings({QStringLiteral("Directry=") + folder_});
+    fixture_.start();
+  }
+
+  void run(const Step& step) {
+    ScriptedTransport& mci = fixture_.transport();
+    switch (step.action) {
+      case Action::Click:
+        clickEntry(step.argument, {});
+        break;
+      case Action::CtrlClick:
+        clickEntry(step.argument, Qt::ControlModifier);
+        break;
+      case Action::DoubleClick:
+        doubleClickEntry(step.argument);
+        break;
+      case Action::SelectAll:
+        QTest::keyClick(&names(), Qt::Key_A, Qt::ControlModifier);
+        break;
+      case Action::Prev:
+        mci.pressButton(TransportButton::Prev);
+        break;
+      case Action::Next:
+        mci.pressButton(TransportButton::Next);
+        break;
+      case Action::Play:
+        mci.pressButton(TransportButton::Play);
+        break;
+      case Action::Pause:
+        mci.pressButton(TransportButton::Pause);
+        break;
+      case Action::Stop:
+        mci.pressButton(TransportButton::Stop);
+        break;
+      case Action::End:
+        if (mci.mode() == TransportMode::Playing) endTrack();
+        break;
+      case Action::Wait:
+        wait(step.argument);
+        break;
+      case Action::Heard:
+        emit mci.trackAudible();
+        break;
+      case Action::All:
+        playlist().MN_Repeat_ALL->trigger();
+        break;
+      case Action::One:
+        playlist().MN_Repeat_ONE->trigger();
+        break;
+      case Action::Selected:
+        playlist().MN_Repeat_SEL->trigger();
+        break;
+    }
+    QCoreApplication::processEvents();  // what the step queued, as Prev's own completion
+  }
+
+  PlayerView view() {
+    ScriptedTransport& mci = fixture_.transport();
+    PlayerView view;
+    view.openEntry = entryOf(mci.fileName());
+    view.waveEntry = entryOf(fixture_.program().CurrentWavePath);
+    view.mode = modeOf(mci.mode());
+    view.position = mci.position();
+    view.interval = mci.updateInterval();
+    view.caption = fixture_.program().form<PlayerWindow>().windowTitle();
+    view.current = names().listIndex();
+    view.selected = names().selectedFlags();
+    view.repeat = playlist().repeatMode();
+    view.opens = static_cast<int>(mci.log.count(QStringLiteral("Open")));
+    view.told = static_cast<int>(fixture_.dialogs().shown.size());
+    return view;
+  }
+
+ private:
+  QString path(int entry) const { return folder_ + u'/' + PlayerModel::name(entry); }
+  PlaylistWindow& playlist() { return fixture_.program().form<PlaylistWindow>(); }
+  platform::ListBox& names() { return *playlist().LST_DspFileName; }
+
+  void clickEntry(int entry, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(names().viewport(), Qt::LeftButton, modifiers, names().entryRect(entry).center());
+  }
+
+  // As the window system delivers one: press and release, then the double-click and
+  // its release.
+  void doubleClickEntry(int entry) {
+    const QPoint place = names().entryRect(entry).center();
+    QTest::mouseClick(names().viewport(), Qt::LeftButton, {}, place);
+    QTest::mouseDClick(names().viewport(), Qt::LeftButton, {}, place);
+    QTest::mouseRelease(names().viewport(), Qt::LeftButton, {}, place);
+  }
+
+  // The opens that follow the end find its tail still heard, in a gapless run.
+  void endTrack() {
+    ScriptedTransport& mci = fixture_.transport();
+    mci.setPreviousTrackStillHeard(gapless_);
+    mci.endTrack();
+    mci.setPreviousTrackStillHeard(false);
+  }
+
+  // Time passes: a play that reaches its end ends; then one status notification, if on.
+  void wait(qint64 ms) {
+    ScriptedTransport& mci = fixture_.transport();
+    if (mci.mode() == TransportMode::Playing) {
+      if (mci.position() + ms >= mci.length()) {
+        endTrack();
+        return;
+      }
+      mci.setPosition(mci.position() + ms);
+    }
+    if (mci.updateInterval() != 0) mci.fireStatus();
+  }
+
+  int entryOf(const QString& file) const {
+    if (file.isEmpty()) return -1;
+    const QString name = platform::fileNamePart(file);
+    for (int i = 0; i < 26; ++i)
+      if (name == PlayerModel::name(i) && file == path(i)) return i;
+    return -2;  // a file of no entry: shown as such in a divergence
+  }
+
+  static ModelMode modeOf(TransportMode mode) {
+    switch (mode) {
+      case TransportMode::NotOpen:
+        return ModelMode::NotOpen;
+      case TransportMode::Stopped:
+        return ModelMode::Stopped;
+      case TransportMode::Playing:
+        return ModelMode::Playing;
+      case TransportMode::Paused:
+        return ModelMode::Paused;
+    }
+    return ModelMode::NotOpen;
+  }
+
+  ProgramFixture fixture_;
+  QString folder_;
+  bool gapless_;
+};
+
+void runOnModel(PlayerModel& model, const Step& step) {
+  switch (step.action) {
+    case Action::Click:
+      model.click(step.argument);
+      break;
+    case Action::CtrlClick:
+      model.ctrlClick(step.argument);
+      break;
+    case Action::DoubleClick:
+      model.doubleClick(step.argument);
+      break;
+    case Action::SelectAll:
+      model.selectAllKey();
+      break;
+    case Action::Prev:
+      model.press(ModelButton::Prev);
+      break;
+    case Action::Next:
+      model.press(ModelButton::Next);
+      break;
+    case Action::Play:
+      model.press(ModelButton::Play);
+      break;
+    case Action::Pause:
+      model.press(ModelButton::Pause);
+      break;
+    case Action::Stop:
+      model.press(ModelButton::Stop);
+      break;
+    case Action::End:
+      model.endTrack();
+      break;
+    case Action::Wait:
+      model.wait(step.argument);
+      break;
+    case Action::Heard:
+      model.heard();
+      break;
+    case Action::All:
+      model.chooseRepeat(RepeatMode::All);
+      break;
+    case Action::One:
+      model.chooseRepeat(RepeatMode::One);
+      break;
+    case Action::Selected:
+      model.chooseRepeat(RepeatMode::Selected);
+      break;
+  }
+}
+
+// Where the program first parts from the model: after which step, and how.
+struct Divergence {
+  int afterStep;  // 0: right after start-up
+  std::string what;
+};
+
+std::optional<Divergence> firstDivergence(const Sequence& sequence) {
+  ProgramUnderTest program(sequence);
+  PlayerModel model(sequence.count, sequence.broken, sequence.gapless, kTrackMs);
+  std::string what = differences(model.view(), program.view());
+  if (!what.empty()) return Divergence{0, what};
+  for (size_t i = 0; i < sequence.steps.size(); ++i) {
+    runOnModel(model, sequence.steps[i]);
+    program.run(sequence.steps[i]);
+    what = differences(model.view(), program.view());
+    if (!what.empty()) return Divergence{static_cast<int>(i + 1), what};
+  }
+  return std::nullopt;
+}
+
+// Drops steps one at a time while the sequence still diverges, and the steps after
+// the divergence.
+Sequence shortened(Sequence sequence, const Divergence& found) {
+  sequence.steps.resize(static_cast<size_t>(found.afterStep));
+  for (size_t i = sequence.steps.size(); i-- > 0;) {
+    Sequence shorter = sequence;
+    shorter.steps.erase(shorter.steps.begin() + static_cast<std::ptrdiff_t>(i));
+    if (const std::optional<Divergence> still = firstDivergence(shorter)) {
+      shorter.steps.resize(static_cast<size_t>(still->afterStep));
+      sequence = shorter;
+      i = std::min(i, sequence.steps.size());
+    }
+  }
+  return sequence;
+}
+
+Sequence randomSequence(unsigned seed) {
+  std::mt19937 random(seed);
+  const auto below = [&](int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); };
+  Sequence sequence;
+  sequence.count = 2 + below(4);
+  sequence.broken = below(10) < 3 ? below(sequence.count) : -1;
+  sequence.gapless = below(2) == 0;
+  // Weights: track ends and the time between them come often, so sequences travel
+  // through many tracks; a repeat mode change now and then.
+  struct Weighted {
+    Action action;
+    int weight;
+  };
+  const Weighted choices[] = {{Action::Click, 8},     {Action::CtrlClick, 12}, {Action::DoubleClick, 6},
+                              {Action::SelectAll, 3}, {Action::Prev, 8},       {Action::Next, 3},
+                              {Action::Play, 12},     {Action::Pause, 5},      {Action::Stop, 8},
+                              {Action::End, 14},      {Action::Wait, 14},      {Action::Heard, 6},
+                              {Action::All, 3},       {Action::One, 2},        {Action::Selected, 5}};
+  int total = 0;
+  for (const Weighted& choice : choices) total += choice.weight;
+  const int length = 20 + below(21);
+  for (int i = 0; i < length; ++i) {
+    int pick = below(total);
+    Action action = choices[0].action;
+    for (const Weighted& choice : choices) {
+      if (pick < choice.weight) {
+        action = choice.action;
+        break;
+      }
+      pick -= choice.weight;
+    }
+    Step step{action, 0};
+    if (action == Action::Click || action == Action::CtrlClick || action == Action::DoubleClick)
+      step.argument = below(sequence.count);
+    if (action == Action::Wait) step.argument = 100 * (1 + below(15));  // 0.1 to 1.5 s
+    sequence.steps.push_back(step);
+  }
+  return sequence;
+}
+
+TEST(PlayerSequences, RandomSequencesFollowTheModel) {
+  const unsigned first = qEnvironmentVariableIsSet("SONELKA_SEQUENCE_SEED")
+                             ? static_cast<unsigned>(qEnvironmentVariableIntValue("SONELKA_SEQUENCE_SEED"))
+                             : 1;
+  const int runs = qEnvironmentVariableIsSet("SONELKA_SEQUENCES")
+                       ? qEnvironmentVariableIntValue("SONELKA_SEQUENCES")
+                       : 300;
+  int failures = 0;
+  for (unsigned seed = first; seed < first + static_cast<unsigned>(runs) && failures < 3; ++seed) {
+    const Sequence sequence = randomSequence(seed);
+    const std::optional<Divergence> found = firstDivergence(sequence);
+    if (!found) continue;
+    ++failures;
+    const Sequence shorter = shortened(sequence, *found);
+    const std::optional<Divergence> again = firstDivergence(shorter);
+    ADD_FAILURE() << "seed " << seed << " (SONELKA_SEQUENCE_SEED=" << seed << " SONELKA_SEQUENCES=1)\n"
+                  << "sequence: " << sequenceText(sequence) << "\nparts after step " << found->afterStep
+                  << found->what << "\nshortened: " << sequenceText(shorter)
+                  << (again ? "\nparts after step " + std::to_string(again->afterStep) + again->what
+                            : std::string());
+  }
+}
+
+struct SequenceRow {
+  const char* name;
+  int count;
+  int broken;
+  bool gapless;
+  const char* steps;
+};
+
+class PlayerSequence : public ::testing::TestWithParam<SequenceRow> {};
+
+TEST_P(PlayerSequence, FollowsTheModel) {
+  const SequenceRow& row = GetParam();
+  const Sequence sequence = parseSequence(row.count, row.broken, row.gapless, row.steps);
+  const std::optional<Divergence> found = firstDivergence(sequence);
+  EXPECT_FALSE(found.has_value()) << sequenceText(sequence) << "\nparts after step " << found->afterStep
+                                  << found->what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayerSequence,
+    ::testing::Values(
+        // a and c selected; c, then a play; Stop during a; d chosen with two Ctrl+clicks
+        // and played: d plays whole, then a.
+        SequenceRow{
+            "SelectedStopThenAnUnselectedChoicePlaysWhole", 4, -1, true,
+            "SEL ctrl-c ctrl-c ctrl-c play wait-1200 wait-1200 end heard wait-700 stop ctrl-d ctrl-d play "
+            "wait-1000 wait-1000 end heard"},
+        SequenceRow{"NaturalEndsLoadEachTrackOnce", 3, -1, false, "play end end end"},
+        SequenceRow{"PrevInTheFirstSecondLoadsOnce", 3, -1, false, "play prev prev wait-500 prev"},
+        SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace sonelka::testing
