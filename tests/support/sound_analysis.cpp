@@ -1,5 +1,6 @@
 #include "support/sound_analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -61,6 +62,39 @@ long long longestQuietRun(const std::vector<int16_t>& samples, int channels, int
     if (run > longest) longest = run;
   }
   return longest;
+}
+
+std::vector<HeardTrack> alignTracks(const std::vector<int16_t>& recording, int channels,
+                                    const std::vector<std::vector<int16_t>>& tracks) {
+  constexpr long long kProbeFrames = 64;  // enough for a tone to be found in one place
+  const auto recorded = static_cast<long long>(recording.size()) / channels;
+  const auto sample = [&](long long frame, int channel) { return recording[static_cast<size_t>(frame * channels + channel)]; };
+  std::vector<HeardTrack> heard;
+  long long cursor = 0;
+  for (const std::vector<int16_t>& track : tracks) {
+    const auto frames = static_cast<long long>(track.size()) / channels;
+    const long long probe = std::min(kProbeFrames, frames);
+    const auto matchesAt = [&](long long at, long long frame) {
+      for (int c = 0; c < channels; ++c)
+        if (sample(at + frame, c) != track[static_cast<size_t>(frame * channels + c)]) return false;
+      return true;
+    };
+    HeardTrack found;
+    for (long long at = cursor; probe > 0 && at + probe <= recorded && found.firstFrame < 0; ++at) {
+      long long f = 0;
+      while (f < probe && matchesAt(at, f)) ++f;
+      if (f == probe) found.firstFrame = at;
+    }
+    if (found.firstFrame >= 0) {
+      while (found.matchedFrames < frames && found.firstFrame + found.matchedFrames < recorded &&
+             matchesAt(found.firstFrame, found.matchedFrames)) {
+        ++found.matchedFrames;
+      }
+      cursor = found.firstFrame + found.matchedFrames;
+    }
+    heard.push_back(found);
+  }
+  return heard;
 }
 
 }  // namespace sonelka::testing
