@@ -33,7 +33,31 @@ void TransportModel::play(qint64 now) {
 // What is queued is dropped at once: nothing more is heard.
 void TransportModel::cut(int code, qint64 now) {
   completions_.push_back(code);
+  stopHearing(now, false);
   heardUntil_ = std::min(heardUntil_, now);
+}
+
+std::vector<HeardSegment> TransportModel::stopHearing(qint64 now, bool sameStreamOnly) {
+  std::vector<HeardSegment> rest;
+  std::vector<HeardSegment> kept;
+  for (HeardSegment segment : heard_) {
+    const bool onStream = !sameStreamOnly || formatOf_[static_cast<size_t>(segment.id)] == track_.format;
+    if (segment.wallUntil <= now || !onStream) {
+      kept.push_back(segment);
+      continue;
+    }
+    const qint64 heardMs = std::max<qint64>(now - segment.wallFrom, 0);
+    HeardSegment left = segment;
+    left.fromMs = segment.fromMs + heardMs;
+    rest.push_back(left);
+    if (heardMs == 0) continue;
+    segment.untilMs = segment.fromMs + heardMs;
+    segment.wallUntil = now;
+    segment.whole = false;
+    kept.push_back(segment);
+  }
+  heard_ = kept;
+  return rest;
 }
 
 void TransportModel::startAt(qint64 startMs, qint64 now) {
@@ -41,10 +65,12 @@ void TransportModel::startAt(qint64 startMs, qint64 now) {
   mode_ = Mode::Playing;
   playFromMs_ = startMs;
   // Behind the tail of the track before, when that still plays.
-  tailOnSameStream_ = heardUntil_ <= now || track_.format == queuedFormat_;
   queuedFormat_ = track_.format;
   heardFrom_ = std::max(now, heardUntil_);
   heardUntil_ = heardFrom_ + std::max<qint64>(track_.lengthMs - startMs, 0);
+  if (formatOf_.size() <= static_cast<size_t>(track_.id)) formatOf_.resize(static_cast<size_t>(track_.id) + 1);
+  formatOf_[static_cast<size_t>(track_.id)] = track_.format;
+  if (heardUntil_ > heardFrom_) hear({track_.id, startMs, track_.lengthMs, heardFrom_, heardUntil_, true});
 }
 
 void TransportModel::stop(qint64 now) {
@@ -70,21 +96,33 @@ void TransportModel::pause(qint64 now) {
     mode_ = Mode::Paused;
     // The tail of the track before waits, corked, with the rest of the play when it is
     // on the same stream; a retired stream of another format plays it out meanwhile.
-    tailLeft_ = tailOnSameStream_ ? std::max<qint64>(heardFrom_ - now, 0) : 0;
-    retiredTailEnd_ = tailOnSameStream_ ? now : heardFrom_;
+    pausedRest_ = stopHearing(now, true);
+    retiredTailEnd_ = now;
+    for (const HeardSegment& segment : heard_) retiredTailEnd_ = std::max(retiredTailEnd_, segment.wallUntil);
     heardUntil_ = retiredTailEnd_;
   } else if (mode_ == Mode::Paused) {
     mode_ = Mode::Playing;
     playFromMs_ = pausedAt_;
-    heardFrom_ = std::max(now + tailLeft_, retiredTailEnd_);
-    heardUntil_ = heardFrom_ + std::max<qint64>(track_.lengthMs - pausedAt_, 0);
+    qint64 at = std::max(now, retiredTailEnd_);
+    heardFrom_ = at;
+    for (HeardSegment segment : pausedRest_) {
+      const qint64 ms = segment.untilMs - segment.fromMs;
+      if (segment.id == track_.id && segment.fromMs == pausedAt_) heardFrom_ = at;
+      segment.wallFrom = at;
+      segment.wallUntil = at + ms;
+      at += ms;
+      if (ms > 0) hear(segment);
+    }
+    pausedRest_.clear();
+    heardUntil_ = std::max(at, heardFrom_ + std::max<qint64>(track_.lengthMs - pausedAt_, 0));
   }
 }
 
 void TransportModel::prev(qint64 now) {
   if (mode_ == Mode::NotOpen) return;
   if (mode_ == Mode::Playing) {
-    heardUntil_ = now;  // flushed; plays on from the start
+    stopHearing(now, false);  // flushed; plays on from the start
+    heardUntil_ = now;
     startAt(0, now);
   } else {
     if (playing()) cut(4, now);

@@ -12,9 +12,22 @@
 namespace sonelka::testing {
 
 struct ModelTrack {
+  int id = 0;
   qint64 lengthMs = 0;
   int format = 0;      // tracks of one format share a stream
   int openError = 0;   // what Open returns; 0 when it opens
+};
+
+// A stretch of one track the listener hears: from fromMs to untilMs of the track, on the
+// test's clock from wallFrom to wallUntil. Whole when it ran to the track's end, which
+// is then exact; otherwise it was cut where the model only knows within the tolerance.
+struct HeardSegment {
+  int id = 0;
+  qint64 fromMs = 0;
+  qint64 untilMs = 0;
+  qint64 wallFrom = 0;
+  qint64 wallUntil = 0;
+  bool whole = true;
 };
 
 class TransportModel {
@@ -64,8 +77,14 @@ class TransportModel {
   // Nothing more will be heard after this time.
   qint64 quietAfter() const { return heardUntil_; }
   bool playing() const { return mode_ == Mode::Playing || mode_ == Mode::Paused; }
+  // What is heard, in order.
+  const std::vector<HeardSegment>& heard() const { return heard_; }
 
  private:
+  // Ends what is heard at now; what was still to come of the stream's own format is
+  // returned, from where it stopped.
+  std::vector<HeardSegment> stopHearing(qint64 now, bool sameStreamOnly);
+  void hear(const HeardSegment& segment) { heard_.push_back(segment); }
   void cut(int code, qint64 now);
   void startAt(qint64 startMs, qint64 now);
   qint64 endReportedAt() const;
@@ -82,9 +101,10 @@ class TransportModel {
   qint64 heardFrom_ = 0;
   qint64 heardUntil_ = 0;  // when the last queued sample is heard
   int queuedFormat_ = -1;  // the format of the stream the last play went to
-  bool tailOnSameStream_ = true;
-  qint64 tailLeft_ = 0;        // while paused: the tail before, still to be heard
-  qint64 retiredTailEnd_ = 0;  // while paused: when a retired stream's tail ends
+  std::vector<HeardSegment> heard_;
+  std::vector<int> formatOf_;            // by track id, for the segments heard
+  std::vector<HeardSegment> pausedRest_;  // while paused: what resumes, in order
+  qint64 retiredTailEnd_ = 0;             // while paused: when a retired stream's tail ends
   std::vector<int> completions_;
 };
 

@@ -1,9 +1,12 @@
 #include "transport_sequence.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <sstream>
 
+#include "support/monitor_recorder.h"
 #include "support/pump.h"
+#include "support/sound_analysis.h"
 #include "support/wave_fixtures.h"
 
 namespace sonelka::testing {
@@ -18,9 +21,11 @@ struct TrackSpec {
   double frequency;
 };
 
+// Frequencies whose samples do not repeat within a track, so a stretch of recording
+// tells which track and where in it.
 const TrackSpec kTrackSpecs[] = {
-    {"a", 700, false, 440.0},  {"b", 1100, false, 550.0}, {"c", 600, true, 660.0},
-    {"short", 120, false, 770.0},  // shorter than the end lead
+    {"a", 700, false, 437.3},  {"b", 1100, false, 551.7}, {"c", 600, true, 659.1},
+    {"short", 120, false, 771.9},  // shorter than the end lead
 };
 constexpr int kDamaged = 4;
 constexpr int kMissing = 5;
@@ -47,17 +52,21 @@ const StepName& nameOf(Step step) {
 // One run: the real transport and the model side by side on one clock.
 class SequenceRun {
  public:
-  SequenceRun(const SequenceTracks& tracks, const PulseServer& server) : tracks_(tracks), server_(server) {
+  SequenceRun(const SequenceTracks& tracks, const PulseServer& server, bool listen)
+      : tracks_(tracks), server_(server), listen_(listen) {
     QObject::connect(&transport_, &platform::Transport::completion, [this](int code) { actual_.push_back(code); });
     clock_.start();
   }
 
-  std::optional<std::string> run(const Sequence& sequence) {
+  std::optional<std::string> run(const Sequence& sequence, HeardFigures* figures) {
+    if (listen_ && !recorder_.start()) return "the monitor could not be recorded";
+    clock_.restart();
     for (size_t i = 0; i < sequence.size() && !failure_; ++i) {
       step_ = i;
       perform(sequence[i]);
     }
     if (!failure_) finish();
+    if (!failure_ && listen_) compareHeard(figures);
     return failure_;
   }
 
@@ -194,8 +203,88 @@ class SequenceRun {
       fail("the sink still runs with nothing to play");
   }
 
+  // The model's heard stretches against the recording's: the same tracks in the same
+  // order, each from where it should start, whole ones to their last sample, and tracks
+  // that follow one another back to back without a break between them.
+  void compareHeard(HeardFigures* figures) {
+    step_ = SIZE_MAX;
+    constexpr double kFramesPerMs = MonitorRecorder::kRate / 1000.0;
+    constexpr qint64 kTooShortMs = 40;  // a stretch cut this soon may be lost entirely
+    const DecodedRecording decoded = decodeRuns(recorder_.stop(), MonitorRecorder::kChannels, tracks_.samples());
+    if (decoded.strayFrames > 0) return fail(std::to_string(decoded.strayFrames) + " frames of stray sound");
+    // A pause splits a stretch; it goes on from the same sample.
+    std::vector<HeardRun> runs;
+    std::vector<bool> backToBack;  // the run began right where the one before ended
+    long long endOfLast = -1;      // in the recording
+    for (const HeardRun& run : decoded.runs) {
+      const bool follows = run.recordedFrame == endOfLast;
+      endOfLast = run.recordedFrame + run.frames;
+      if (!runs.empty() && runs.back().track == run.track && runs.back().trackFrame + runs.back().frames == run.trackFrame) {
+        runs.back().frames += run.frames;
+        continue;
+      }
+      backToBack.push_back(follows);
+      runs.push_back(run);
+    }
+    std::vector<HeardSegment> expected;
+    for (const HeardSegment& segment : model_.heard()) {
+      if (!expected.empty() && expected.back().id == segment.id && expected.back().untilMs == segment.fromMs) {
+        expected.back().untilMs = segment.untilMs;
+        expected.back().wallUntil = segment.wallUntil;
+        expected.back().whole = segment.whole;
+        continue;
+      }
+      expected.push_back(segment);
+    }
+    const auto describeHeard = [&] {
+      std::ostringstream text;
+      text << "\n  expected:";
+      for (const HeardSegment& s : expected) text << " " << SequenceTracks::name(s.id) << "[" << s.fromMs << "," << s.untilMs << (s.whole ? "]" : ")");
+      text << "\n  heard:   ";
+      for (const HeardRun& r : runs)
+        text << " " << SequenceTracks::name(r.track) << "[" << qRound64(r.trackFrame / kFramesPerMs) << ","
+             << qRound64((r.trackFrame + r.frames) / kFramesPerMs) << "]";
+      return text.str();
+    };
+    size_t r = 0;
+    const HeardSegment* previous = nullptr;
+    for (const HeardSegment& segment : expected) {
+      const bool optional = !segment.whole && segment.untilMs - segment.fromMs < kTooShortMs;
+      const bool found = r < runs.size() && runs[r].track == segment.id &&
+                         std::abs(runs[r].trackFrame / kFramesPerMs - static_cast<double>(segment.fromMs)) <= 2.0;
+      if (!found) {
+        if (optional) continue;
+        return fail("what was heard differs" + describeHeard());
+      }
+      const HeardRun& run = runs[r];
+      const double heardMs = run.frames / kFramesPerMs;
+      const double expectedMs = static_cast<double>(segment.untilMs - segment.fromMs);
+      const long long trackFrames = static_cast<long long>(tracks_.samples()[static_cast<size_t>(segment.id)].size()) / MonitorRecorder::kChannels;
+      if (segment.whole) {
+        const double endErrorMs = std::abs(static_cast<double>(trackFrames - run.trackFrame - run.frames)) / kFramesPerMs;
+        if (figures != nullptr) figures->worstEndErrorMs = std::max(figures->worstEndErrorMs, endErrorMs);
+        if (run.trackFrame + run.frames != trackFrames) return fail("a track was not heard to its end" + describeHeard());
+      } else if (std::abs(heardMs - expectedMs) > static_cast<double>(TransportModel::kPositionToleranceMs)) {
+        return fail("a track was heard for " + std::to_string(qRound64(heardMs)) + " ms" + describeHeard());
+      }
+      // A whole track and the one opened behind it: one follows the other at once.
+      if (previous != nullptr && previous->whole && previous->wallUntil == segment.wallFrom) {
+        if (figures != nullptr) ++figures->joins;
+        if (!backToBack[r]) {
+          if (figures != nullptr) ++figures->brokenJoins;
+          return fail("a join of two tracks has a break" + describeHeard());
+        }
+      }
+      previous = &segment;
+      ++r;
+    }
+    if (r != runs.size()) fail("more was heard than played" + describeHeard());
+  }
+
   const SequenceTracks& tracks_;
   const PulseServer& server_;
+  const bool listen_;
+  MonitorRecorder recorder_;
   platform::PulseTransport transport_;
   TransportModel model_;
   QElapsedTimer clock_;
@@ -219,15 +308,26 @@ SequenceTracks::SequenceTracks(const TempFolder& folder) {
     tone.frequency = spec.frequency;
     const QString path = folder.file(QString::fromLatin1(spec.name) + QStringLiteral(".wav"));
     ready_ = writeTone(path, tone) && ready_;
+    const int id = static_cast<int>(paths_.size());
     paths_.push_back(path);
-    tracks_.push_back({spec.ms, spec.otherFormat ? 1 : 0, 0});
+    tracks_.push_back({id, spec.ms, spec.otherFormat ? 1 : 0, 0});
+    const QByteArray data = spec.otherFormat ? QByteArray() : readDataChunk(path);
+    const auto* first = reinterpret_cast<const int16_t*>(data.constData());
+    samples_.emplace_back(first, first + data.size() / 2);
   }
   const QString damaged = folder.file(QStringLiteral("damaged.wav"));
   ready_ = writeBrokenWave(damaged, BrokenWave::TruncatedHeader) && ready_;
   paths_.push_back(damaged);
-  tracks_.push_back({0, 0, platform::transport_error::kNotPlayable});
+  tracks_.push_back({kDamaged, 0, 0, platform::transport_error::kNotPlayable});
   paths_.push_back(folder.file(QStringLiteral("missing.wav")));
-  tracks_.push_back({0, 0, platform::transport_error::kFileNotFound});
+  tracks_.push_back({kMissing, 0, 0, platform::transport_error::kFileNotFound});
+}
+
+bool SequenceTracks::sinkFormat(int index) { return index >= kDamaged || !kTrackSpecs[index].otherFormat; }
+
+bool canListen(const Sequence& sequence) {
+  return std::all_of(sequence.begin(), sequence.end(),
+                     [](const Action& action) { return action.step != Step::Open || SequenceTracks::sinkFormat(action.arg); });
 }
 
 const char* SequenceTracks::name(int index) {
@@ -301,9 +401,9 @@ Sequence randomSequence(std::mt19937& random) {
 }
 
 std::optional<std::string> runSequence(const Sequence& sequence, const SequenceTracks& tracks,
-                                       const PulseServer& server) {
-  SequenceRun run(tracks, server);
-  return run.run(sequence);
+                                       const PulseServer& server, bool listen, HeardFigures* figures) {
+  SequenceRun run(tracks, server, listen && canListen(sequence));
+  return run.run(sequence, figures);
 }
 
 Sequence shrink(Sequence sequence, const SequenceTracks& tracks, const PulseServer& server, int budget) {
@@ -311,7 +411,7 @@ Sequence shrink(Sequence sequence, const SequenceTracks& tracks, const PulseServ
     Sequence shorter = sequence;
     shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(i));
     --budget;
-    if (runSequence(shorter, tracks, server)) sequence = shorter;
+    if (runSequence(shorter, tracks, server, true)) sequence = shorter;
   }
   return sequence;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include "platform/pulse_transport.h"
@@ -36,11 +37,15 @@ class SequenceTracks {
   static std::optional<int> indexOf(const QString& name);
   QString path(int index) const { return paths_[static_cast<size_t>(index)]; }
   const ModelTrack& track(int index) const { return tracks_[static_cast<size_t>(index)]; }
+  // The samples of each track as the sink plays them (empty for another format).
+  const std::vector<std::vector<int16_t>>& samples() const { return samples_; }
+  static bool sinkFormat(int index);
   bool ready() const { return ready_; }
 
  private:
   std::vector<QString> paths_;
   std::vector<ModelTrack> tracks_;
+  std::vector<std::vector<int16_t>> samples_;
   bool ready_ = true;
 };
 
@@ -50,10 +55,21 @@ std::optional<Sequence> parseSequence(const std::string& text);
 
 Sequence randomSequence(std::mt19937& random);
 
+// What was heard, against the model, when the sink's monitor was recorded.
+struct HeardFigures {
+  int joins = 0;          // tracks that followed one another back to back
+  int brokenJoins = 0;    // of those, with a gap, an overlap or a lost sample
+  double worstEndErrorMs = 0;  // of tracks heard to their end: the most lost or added
+};
+
 // Runs one sequence on a transport of its own. Returns what diverged from the model, or
-// nothing when every step matched and the stream was quiet at the end.
+// nothing when every step matched and the stream was quiet at the end. With listen (and
+// only tracks in the sink's own format), the monitor is recorded and what is heard is
+// checked too: every track in order, whole ones to the sample, joins without a break.
 std::optional<std::string> runSequence(const Sequence& sequence, const SequenceTracks& tracks,
-                                       const PulseServer& server);
+                                       const PulseServer& server, bool listen = false,
+                                       HeardFigures* figures = nullptr);
+bool canListen(const Sequence& sequence);
 
 // A shorter sequence that still diverges, found by leaving steps out.
 Sequence shrink(Sequence sequence, const SequenceTracks& tracks, const PulseServer& server, int budget);

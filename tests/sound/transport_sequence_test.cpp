@@ -1,5 +1,5 @@
 // The transport against its model: named sequences that once went wrong, then random
-// ones. A random one that fails prints its seed and a shrunk form to keep as a named row.
+// ones, a share of them heard on the sink's monitor. A random one that fails prints its seed and a shrunk form to keep as a named row.
 // SONELKA_SEQUENCE_SEED=<n> runs that one seed alone (in every shard).
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST_F(TransportSequenceTest, FoundSequencesMatchTheModel) {
     SCOPED_TRACE(row.name);
     const std::optional<Sequence> sequence = parseSequence(row.steps);
     ASSERT_TRUE(sequence.has_value()) << row.steps;
-    const std::optional<std::string> failure = runSequence(*sequence, *tracks_, *server_);
+    const std::optional<std::string> failure = runSequence(*sequence, *tracks_, *server_, true);
     EXPECT_FALSE(failure.has_value()) << row.steps << "\n" << failure.value_or("");
   }
 }
@@ -84,12 +84,13 @@ TEST_P(RandomTransportSequences, MatchTheModel) {
   for (const unsigned seed : seeds) {
     std::mt19937 random(seed);
     const Sequence sequence = randomSequence(random);
-    const std::optional<std::string> failure = runSequence(sequence, *tracks_, *server_);
+    // A share of the runs is heard too (those with tracks in the sink's own format).
+    const std::optional<std::string> failure = runSequence(sequence, *tracks_, *server_, seed % 3 == 0);
     if (!failure) continue;
     const Sequence shorter = shrink(sequence, *tracks_, *server_, 12);
     ADD_FAILURE() << "seed " << seed << ": " << *failure << "\n  sequence: " << describe(sequence)
                   << "\n  shrunk:   " << describe(shorter) << "\n  shrunk run: "
-                  << runSequence(shorter, *tracks_, *server_).value_or("passed this time");
+                  << runSequence(shorter, *tracks_, *server_, true).value_or("passed this time");
   }
 }
 

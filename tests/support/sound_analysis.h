@@ -35,4 +35,20 @@ struct HeardTrack {
 std::vector<HeardTrack> alignTracks(const std::vector<int16_t>& recording, int channels,
                                     const std::vector<std::vector<int16_t>>& tracks);
 
+// The stretches of a recording that are some track's own samples unchanged: which track,
+// from which of its frames, how many, and where in the recording. Stray counts loud
+// frames that are no track's (a click, a re-rendered block, another format's sound).
+struct HeardRun {
+  int track = 0;
+  long long trackFrame = 0;
+  long long frames = 0;
+  long long recordedFrame = 0;
+};
+struct DecodedRecording {
+  std::vector<HeardRun> runs;
+  long long strayFrames = 0;
+};
+DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
+                            const std::vector<std::vector<int16_t>>& tracks);
+
 }  // namespace sonelka::testing
