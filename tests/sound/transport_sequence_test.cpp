@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "support/pulse_server.h"
-#include "transport_sequence.h"
+#include "support/transport_sequence.h"
 
 namespace sonelka::testing {
 namespace {

@@ -28,6 +28,9 @@ struct HeardSegment {
   qint64 wallFrom = 0;
   qint64 wallUntil = 0;
   bool whole = true;
+  bool exactStart = true;  // from a given place (From, 0, a resume), not from a running play's
+  bool resumed = false;    // goes on from where a pause stopped it
+  qint64 wallPlayed = 0;   // when the Play that queued it was given
 };
 
 class TransportModel {
@@ -36,6 +39,9 @@ class TransportModel {
   static constexpr qint64 kEndLeadMs = 200;  // a play's end is reported this early
   static constexpr qint64 kEndToleranceMs = 120;
   static constexpr qint64 kPositionToleranceMs = 120;
+  // A track played this long before the one ahead of it is heard to its end follows it
+  // without a break; later, the sink may have run dry (it reads a block ahead).
+  static constexpr qint64 kJoinMarginMs = 60;
 
   enum class Mode { NotOpen = 524, Stopped = 525, Playing = 526, Paused = 529 };
 
@@ -86,7 +92,7 @@ class TransportModel {
   std::vector<HeardSegment> stopHearing(qint64 now, bool sameStreamOnly);
   void hear(const HeardSegment& segment) { heard_.push_back(segment); }
   void cut(int code, qint64 now);
-  void startAt(qint64 startMs, qint64 now);
+  void startAt(qint64 startMs, qint64 now, bool exactStart = true);
   qint64 endReportedAt() const;
 
   ModelTrack track_;

@@ -1,4 +1,4 @@
-#include "transport_sequence.h"
+#include "support/transport_sequence.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -214,21 +214,22 @@ class SequenceRun {
     if (decoded.strayFrames > 0) return fail(std::to_string(decoded.strayFrames) + " frames of stray sound");
     // A pause splits a stretch; it goes on from the same sample.
     std::vector<HeardRun> runs;
-    std::vector<bool> backToBack;  // the run began right where the one before ended
-    long long endOfLast = -1;      // in the recording
+    std::vector<long long> gapBefore;  // frames between the run and the one before it
+    long long endOfLast = -1;          // in the recording
     for (const HeardRun& run : decoded.runs) {
-      const bool follows = run.recordedFrame == endOfLast;
+      const long long gap = run.recordedFrame - endOfLast;
       endOfLast = run.recordedFrame + run.frames;
       if (!runs.empty() && runs.back().track == run.track && runs.back().trackFrame + runs.back().frames == run.trackFrame) {
         runs.back().frames += run.frames;
         continue;
       }
-      backToBack.push_back(follows);
+      gapBefore.push_back(gap);
       runs.push_back(run);
     }
     std::vector<HeardSegment> expected;
     for (const HeardSegment& segment : model_.heard()) {
-      if (!expected.empty() && expected.back().id == segment.id && expected.back().untilMs == segment.fromMs) {
+      if (segment.resumed && !expected.empty() && expected.back().id == segment.id &&
+          expected.back().untilMs == segment.fromMs) {
         expected.back().untilMs = segment.untilMs;
         expected.back().wallUntil = segment.wallUntil;
         expected.back().whole = segment.whole;
@@ -250,9 +251,15 @@ class SequenceRun {
     const HeardSegment* previous = nullptr;
     for (const HeardSegment& segment : expected) {
       const bool optional = !segment.whole && segment.untilMs - segment.fromMs < kTooShortMs;
-      const bool found = r < runs.size() && runs[r].track == segment.id &&
-                         std::abs(runs[r].trackFrame / kFramesPerMs - static_cast<double>(segment.fromMs)) <= 2.0;
-      if (!found) {
+      const double startToleranceMs = segment.exactStart ? 2.0 : static_cast<double>(TransportModel::kPositionToleranceMs);
+      const auto matches = [&](const HeardRun& run) {
+        return run.track == segment.id &&
+               std::abs(run.trackFrame / kFramesPerMs - static_cast<double>(segment.fromMs)) <= startToleranceMs;
+      };
+      // A play cut within a sink block of its start may be heard as a fragment or not at
+      // all; a sink that cannot rewind also plays out the block it had when a play is cut.
+      while (r < runs.size() && !matches(runs[r]) && runs[r].frames / kFramesPerMs < kTooShortMs) ++r;
+      if (r >= runs.size() || !matches(runs[r])) {
         if (optional) continue;
         return fail("what was heard differs" + describeHeard());
       }
@@ -267,17 +274,20 @@ class SequenceRun {
       } else if (std::abs(heardMs - expectedMs) > static_cast<double>(TransportModel::kPositionToleranceMs)) {
         return fail("a track was heard for " + std::to_string(qRound64(heardMs)) + " ms" + describeHeard());
       }
-      // A whole track and the one opened behind it: one follows the other at once.
-      if (previous != nullptr && previous->whole && previous->wallUntil == segment.wallFrom) {
+      // A whole track and the one played behind it in time: one follows the other at once.
+      if (previous != nullptr && previous->whole && previous->wallUntil == segment.wallFrom &&
+          segment.wallPlayed <= previous->wallUntil - TransportModel::kJoinMarginMs) {
         if (figures != nullptr) ++figures->joins;
-        if (!backToBack[r]) {
+        if (gapBefore[r] != 0) {
           if (figures != nullptr) ++figures->brokenJoins;
-          return fail("a join of two tracks has a break" + describeHeard());
+          return fail("the join before heard stretch " + std::to_string(r) + " has a break of " +
+                      std::to_string(gapBefore[r]) + " frames" + describeHeard());
         }
       }
       previous = &segment;
       ++r;
     }
+    while (r < runs.size() && runs[r].frames / kFramesPerMs < kTooShortMs) ++r;
     if (r != runs.size()) fail("more was heard than played" + describeHeard());
   }
 
@@ -396,6 +406,25 @@ Sequence randomSequence(std::mt19937& random) {
     if (action.step == Step::Wait) action.arg = wait(random);
     if (action.step == Step::Seek) action.arg = seek(random);
     sequence.push_back(action);
+  }
+  return sequence;
+}
+
+Sequence joinSequence(std::mt19937& random) {
+  const int sinkTracks[] = {0, 1, 3};
+  std::uniform_int_distribution<int> pick(0, 2);
+  std::uniform_int_distribution<int> early(0, 150);
+  std::bernoulli_distribution cutFirst(0.1);
+  Sequence sequence;
+  for (int i = 0; i < 5; ++i) {
+    const int index = sinkTracks[pick(random)];
+    sequence.push_back({Step::Open, index});
+    sequence.push_back({Step::Play, 0});
+    // Short of the end; the next Open waits for the end to be reported, as a player's
+    // next track does.
+    const int ms = static_cast<int>(kTrackSpecs[index].ms) - 400 + early(random);
+    sequence.push_back({Step::Wait, std::max(ms, 0)});
+    if (cutFirst(random)) sequence.push_back({Step::Stop, 0});
   }
   return sequence;
 }

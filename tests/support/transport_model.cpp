@@ -1,4 +1,4 @@
-#include "transport_model.h"
+#include "support/transport_model.h"
 
 #include <algorithm>
 
@@ -26,8 +26,10 @@ void TransportModel::play(qint64 now) {
   if (mode_ == Mode::NotOpen) return;
   qint64 start = fromSet_ ? std::clamp<qint64>(from_, 0, track_.lengthMs) : position(now);
   if (!fromSet_ && start >= track_.lengthMs) start = 0;
+  // A running play's position is known only within the tolerance.
+  const bool exact = fromSet_ || mode_ != Mode::Playing || start == 0;
   if (playing()) cut(2, now);
-  startAt(start, now);
+  startAt(start, now, exact);
 }
 
 // What is queued is dropped at once: nothing more is heard.
@@ -60,7 +62,7 @@ std::vector<HeardSegment> TransportModel::stopHearing(qint64 now, bool sameStrea
   return rest;
 }
 
-void TransportModel::startAt(qint64 startMs, qint64 now) {
+void TransportModel::startAt(qint64 startMs, qint64 now, bool exactStart) {
   fromSet_ = false;
   mode_ = Mode::Playing;
   playFromMs_ = startMs;
@@ -70,7 +72,7 @@ void TransportModel::startAt(qint64 startMs, qint64 now) {
   heardUntil_ = heardFrom_ + std::max<qint64>(track_.lengthMs - startMs, 0);
   if (formatOf_.size() <= static_cast<size_t>(track_.id)) formatOf_.resize(static_cast<size_t>(track_.id) + 1);
   formatOf_[static_cast<size_t>(track_.id)] = track_.format;
-  if (heardUntil_ > heardFrom_) hear({track_.id, startMs, track_.lengthMs, heardFrom_, heardUntil_, true});
+  if (heardUntil_ > heardFrom_) hear({track_.id, startMs, track_.lengthMs, heardFrom_, heardUntil_, true, exactStart, false, now});
 }
 
 void TransportModel::stop(qint64 now) {
@@ -110,6 +112,7 @@ void TransportModel::pause(qint64 now) {
       if (segment.id == track_.id && segment.fromMs == pausedAt_) heardFrom_ = at;
       segment.wallFrom = at;
       segment.wallUntil = at + ms;
+      segment.resumed = true;
       at += ms;
       if (ms > 0) hear(segment);
     }

@@ -14,7 +14,7 @@
 #include "platform/pulse_transport.h"
 #include "support/pulse_server.h"
 #include "support/temp_env.h"
-#include "transport_model.h"
+#include "support/transport_model.h"
 
 namespace sonelka::testing {
 
@@ -54,6 +54,9 @@ std::string describe(const Sequence& sequence);
 std::optional<Sequence> parseSequence(const std::string& text);
 
 Sequence randomSequence(std::mt19937& random);
+// Tracks of the sink's format played one behind the other, each opened and played as
+// the one before ends (or, now and then, cut first): the joins a listener hears most.
+Sequence joinSequence(std::mt19937& random);
 
 // What was heard, against the model, when the sink's monitor was recorded.
 struct HeardFigures {
