@@ -59,7 +59,6 @@ PulseTransport::PulseTransport(QObject* parent)
 PulseTransport::~PulseTransport() {
   {
     PulseConnection::Lock lock(*connection_);
-    feeding_ = false;
     dropAllStreams();
     reader_.reset();
     streamVolume_.reset();
@@ -89,7 +88,8 @@ int PulseTransport::open() {
     }
     reader_ = std::move(reader);
     lengthMs_ = reader_->lengthMs();
-    audiblePending_ = tailQueued_ || retiring_ != nullptr;
+    writtenThisPlay_ = 0;  // what is queued now is the last track's tail
+    audiblePending_ = phase_ != PlayPhase::Silent || retiring_ != nullptr;
     if (audiblePending_) scheduleAudible(++openGeneration_);
   }
   fileName_ = QFileInfo(fileName_).absoluteFilePath();
@@ -131,11 +131,10 @@ void PulseTransport::startFeedingFrom(qint64 startMs) {
     if (reached) {
       reader_->seekMs(startMs);
       connection_->sendWaitingVolumes();
-      feeding_ = true;
-      endPending_ = false;
+      phase_ = PlayPhase::Feeding;
       feedGeneration_ = ++generation_;
       writtenThisPlay_ = 0;
-      connection_->stopTimer(endDue_);
+      connection_->stopTimer(tailDue_);
       feed(pa_stream_writable_size(stream_));
       resumeStream();
     }
@@ -160,6 +159,13 @@ void PulseTransport::stop() {
   cutPlay(completion_code::kAborted);
   stoppedAtMs_ = at;
   mode_ = TransportMode::Stopped;
+}
+
+void PulseTransport::stopAtStart() {
+  if (mode_ == TransportMode::NotOpen) return;
+  stop();
+  stoppedAtMs_ = 0;
+  fromSet_ = false;
 }
 
 void PulseTransport::pause() {
@@ -236,12 +242,9 @@ void PulseTransport::cutPlay(int code) {
 void PulseTransport::dropQueuedAudio() {
   {
     PulseConnection::Lock lock(*connection_);
-    feeding_ = false;
-    endPending_ = false;
-    connection_->stopTimer(endDue_);
+    phase_ = PlayPhase::Silent;
     if (isLive(stream_)) runAndForget(pa_stream_flush(stream_, nullptr, nullptr));
     refreshClock();
-    tailQueued_ = false;
     quietStream();
     // The flush took the last track's tail too: the open one is what is heard now.
     if (audiblePending_ && retiring_ == nullptr) scheduleAudible(openGeneration_);
@@ -273,7 +276,6 @@ void PulseTransport::onStreamLost() {
     const bool streamGone = stream_ != nullptr && !isLive(stream_);
     const bool serverGone = !connection_->isReady();
     if (!streamGone && !serverGone) return;
-    feeding_ = false;
     dropAllStreams();
   }
   onAudible(openGeneration_);  // nothing more is heard

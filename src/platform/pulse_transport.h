@@ -15,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+#include <pulse/sample.h>
+#include <sys/time.h>
+
 #include "platform/mixer.h"
 #include "platform/transport.h"
 
@@ -29,6 +32,15 @@ class PulseConnection;
 class PulseStreamVolume;
 class WaveReader;
 
+// Where the current play stands on its stream.
+enum class PlayPhase {
+  Silent,   // nothing of it is queued: not started yet, cut short, or all heard
+  Feeding,  // the file is still being written
+  Tail,     // all of it is written; its end is still to be reported
+  Ended,    // its end was reported; its last samples are still to be heard
+  Draining, // they have all gone to the sink, whose buffer still plays them
+};
+
 class PulseTransport : public Transport {
   Q_OBJECT
  public:
@@ -42,6 +54,7 @@ class PulseTransport : public Transport {
   void close() override;
   void play() override;
   void stop() override;
+  void stopAtStart() override;
   void pause() override;
   void rewind() override;
   void toEnd() override;
@@ -89,16 +102,20 @@ class PulseTransport : public Transport {
   void refreshClock();
   void feed(size_t bytes);
   void onFileFed();
-  void scheduleEnd();
+  void askTiming();
+  void onFreshTiming();
   void postEnd();
+  void becomeSilent();
   void scheduleAudible(quint64 openGeneration);
+  void postAudible();
   qint64 clockPositionMs() const;
+  std::optional<pa_usec_t> unheardUs() const;
+  void uncork();
   static void onWriteRequest(pa_stream* stream, size_t bytes, void* self);
   static void onStreamState(pa_stream* stream, void* self);
-  static void onEndTiming(pa_stream* stream, int success, void* self);
-  static void onEndDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+  static void onTiming(pa_stream* stream, int success, void* self);
+  static void onTailDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
   static void onAudibleDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
-  static void onDrained(pa_stream* stream, int success, void* self);
   static void onRetiredTiming(pa_stream* stream, int success, void* self);
   static void onRetiredDrained(pa_stream* stream, int success, void* self);
   static void onRetiredDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
@@ -136,15 +153,15 @@ class PulseTransport : public Transport {
   pa_stream* retiring_ = nullptr;  // the previous format's stream playing out its tail
   bool startWhenRetired_ = false;  // the current stream starts as the retired one ends
   pa_time_event* retiredDue_ = nullptr;
-  bool feeding_ = false;
-  bool tailQueued_ = false;  // the file was all written and has not all been heard
-  int pendingDrains_ = 0;
-  bool endPending_ = false;  // the play's end is still to be reported
+  PlayPhase phase_ = PlayPhase::Silent;
+  struct timeval startedAt_ {};  // when the stream was last uncorked
   quint64 feedGeneration_ = 0;
-  quint64 writtenThisPlay_ = 0;  // bytes
-  pa_time_event* endDue_ = nullptr;
+  quint64 writtenThisPlay_ = 0;  // bytes, since the play started or the track was opened
+  int timingRequests_ = 0;       // asked of the server and not answered yet
+  pa_time_event* tailDue_ = nullptr;
   pa_time_event* audibleDue_ = nullptr;
-  quint64 audibleGeneration_ = 0;  // the open whose track becomes audible at audibleDue_
+  bool audibleWanted_ = false;     // the open track waits for the last one's tail
+  quint64 audibleGeneration_ = 0;  // the open whose track becomes audible then
 };
 
 }  // namespace sonelka::platform

@@ -26,6 +26,9 @@ constexpr pa_usec_t kBufferUs = 2000 * PA_USEC_PER_MSEC;
 // A play's end is reported this long before its last sample is heard: the player's
 // handler opens and plays the next track within it, so the next samples join the tail.
 constexpr pa_usec_t kEndLeadUs = 200 * PA_USEC_PER_MSEC;
+// A timer is only a guess at the server's clock: when it fires, the server is asked
+// again, and what is due within this much is done then.
+constexpr pa_usec_t kDueSlackUs = 2 * PA_USEC_PER_MSEC;
 constexpr int kStreamTimeoutMs = 3000;
 
 pa_sample_format_t paFormat(SampleEncoding encoding) {
@@ -59,32 +62,31 @@ void dropStream(pa_stream* stream) {
   pa_stream_unref(stream);
 }
 
-// What the stream holds that has not been heard yet, by its interpolated clock; nothing
-// when the clock is not known yet.
-std::optional<pa_usec_t> unheardUs(pa_stream* stream) {
-  pa_usec_t latency = 0;
-  int negative = 0;
-  if (pa_stream_get_latency(stream, &latency, &negative) != 0) return std::nullopt;
-  return negative ? 0 : latency;
-}
+}  // namespace
 
-// The same from the server's last report alone, counting the time since only while the
-// stream plays. The end is timed by this: libpulse's interpolated clock
-// runs on while a new stream waits corked behind the retired one and only comes back to
-// the truth some time after the stream starts, which would report the end early.
-std::optional<pa_usec_t> reportedUnheardUs(pa_stream* stream) {
-  const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+// What the current stream holds that has not been heard yet: what was written less what
+// the server last reported as heard, plus the time since, counted only while the stream
+// plays: from the report, or from the start when the report came before it. Nothing
+// when no report is known (just made, or just flushed).
+// libpulse's own interpolated clock is not used: it runs on while a stream waits corked
+// and across a pause, which made a play's end come early.
+std::optional<pa_usec_t> PulseTransport::unheardUs() const {
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
   if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) return std::nullopt;
-  const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+  const pa_usec_t age = pa_timeval_age(&timing->timestamp);
+  if (timing->read_index >= timing->write_index) {
+    // All of it has gone to the sink: its own buffer still plays the last of it, unless
+    // the server already found the stream run dry.
+    return timing->playing && timing->sink_usec > age ? timing->sink_usec - age : 0;
+  }
+  const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
   const pa_usec_t written = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)), spec);
   const pa_usec_t read = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->read_index, 0)), spec);
   pa_usec_t heard = read > timing->sink_usec ? read - timing->sink_usec : 0;
-  // A stream just started may be reported not yet playing; it is, from then on.
-  if (timing->playing || !pa_stream_is_corked(stream)) heard += pa_timeval_age(&timing->timestamp);
+  // Uncorked with samples queued, it plays (a trigger starts even a short file).
+  if (!pa_stream_is_corked(stream_)) heard += pa_timeval_cmp(&startedAt_, &timing->timestamp) > 0 ? pa_timeval_age(&startedAt_) : age;
   return written > heard ? written - heard : 0;
 }
-
-}  // namespace
 
 bool PulseTransport::isLive(pa_stream* stream) {
   return stream != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream));
@@ -113,8 +115,8 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
   streamFormat_ = spec.format;
   streamRate_ = spec.rate;
   streamChannels_ = spec.channels;
-  tailQueued_ = false;
-  pendingDrains_ = 0;
+  phase_ = PlayPhase::Silent;
+  timingRequests_ = 0;
   pa_stream_set_state_callback(stream_, &PulseTransport::onStreamState, this);
   pa_stream_set_write_callback(stream_, &PulseTransport::onWriteRequest, this);
 
@@ -152,7 +154,7 @@ void PulseTransport::retireStream() {
   retiring_ = nullptr;
   startWhenRetired_ = false;
   connection_->stopTimer(retiredDue_);
-  connection_->stopTimer(endDue_);
+  connection_->stopTimer(tailDue_);
   pa_operation* drain = nullptr;
   if (isLive(old) && !pa_stream_is_corked(old)) {
     pa_stream_set_write_callback(old, nullptr, nullptr);
@@ -172,44 +174,45 @@ void PulseTransport::dropAllStreams() {
   stream_ = nullptr;
   retiring_ = nullptr;
   startWhenRetired_ = false;
-  tailQueued_ = false;
+  phase_ = PlayPhase::Silent;
+  timingRequests_ = 0;
+  audibleWanted_ = false;
   connection_->stopTimer(retiredDue_);
-  connection_->stopTimer(endDue_);
+  connection_->stopTimer(tailDue_);
   connection_->stopTimer(audibleDue_);
 }
 
-// Starts the current stream, behind the retired one's tail when there is one. A play
-// whose file was all written before a pause has its end timed again.
+// Starts the current stream, behind the retired one's tail when there is one. Whatever
+// waits on the stream's clock is timed again from a report made after the start.
 void PulseTransport::resumeStream() {
   if (!isLive(stream_)) return;
   if (retiring_ != nullptr) {
     startWhenRetired_ = true;
     runAndForget(pa_stream_update_timing_info(retiring_, &PulseTransport::onRetiredTiming, this));
-  } else if (pa_stream_is_corked(stream_)) {
-    runAndForget(pa_stream_cork(stream_, 0, nullptr, nullptr));
-    refreshClock();
+    return;
   }
-  if (endPending_) scheduleEnd();
+  if (pa_stream_is_corked(stream_)) uncork();
+  askTiming();
 }
 
 // Nothing of the current stream is to be heard: corked, so the server may suspend the
-// sink; nothing waits to start it or to report its end.
+// sink; nothing waits to start it or on its clock.
 void PulseTransport::quietStream() {
   startWhenRetired_ = false;
   connection_->stopTimer(retiredDue_);
-  connection_->stopTimer(endDue_);
+  connection_->stopTimer(tailDue_);
   if (isLive(stream_) && !pa_stream_is_corked(stream_)) {
     runAndForget(pa_stream_cork(stream_, 1, nullptr, nullptr));
-    refreshClock();  // the interpolated clock stops once the server says so
+    refreshClock();  // the position holds from the server's report of the cork
   }
 }
 
 // Writes up to bytes of the current play straight into the server's buffer, in large
 // blocks and in the file's own format.
 void PulseTransport::feed(size_t bytes) {
-  if (!feeding_ || reader_ == nullptr || !isLive(stream_)) return;
+  if (phase_ != PlayPhase::Feeding || reader_ == nullptr || !isLive(stream_)) return;
   const auto frameBytes = static_cast<size_t>(reader_->bytesPerFrame());
-  while (feeding_ && bytes >= frameBytes) {
+  while (phase_ == PlayPhase::Feeding && bytes >= frameBytes) {
     void* buffer = nullptr;
     size_t size = bytes;
     if (pa_stream_begin_write(stream_, &buffer, &size) < 0 || buffer == nullptr) return;
@@ -226,92 +229,143 @@ void PulseTransport::feed(size_t bytes) {
     if (wanted == 0) break;
     if (got < wanted || reader_->atEnd()) onFileFed();
   }
-  refreshClock();
+  if (phase_ == PlayPhase::Feeding) refreshClock();
 }
 
 // The file has given its last sample: the server starts even if less than its prebuffer
-// is queued (a very short file), the end is timed by the stream's clock, and a drain
-// tells when the tail has played out.
+// is queued (a very short file), and the end is timed by the server's next report.
 void PulseTransport::onFileFed() {
-  feeding_ = false;
-  tailQueued_ = true;
-  endPending_ = true;
+  phase_ = PlayPhase::Tail;
   runAndForget(pa_stream_trigger(stream_, nullptr, nullptr));
-  ++pendingDrains_;
-  runAndForget(pa_stream_drain(stream_, &PulseTransport::onDrained, this));
-  scheduleEnd();
+  askTiming();
 }
 
-void PulseTransport::scheduleEnd() {
-  connection_->stopTimer(endDue_);
-  if (startWhenRetired_) return;  // its clock runs once it starts (startAfterRetired)
-  const std::optional<pa_usec_t> known = reportedUnheardUs(stream_);
-  if (!known) {  // just started or flushed: ask the server, then time it
-    runAndForget(pa_stream_update_timing_info(stream_, &PulseTransport::onEndTiming, this));
+void PulseTransport::askTiming() {
+  if (!isLive(stream_)) return;
+  pa_operation* asked = pa_stream_update_timing_info(stream_, &PulseTransport::onTiming, this);
+  if (asked == nullptr) return;
+  ++timingRequests_;
+  pa_operation_unref(asked);
+}
+
+void PulseTransport::onTiming(pa_stream* stream, int success, void* data) {
+  auto* self = static_cast<PulseTransport*>(data);
+  if (stream != self->stream_) return;
+  if (self->timingRequests_ > 0) --self->timingRequests_;
+  // Only the last answer counts: it saw every command made before it.
+  if (self->timingRequests_ > 0) return;
+  if (!success) {
+    self->connection_->stopTimer(self->tailDue_);
+    self->tailDue_ = self->connection_->startTimer(kEndLeadUs / 4, &PulseTransport::onTailDue, self);
+    return;
+  }
+  self->onFreshTiming();
+}
+
+// Times what waits on the current stream's clock from the server's report just made.
+// A corked stream (paused, or waiting behind a retired one) is timed again when it
+// starts. A play's end is reported kEndLeadUs before its last sample is heard, so the
+// next track can be appended behind it, but never before its own first sample is heard,
+// so that even a track shorter than the lead is shown.
+void PulseTransport::onFreshTiming() {
+  connection_->stopTimer(tailDue_);
+  if (!isLive(stream_) || pa_stream_is_corked(stream_)) return;
+  const std::optional<pa_usec_t> known = unheardUs();
+  if (!known) {
+    askTiming();
     return;
   }
   const pa_usec_t unheard = *known;
-  if (unheard <= kEndLeadUs) {
-    postEnd();
-  } else {
-    endDue_ = connection_->startTimer(unheard - kEndLeadUs, &PulseTransport::onEndDue, this);
+  const pa_usec_t thisPlay = std::min<pa_usec_t>(unheard, pa_bytes_to_usec(writtenThisPlay_, pa_stream_get_sample_spec(stream_)));
+  const pa_usec_t before = unheard - thisPlay;  // the last track's tail, still ahead of this one
+  pa_usec_t wait = 0;
+  if (audibleWanted_) {
+    if (before <= kDueSlackUs) {
+      postAudible();
+    } else {
+      wait = before;
+    }
   }
+  if (phase_ == PlayPhase::Tail) {
+    const pa_usec_t endDue = std::max(unheard > kEndLeadUs ? unheard - kEndLeadUs : 0, before);
+    if (endDue <= kDueSlackUs) {
+      postEnd();
+    } else {
+      wait = wait == 0 ? endDue : std::min(wait, endDue);
+    }
+  }
+  if (phase_ == PlayPhase::Ended || phase_ == PlayPhase::Draining) {
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    if (timing->read_index >= timing->write_index) phase_ = PlayPhase::Draining;
+    if (unheard <= kDueSlackUs) {
+      becomeSilent();
+      return;
+    }
+    // Once it has all gone to the sink no report can tell more: corked when the sink's
+    // buffer has played (corking before would cut it off on a sink that rewinds).
+    if (wait == 0 || unheard < wait) wait = unheard;
+  }
+  if (wait > 0) tailDue_ = connection_->startTimer(wait, &PulseTransport::onTailDue, this);
+}
+
+void PulseTransport::onTailDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+  auto* self = static_cast<PulseTransport*>(data);
+  self->connection_->stopTimer(self->tailDue_);
+  if (self->phase_ == PlayPhase::Draining) {
+    self->becomeSilent();
+    return;
+  }
+  self->askTiming();
+}
+
+// The last track has been heard to its end and nothing plays behind it.
+void PulseTransport::becomeSilent() {
+  phase_ = PlayPhase::Silent;
+  if (audibleWanted_) postAudible();
+  quietStream();
 }
 
 void PulseTransport::postEnd() {
-  connection_->stopTimer(endDue_);
-  if (!endPending_) return;
-  endPending_ = false;
+  if (phase_ != PlayPhase::Tail) return;
+  phase_ = PlayPhase::Ended;
   const quint64 generation = feedGeneration_;
   QMetaObject::invokeMethod(
       this, [this, generation] { onFeedEnded(generation); }, Qt::QueuedConnection);
 }
 
-void PulseTransport::onEndTiming(pa_stream* stream, int success, void* data) {
-  auto* self = static_cast<PulseTransport*>(data);
-  if (stream != self->stream_ || !self->endPending_) return;
-  if (success && unheardUs(stream)) {
-    self->scheduleEnd();
-  } else {  // no clock to go by: the end is due once what this play wrote has played
-    const pa_usec_t writtenUs = pa_bytes_to_usec(self->writtenThisPlay_, pa_stream_get_sample_spec(stream));
-    self->connection_->stopTimer(self->endDue_);
-    self->endDue_ = self->connection_->startTimer(writtenUs > kEndLeadUs ? writtenUs - kEndLeadUs : 0,
-                                                  &PulseTransport::onEndDue, self);
-  }
-}
-
-void PulseTransport::onEndDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
-  static_cast<PulseTransport*>(data)->postEnd();
-}
-
 // The track just opened is heard when the tail of the one before has been: on this
-// stream, or on the retired one of the other format.
+// stream, timed by its reports, or on the retired one of the other format, which plays
+// on uncorked and is timed by its interpolated clock.
 void PulseTransport::scheduleAudible(quint64 openGeneration) {
   connection_->stopTimer(audibleDue_);
   audibleGeneration_ = openGeneration;
-  pa_stream* tail = retiring_ != nullptr ? retiring_ : stream_;
-  const pa_usec_t waitUs = isLive(tail) ? unheardUs(tail).value_or(0) : 0;
-  audibleDue_ = connection_->startTimer(waitUs, &PulseTransport::onAudibleDue, this);
+  audibleWanted_ = false;
+  if (isLive(retiring_)) {
+    pa_usec_t latency = 0;
+    int negative = 0;
+    const pa_usec_t waitUs = pa_stream_get_latency(retiring_, &latency, &negative) == 0 && !negative ? latency : 0;
+    audibleDue_ = connection_->startTimer(waitUs, &PulseTransport::onAudibleDue, this);
+    return;
+  }
+  if (!isLive(stream_) || phase_ == PlayPhase::Silent || pa_stream_is_corked(stream_)) {
+    postAudible();
+    return;
+  }
+  audibleWanted_ = true;
+  askTiming();
 }
 
 void PulseTransport::onAudibleDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
   self->connection_->stopTimer(self->audibleDue_);
-  const quint64 generation = self->audibleGeneration_;
-  QMetaObject::invokeMethod(
-      self, [self, generation] { self->onAudible(generation); }, Qt::QueuedConnection);
+  self->postAudible();
 }
 
-// The tail has played out and nothing new was written behind it: quiet.
-void PulseTransport::onDrained(pa_stream* stream, int, void* data) {
-  auto* self = static_cast<PulseTransport*>(data);
-  if (stream != self->stream_) return;
-  if (self->pendingDrains_ > 0) --self->pendingDrains_;
-  if (self->pendingDrains_ > 0 || self->feeding_) return;
-  self->tailQueued_ = false;
-  if (pa_stream_is_corked(stream)) return;  // paused: the end waits for the resume
-  self->postEnd();  // all heard: due now at the latest
-  self->quietStream();
+void PulseTransport::postAudible() {
+  audibleWanted_ = false;
+  const quint64 generation = audibleGeneration_;
+  QMetaObject::invokeMethod(
+      this, [this, generation] { onAudible(generation); }, Qt::QueuedConnection);
 }
 
 // How long the retired stream's buffer still holds samples: the new stream starts when
@@ -351,13 +405,15 @@ void PulseTransport::startAfterRetired() {
   if (!startWhenRetired_) return;
   startWhenRetired_ = false;
   if (!isLive(stream_)) return;
+  uncork();
+  askTiming();
+}
+
+void PulseTransport::uncork() {
   runAndForget(pa_stream_cork(stream_, 0, nullptr, nullptr));
-  // Its end is timed by the server's first report after the start.
-  if (endPending_) {
-    runAndForget(pa_stream_update_timing_info(stream_, &PulseTransport::onEndTiming, this));
-  } else {
-    refreshClock();
-  }
+  pa_gettimeofday(&startedAt_);
+  // A file shorter than the prebuffer starts even so; a trigger made while corked is lost.
+  if (phase_ == PlayPhase::Tail || phase_ == PlayPhase::Ended) runAndForget(pa_stream_trigger(stream_, nullptr, nullptr));
 }
 
 void PulseTransport::refreshClock() {
@@ -365,15 +421,12 @@ void PulseTransport::refreshClock() {
 }
 
 // How far the current play has got on the stream's clock: what this play wrote minus
-// what is still queued ahead of the speaker (pa_stream_get_latency: the write index less
-// pa_stream_get_time, interpolated). 0 while the tail of the track before still plays,
-// and while the clock is not known (just after a flush).
+// what is still queued ahead of the speaker. 0 while the tail of the track before still
+// plays, and while the clock is not known (just after a flush).
 qint64 PulseTransport::clockPositionMs() const {
   if (!isLive(stream_)) return 0;
-  const pa_sample_spec spec{static_cast<pa_sample_format_t>(streamFormat_), streamRate_,
-                            static_cast<uint8_t>(streamChannels_)};
-  const auto writtenUs = static_cast<qint64>(pa_bytes_to_usec(writtenThisPlay_, &spec));
-  const std::optional<pa_usec_t> unheard = unheardUs(stream_);
+  const auto writtenUs = static_cast<qint64>(pa_bytes_to_usec(writtenThisPlay_, pa_stream_get_sample_spec(stream_)));
+  const std::optional<pa_usec_t> unheard = unheardUs();
   if (!unheard) return 0;
   return std::max<qint64>(writtenUs - static_cast<qint64>(*unheard), 0) / 1000;
 }

@@ -48,7 +48,7 @@ void Transport::pressButton(TransportButton button) {
     case TransportButton::Next: toEnd(); break;
     case TransportButton::Play: play(); break;
     case TransportButton::Pause: pause(); break;
-    case TransportButton::Stop: stop(); break;
+    case TransportButton::Stop: stopAtStart(); break;
   }
   emit stateChanged();
 }

@@ -25,8 +25,9 @@
 //              the sound. Not raised when another Open or a Close comes first.
 // Buttons:     pressButton() raises buttonPressed() first, then does the control's own
 //              action for the button (Play from From/Position, Pause toggles, Stop stops
-//              where it is, Prev returns to the start and keeps playing, Next goes to the
-//              end and stops).
+//              and goes back to the start, as the bar then shows, Prev returns to the start
+//              and keeps playing, Next goes to the end and stops). The "Stop" command
+//              stops where it is.
 
 #include <QObject>
 #include <QString>
@@ -70,6 +71,7 @@ class Transport : public QObject {
   virtual void close() = 0;
   virtual void play() = 0;  // from from() when set since the last play, else position()
   virtual void stop() = 0;
+  virtual void stopAtStart() = 0;  // the Stop button: stopped at 0, From cleared
   virtual void pause() = 0;  // pauses when playing, resumes when paused
   virtual void rewind() = 0; // "Prev": back to the start; a playing track plays on from
                              // there, anything else is left stopped

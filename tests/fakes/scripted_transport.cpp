@@ -55,6 +55,14 @@ void ScriptedTransport::stop() {
   if (mode_ != TransportMode::NotOpen) mode_ = TransportMode::Stopped;
 }
 
+// Logged as the Stop it is; where it leaves the track shows in position().
+void ScriptedTransport::stopAtStart() {
+  stop();
+  if (mode_ == TransportMode::NotOpen) return;
+  position_ = 0;
+  fromSet_ = false;
+}
+
 void ScriptedTransport::pause() {
   log << QStringLiteral("Pause");
   if (mode_ == TransportMode::Playing) {

@@ -43,6 +43,7 @@ class ScriptedTransport : public platform::Transport {
   void close() override;
   void play() override;
   void stop() override;
+  void stopAtStart() override;
   void pause() override;
   void rewind() override;
   void toEnd() override;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "sound_fixture.h"
+#include "support/qt_printers.h"
 
 namespace sonelka::testing {
 namespace {
@@ -106,6 +107,65 @@ TEST_F(TransportTrackChangeTest, TracksOfOneFormatFollowWithoutAGapOnOneStream) 
   const long long third = MonitorRecorder::kRate * 7 / 10;
   const SoundSpan middle{span.firstFrame + third + 1000, span.firstFrame + 2 * third - 1000};
   EXPECT_NEAR(frequencyOf(heard, channels, MonitorRecorder::kRate, middle), 660.0, 10.0);
+}
+
+// What the sink plays is the tracks' own samples back to back: no sample lost, repeated
+// or put in between at a join (a late next track made a gap and a click; an early end
+// report must not either).
+TEST_F(TransportTrackChangeTest, TracksOfOneFormatJoinSampleForSample) {
+  QStringList paths;
+  std::vector<std::vector<int16_t>> samples;
+  for (int i = 0; i < 5; ++i) {
+    const QString path = track(QStringLiteral("join%1.wav").arg(i), {}, 1000, 330.0 + 110.0 * i);
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray data = readDataChunk(path);
+    samples.emplace_back(reinterpret_cast<const int16_t*>(data.constData()),
+                         reinterpret_cast<const int16_t*>(data.constData()) + data.size() / 2);
+    paths << path;
+  }
+  MonitorRecorder recorder;
+  ASSERT_TRUE(recorder.start());
+  playInARow(paths);
+  ASSERT_TRUE(waitForCompletions(5, 5 * kWaitMs));
+  ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
+  const std::vector<HeardTrack> heard = alignTracks(recorder.stop(), MonitorRecorder::kChannels, samples);
+  ASSERT_EQ(heard.size(), samples.size());
+  for (size_t i = 0; i < heard.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GE(heard[i].firstFrame, 0);
+    EXPECT_EQ(heard[i].matchedFrames, static_cast<long long>(samples[i].size()) / MonitorRecorder::kChannels);
+  }
+  for (size_t i = 1; i < heard.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(heard[i].firstFrame, heard[i - 1].firstFrame + heard[i - 1].matchedFrames);
+  }
+}
+
+// A track shorter than the time its end is reported ahead must still be shown: its end
+// is not reported before its own first sample is heard, so it becomes audible before the
+// next one is opened, and each track in turn is shown as what plays.
+TEST_F(TransportTrackChangeTest, TracksShorterThanTheEndLeadAreEachShownInTurn) {
+  const QStringList paths = {track(QStringLiteral("long.wav"), {}, 700, 440.0),
+                             track(QStringLiteral("short.wav"), {}, 120, 550.0),
+                             track(QStringLiteral("shorter.wav"), {}, 40, 660.0),
+                             track(QStringLiteral("last.wav"), {}, 300, 770.0)};
+  for (const QString& path : paths) ASSERT_FALSE(path.isEmpty());
+  // What a player shows: the track it opens, at once unless a tail still plays, else
+  // when the transport tells it is heard.
+  QStringList shown;
+  const auto openNext = [&](const QString& path) {
+    loadAndPlay(path);
+    if (!transport.previousTrackStillHeard()) shown << transport.fileName();
+  };
+  QObject::connect(&transport, &platform::Transport::trackAudible, &transport, [&] { shown << transport.fileName(); });
+  QObject::connect(&transport, &platform::Transport::completion, &transport, [&](int code) {
+    if (code == 1 && static_cast<qsizetype>(completions.size()) < paths.size())
+      openNext(paths[static_cast<qsizetype>(completions.size())]);
+  });
+  openNext(paths.front());
+  ASSERT_TRUE(waitForCompletions(4));
+  EXPECT_TRUE(pumpUntil([&] { return shown.size() >= paths.size(); }, kWaitMs));
+  EXPECT_EQ(shown, paths);
 }
 
 TEST_F(TransportTrackChangeTest, CloseAfterTheEndLetsTheQueuedTailPlayOut) {

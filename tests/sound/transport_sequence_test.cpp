@@ -1,0 +1,100 @@
+// The transport against its model: named sequences that once went wrong, then random
+// ones, a share of them heard on the sink's monitor. A random one that fails prints its seed and a shrunk form to keep as a named row.
+// SONELKA_SEQUENCE_SEED=<n> runs that one seed alone (in every shard).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/pulse_server.h"
+#include "support/transport_sequence.h"
+
+namespace sonelka::testing {
+namespace {
+
+class TransportSequenceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<PulseServer>();
+    server_->start();
+    folder_ = std::make_unique<TempFolder>();
+    tracks_ = std::make_unique<SequenceTracks>(*folder_);
+  }
+  static void TearDownTestSuite() {
+    tracks_.reset();
+    folder_.reset();
+    server_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server_->isRunning()) << server_->log().toStdString();
+    ASSERT_TRUE(tracks_->ready());
+  }
+
+  static inline std::unique_ptr<PulseServer> server_;
+  static inline std::unique_ptr<TempFolder> folder_;
+  static inline std::unique_ptr<SequenceTracks> tracks_;
+};
+
+struct FoundSequence {
+  const char* name;
+  const char* steps;
+};
+
+const FoundSequence kFoundSequences[] = {
+    // A report made before the pause was aged as if the stream had played on: the play
+    // after it ended 0.8 s early. The Stop button also left the track where it stopped.
+    {"PauseThenStopButtonThenPlayPlaysTheWholeTrack", "open:b, play, wait:800, pause, stopbutton, play, wait:1200"},
+    {"TwoStopsThenPlayPlaysTheWholeTrack", "open:b, play, wait:800, stopbutton, stopbutton, play, wait:1200"},
+    {"PlayAfterStopCommandGoesOnFromWhereItStopped", "open:b, play, wait:500, stop, play, wait:900"},
+    // The server keeps only the last drain asked of a stream, so a counted one never came
+    // and the stream played on uncorked after the end.
+    {"AfterStopsAndAPauseTheEndComesAndTheStreamGoesQuiet",
+     "open:a, play, wait:300, stop, play, wait:200, pause, stop, play, wait:900"},
+    {"APauseDuringTheTailOfTheTrackBeforeHoldsBoth", "open:a, play, wait:600, open:b, play, pause, wait:300, pause"},
+    {"AShortTrackBehindATailIsHeardAndEnds", "open:a, play, wait:560, open:short, play, wait:400"},
+    {"AChangeOfFormatDuringTheTailWaitsForIt", "open:a, play, wait:560, open:c, play, wait:900"},
+    {"SeekWhilePausedStartsThereAtTheNextPlay", "open:b, play, wait:300, pause, seek:900, play, wait:400"},
+    {"PrevWhilePausedStopsAtTheStart", "open:a, play, wait:200, pause, prev, play, wait:300"},
+    {"ADamagedOpenDuringATailLeavesNothingOpen", "open:a, play, wait:560, open:damaged, play, wait:300"},
+};
+
+TEST_F(TransportSequenceTest, FoundSequencesMatchTheModel) {
+  for (const FoundSequence& row : kFoundSequences) {
+    SCOPED_TRACE(row.name);
+    const std::optional<Sequence> sequence = parseSequence(row.steps);
+    ASSERT_TRUE(sequence.has_value()) << row.steps;
+    const std::optional<std::string> failure = runSequence(*sequence, *tracks_, *server_, true);
+    EXPECT_FALSE(failure.has_value()) << row.steps << "\n" << failure.value_or("");
+  }
+}
+
+// Shards, so that ctest runs them side by side; each shard has seeds of its own.
+constexpr int kShards = 8;
+constexpr int kSequencesPerShard = 20;
+
+class RandomTransportSequences : public TransportSequenceTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RandomTransportSequences, MatchTheModel) {
+  std::vector<unsigned> seeds;
+  if (const QByteArray one = qgetenv("SONELKA_SEQUENCE_SEED"); !one.isEmpty()) {
+    seeds.push_back(one.toUInt());
+  } else {
+    for (int i = 0; i < kSequencesPerShard; ++i) seeds.push_back(static_cast<unsigned>(GetParam() * 1000 + i));
+  }
+  for (const unsigned seed : seeds) {
+    std::mt19937 random(seed);
+    const Sequence sequence = randomSequence(random);
+    // A share of the runs is heard too (those with tracks in the sink's own format).
+    const std::optional<std::string> failure = runSequence(sequence, *tracks_, *server_, seed % 3 == 0);
+    if (!failure) continue;
+    const Sequence shorter = shrink(sequence, *tracks_, *server_, 12);
+    ADD_FAILURE() << "seed " << seed << ": " << *failure << "\n  sequence: " << describe(sequence)
+                  << "\n  shrunk:   " << describe(shorter) << "\n  shrunk run: "
+                  << runSequence(shorter, *tracks_, *server_, true).value_or("passed this time");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, RandomTransportSequences, ::testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace sonelka::testing
