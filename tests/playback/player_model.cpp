@@ -50,6 +50,13 @@ void PlayerModel::stop() {
   if (view_.mode != ModelMode::NotOpen) view_.mode = ModelMode::Stopped;
 }
 
+void PlayerModel::stopAtStart() {
+  stop();
+  if (view_.mode == ModelMode::NotOpen) return;
+  view_.position = 0;
+  fromSet_ = false;
+}
+
 void PlayerModel::pause() {
   if (view_.mode == ModelMode::Playing) {
     view_.mode = ModelMode::Paused;
@@ -310,7 +317,7 @@ void PlayerModel::press(ModelButton button) {
       view_.interval = 0;
       setBar(0);
       stop();
-      stop();
+      stopAtStart();  // the control's own action
       break;
   }
   for (; completionsQueued_ > 0; --completionsQueued_) completion();

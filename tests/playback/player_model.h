@@ -63,6 +63,7 @@ class PlayerModel {
   void close();
   void play();
   void stop();
+  void stopAtStart();
   void pause();
   void rewind();
   void toEnd();
