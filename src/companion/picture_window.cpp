@@ -93,14 +93,16 @@ void PictureWindow::LoadCompanionImage() {
   dragArmed_ = false;
   setPointer(PicturePointer::Default);
   setWindowTitle(platform::displayPath(platform::fileNamePart(program_.CurrentImagePath)));
-  QImage picture = platform::readPictureFile(program_.CurrentImagePath);
-  if (picture.isNull()) {
-    // Damaged or no picture at all: an empty box under the file's name.
+  platform::PictureRead read = platform::readPictureFile(program_.CurrentImagePath);
+  if (read.image.isNull()) {
+    // Damaged or no picture at all: an empty box, and the caption says why.
     removePicture();
+    setWindowTitle(windowTitle() + QStringLiteral("（表示できません：") + platform::pictureFailureReason(read.failure) +
+                   QStringLiteral("）"));
     return;
   }
-  const QSize size = picture.size();
-  Picture1->setPixmap(QPixmap::fromImage(std::move(picture)));
+  const QSize size = read.image.size();
+  Picture1->setPixmap(QPixmap::fromImage(std::move(read.image)));
   Picture1->setGeometry(0, 0, size.width(), size.height());
   Picture1_Resize();
 }

@@ -1,0 +1,13 @@
+#pragma once
+// JPEG pictures through libjpeg-turbo, decoded straight into the display format.
+
+#include "platform/toolkit/picture_file.h"
+
+namespace sonelka::platform {
+
+// The picture, turned upright by its EXIF orientation. Decoded at full size with
+// libjpeg's defaults (accurate integer transform, smooth upsampling), the same pixels as
+// djpeg gives; CMYK pictures, which libjpeg cannot turn into RGB, go through Qt's reader.
+PictureRead readJpegPicture(QByteArrayView bytes, const PictureCancelled& cancelled);
+
+}  // namespace sonelka::platform
