@@ -34,7 +34,10 @@ Qt::CursorShape cursorShape(PicturePointer pointer) {
 
 }  // namespace
 
-PictureWindow::PictureWindow(Program& program) : Form(program.forms(), kFormName()), program_(program) {
+PictureWindow::PictureWindow(Program& program)
+    : Form(program.forms(), kFormName()),
+      program_(program),
+      loader_([this](const QString& path, platform::PictureRead read) { pictureRead(path, std::move(read)); }) {
   setStyleSheet(QStringLiteral("#grpdsp { background-color: #C0C0C0; }"));
   resize(320, 240);
   Picture1 = new QLabel(this);
@@ -83,9 +86,15 @@ void PictureWindow::Form_Load() {
   }
   LoadCompanionImage();
   recordPlacement();
+  recordAfterFit_ = true;
 }
 
-void PictureWindow::removePicture() { Picture1->clear(); }
+void PictureWindow::removePicture() {
+  loader_.cancel();
+  recordAfterFit_ = false;
+  shownPath_.clear();
+  Picture1->clear();
+}
 
 void PictureWindow::LoadCompanionImage() {
   dragAnchorX_ = 0;
@@ -93,18 +102,31 @@ void PictureWindow::LoadCompanionImage() {
   dragArmed_ = false;
   setPointer(PicturePointer::Default);
   setWindowTitle(platform::displayPath(platform::fileNamePart(program_.CurrentImagePath)));
-  platform::PictureRead read = platform::readPictureFile(program_.CurrentImagePath);
+  if (shownPath_ != program_.CurrentImagePath) {
+    shownPath_.clear();
+    Picture1->clear();
+  }
+  recordAfterFit_ = false;
+  Picture1->move(0, 0);
+  loader_.request(program_.CurrentImagePath);
+}
+
+void PictureWindow::pictureRead(const QString& path, platform::PictureRead read) {
   if (read.image.isNull()) {
     // Damaged or no picture at all: an empty box, and the caption says why.
-    removePicture();
-    setWindowTitle(windowTitle() + QStringLiteral("（表示できません：") + platform::pictureFailureReason(read.failure) +
-                   QStringLiteral("）"));
+    shownPath_.clear();
+    Picture1->clear();
+    setWindowTitle(platform::displayPath(platform::fileNamePart(path)) + QStringLiteral("（表示できません：") +
+                   platform::pictureFailureReason(read.failure) + QStringLiteral("）"));
     return;
   }
+  shownPath_ = path;
   const QSize size = read.image.size();
+  // A moved image becomes the pixmap without a copy.
   Picture1->setPixmap(QPixmap::fromImage(std::move(read.image)));
   Picture1->setGeometry(0, 0, size.width(), size.height());
   Picture1_Resize();
+  if (std::exchange(recordAfterFit_, false)) recordPlacement();
 }
 
 void PictureWindow::Picture1_Resize() {
