@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 
 #include "app/placement_keys.h"
@@ -92,7 +93,14 @@ void PictureWindow::Form_Load() {
 void PictureWindow::removePicture() {
   loader_.cancel();
   recordAfterFit_ = false;
+  emptyBox();
+}
+
+void PictureWindow::emptyBox() {
   shownPath_.clear();
+  // Giving back a camera picture's memory takes milliseconds: it waits until the events
+  // now pending have run, so that a track change sends its Play first.
+  QTimer::singleShot(0, this, [shown = Picture1->pixmap()] {});
   Picture1->clear();
 }
 
@@ -102,10 +110,7 @@ void PictureWindow::LoadCompanionImage() {
   dragArmed_ = false;
   setPointer(PicturePointer::Default);
   setWindowTitle(platform::displayPath(platform::fileNamePart(program_.CurrentImagePath)));
-  if (shownPath_ != program_.CurrentImagePath) {
-    shownPath_.clear();
-    Picture1->clear();
-  }
+  if (shownPath_ != program_.CurrentImagePath) emptyBox();
   recordAfterFit_ = false;
   Picture1->move(0, 0);
   loader_.request(program_.CurrentImagePath);
@@ -114,8 +119,7 @@ void PictureWindow::LoadCompanionImage() {
 void PictureWindow::pictureRead(const QString& path, platform::PictureRead read) {
   if (read.image.isNull()) {
     // Damaged or no picture at all: an empty box, and the caption says why.
-    shownPath_.clear();
-    Picture1->clear();
+    emptyBox();
     setWindowTitle(platform::displayPath(platform::fileNamePart(path)) + QStringLiteral("（表示できません：") +
                    platform::pictureFailureReason(read.failure) + QStringLiteral("）"));
     return;

@@ -46,6 +46,7 @@ class PictureWindow : public platform::Form {
   void Picture1_MouseMove(Qt::MouseButtons buttons, double x, double y);
   void Picture1_MouseUp(Qt::MouseButton button);
   void Picture1_Resize();
+  void emptyBox();
   // The read of LoadCompanionImage has ended: the picture, or why it cannot be shown.
   void pictureRead(const QString& path, platform::PictureRead read);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/toolkit/picture_memory.h"
 #include "support/picture_builder.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
@@ -53,6 +54,10 @@ TEST(PictureFile, JpegPixelsAreTheExactDecode) {
     EXPECT_EQ(read.image.format(), QImage::Format_RGB32);
     // Qt's reader decodes with the same exact settings, only slower.
     EXPECT_EQ(read.image, readWithQt(row.jpeg));
+    // Into recycled memory, twice, the block of the first being the spare of the second.
+    const std::shared_ptr<PictureMemory> memory = PictureMemory::create();
+    EXPECT_EQ(decodePicture(row.jpeg, {}, memory).image, read.image);
+    EXPECT_EQ(decodePicture(row.jpeg, {}, memory).image, read.image);
   }
 }
 
@@ -204,6 +209,32 @@ TEST(PictureFile, AReadAskedToStopStops) {
   const PictureRead read = decodePicture(testing::plainJpeg(640, 480), [] { return true; });
   EXPECT_EQ(read.failure, PictureFailure::Cancelled);
   EXPECT_TRUE(read.image.isNull());
+}
+
+TEST(PictureMemory, TheBlockOfAPictureGoneServesTheNextOne) {
+  std::shared_ptr<PictureMemory> memory = PictureMemory::create();
+  QImage first = memory->image(300, 200, QImage::Format_RGB32);
+  ASSERT_FALSE(first.isNull());
+  first.fill(Qt::red);
+  const uchar* block = first.constBits();
+  // While the first is alive, a second takes a block of its own.
+  QImage second = memory->image(300, 200, QImage::Format_RGB32);
+  EXPECT_NE(second.constBits(), block);
+  first = QImage();
+  // A smaller picture fits the spare block; its rows are its own width apart.
+  QImage third = memory->image(101, 50, QImage::Format_RGB32);
+  EXPECT_EQ(third.constBits(), block);
+  EXPECT_EQ(third.bytesPerLine(), 404);
+  // A larger one takes a new block.
+  third = QImage();
+  QImage larger = memory->image(400, 300, QImage::Format_RGB32);
+  ASSERT_FALSE(larger.isNull());
+  larger.fill(Qt::blue);
+  EXPECT_TRUE(memory->image(0, 10, QImage::Format_RGB32).isNull());
+  // Images outlive the memory's last owner and still give their blocks back.
+  memory.reset();
+  second = QImage();
+  larger = QImage();
 }
 
 TEST(PictureFile, OnlyRegularFilesAreRead) {

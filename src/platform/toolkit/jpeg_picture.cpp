@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "platform/exif_orientation.h"
+#include "platform/toolkit/picture_memory.h"
 
 namespace sonelka::platform {
 
@@ -121,7 +122,8 @@ PictureRead readCmykWithQt(QByteArrayView bytes) {
 
 }  // namespace
 
-PictureRead readJpegPicture(QByteArrayView bytes, const PictureCancelled& cancelled) {
+PictureRead readJpegPicture(QByteArrayView bytes, const PictureCancelled& cancelled,
+                            const std::shared_ptr<PictureMemory>& memory) {
   Decoder decoder;
   if (!readHeader(decoder, bytes)) return {{}, PictureFailure::Damaged};
   const jpeg_decompress_struct& info = decoder.info;
@@ -133,7 +135,10 @@ PictureRead readJpegPicture(QByteArrayView bytes, const PictureCancelled& cancel
     read = readCmykWithQt(bytes);
   } else {
     if (!startOutput(decoder)) return {{}, PictureFailure::Damaged};
-    QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    const int width = int(info.output_width);
+    const int height = int(info.output_height);
+    QImage image = memory ? memory->image(width, height, QImage::Format_RGB32)
+                          : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull()) return {{}, PictureFailure::TooLarge};
     switch (readRows(decoder, image.bits(), image.bytesPerLine(), cancelled)) {
       case RowsRead::Failed: return {{}, PictureFailure::Damaged};

@@ -29,8 +29,9 @@ PictureRead readWithQt(QByteArrayView bytes, const char* format) {
 
 }  // namespace
 
-PictureRead decodePicture(QByteArrayView bytes, const PictureCancelled& cancelled) {
-  if (bytes.startsWith("\xFF\xD8\xFF")) return readJpegPicture(bytes, cancelled);
+PictureRead decodePicture(QByteArrayView bytes, const PictureCancelled& cancelled,
+                          const std::shared_ptr<PictureMemory>& memory) {
+  if (bytes.startsWith("\xFF\xD8\xFF")) return readJpegPicture(bytes, cancelled, memory);
   if (bytes.startsWith("BM")) {
     if (isMaskedBitmap(bytes)) return readMaskedBitmap(bytes);
     return readWithQt(bytes, "bmp");
@@ -38,11 +39,12 @@ PictureRead decodePicture(QByteArrayView bytes, const PictureCancelled& cancelle
   return {{}, PictureFailure::NotAPicture};
 }
 
-PictureRead readPictureFile(const QString& path, const PictureCancelled& cancelled) {
+PictureRead readPictureFile(const QString& path, const PictureCancelled& cancelled,
+                            const std::shared_ptr<PictureMemory>& memory) {
   std::optional<FileHead> file = readUserFileHead(path, kLargestPictureFile + 1);
   if (!file) return {{}, PictureFailure::Unreadable};
   if (file->size > kLargestPictureFile) return {{}, PictureFailure::TooLarge};
-  return decodePicture(file->bytes, cancelled);
+  return decodePicture(file->bytes, cancelled, memory);
 }
 
 QString pictureFailureReason(PictureFailure failure) {

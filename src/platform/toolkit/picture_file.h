@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace sonelka::platform {
 
@@ -27,14 +28,19 @@ struct PictureRead {
 // Asked now and then while a picture is decoded; true stops the read (Cancelled).
 using PictureCancelled = std::function<bool()>;
 
+class PictureMemory;
+
 // The picture of the file, a JPEG turned upright by its EXIF orientation. JPEGs are
 // decoded exactly (the accurate integer transform and smooth chroma upsampling) straight
 // into the display format; a bitmap with a 52- or 56-byte header and bit masks, which
-// Qt's reader refuses, is read by a reader of our own.
-PictureRead readPictureFile(const QString& path, const PictureCancelled& cancelled = {});
+// Qt's reader refuses, is read by a reader of our own. A JPEG is decoded into a block of
+// memory when given (picture_memory.h).
+PictureRead readPictureFile(const QString& path, const PictureCancelled& cancelled = {},
+                            const std::shared_ptr<PictureMemory>& memory = {});
 
 // The same for a file's bytes.
-PictureRead decodePicture(QByteArrayView bytes, const PictureCancelled& cancelled = {});
+PictureRead decodePicture(QByteArrayView bytes, const PictureCancelled& cancelled = {},
+                          const std::shared_ptr<PictureMemory>& memory = {});
 
 // Why a picture cannot be shown, in words for the user; "" for None and Cancelled.
 QString pictureFailureReason(PictureFailure failure);

@@ -48,7 +48,7 @@ void PictureLoader::work() {
       pending_.reset();
     }
     const auto stale = [this, number = job.number] { return newestNumber_.load(std::memory_order_relaxed) != number; };
-    PictureRead read = readPictureFile(job.path, stale);
+    PictureRead read = readPictureFile(job.path, stale, memory_);
     if (read.failure == PictureFailure::Cancelled || stale()) continue;
     QMetaObject::invokeMethod(
         this,

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/toolkit/picture_file.h"
+#include "platform/toolkit/picture_memory.h"
 
 namespace sonelka::platform {
 
@@ -51,6 +52,7 @@ class PictureLoader : public QObject {
   void deliver(quint64 number, const QString& path, PictureRead read);
 
   Delivery delivery_;
+  const std::shared_ptr<PictureMemory> memory_ = PictureMemory::create();  // the worker's
   bool reading_ = false;                    // UI thread only
   quint64 lastNumber_ = 0;                  // UI thread only
   std::atomic<quint64> newestNumber_{0};    // read by the worker to stop a stale read
