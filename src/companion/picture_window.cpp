@@ -100,7 +100,7 @@ void PictureWindow::emptyBox() {
   shownPath_.clear();
   // Giving back a camera picture's memory takes milliseconds: it waits until the events
   // now pending have run, so that a track change sends its Play first.
-  QTimer::singleShot(0, this, [shown = Picture1->pixmap()] {});
+  if (!Picture1->pixmap().isNull()) QTimer::singleShot(0, this, [shown = Picture1->pixmap()] {});
   Picture1->clear();
 }
 

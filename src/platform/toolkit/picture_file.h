@@ -1,6 +1,7 @@
 #pragma once
 // Companion pictures: JPEG or Windows bitmap, the format told by the file's content.
-// Safe to call from any thread: the readers touch no window and no shared state.
+// Safe to call from any thread: the readers touch no window, and a PictureMemory given
+// to them locks itself.
 
 #include <QByteArrayView>
 #include <QImage>
