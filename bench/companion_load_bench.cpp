@@ -1,14 +1,18 @@
 // LoadTrack of a track whose folder holds its text (60 KB) and its picture (4000 x 3000
-// JPEG), up to both companion windows painted, against the same for tracks without
-// companions and against a bare QImageReader read of the same JPEG (the floor).
+// JPEG), up to both companion windows painted with the picture read, against the same for
+// tracks without companions, and the program's JPEG read against a bare QImageReader read
+// of the same file.
 #include <QImageReader>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
+#include "platform/toolkit/picture_file.h"
+#include "platform/toolkit/picture_memory.h"
 #include "playback/track_loader.h"
 #include "support/program_fixture.h"
+#include "support/pump.h"
 #include "picture_fixtures.h"
 #include "window_bench_main.h"
 
@@ -46,8 +50,10 @@ struct Folder {
   void loadNext(int& turn) {
     sonelka::Program& program = fixture.program();
     sonelka::LoadTrack(program, tracks[turn++ % tracks.size()]);
+    sonelka::PictureWindow& picture = program.form<sonelka::PictureWindow>();
+    sonelka::testing::pumpUntil([&] { return !picture.readingPicture(); }, 10000);
     program.form<sonelka::TextWindow>().repaint();
-    program.form<sonelka::PictureWindow>().repaint();
+    picture.repaint();
   }
 };
 
@@ -73,9 +79,23 @@ void BareJpegRead(benchmark::State& state) {
   }
 }
 
+// The program's read, into fresh memory (arg 0) or into the block the picture before
+// gave back (arg 1), as the picture window's reads go.
+void ProgramJpegRead(benchmark::State& state) {
+  ProgramFixture fixture;
+  const QString path = fixture.files.write(QStringLiteral("A.JPG"), jpegOfSquares(4000, 3000, 50, 1));
+  const std::shared_ptr<sonelka::platform::PictureMemory> memory =
+      state.range(0) != 0 ? sonelka::platform::PictureMemory::create() : nullptr;
+  for (auto _ : state) {
+    sonelka::platform::PictureRead read = sonelka::platform::readPictureFile(path, {}, memory);
+    benchmark::DoNotOptimize(read.image.bits());
+  }
+}
+
 BENCHMARK(LoadTrackWithCompanions)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(LoadTrackWithoutCompanions)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BareJpegRead)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(ProgramJpegRead)->ArgName("recycled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "companion/picture_window.h"
 #include "playback/track_loader.h"
 #include "support/program_fixture.h"
+#include "support/pump.h"
 #include "picture_fixtures.h"
 
 namespace {
@@ -49,11 +50,14 @@ int main(int argc, char** argv) {
   }
   fixture.writeSettings({QStringLiteral("Directry=") + folder, QStringLiteral("GrpDsp.Show=-1")});
   sonelka::Program& program = fixture.start();
+  sonelka::testing::pumpUntil([&] { return !program.form<sonelka::PictureWindow>().readingPicture(); }, 10000);
   std::printf("| track changes | resident memory |\n|---|---|\n");
   std::printf("| 0 | %ld KiB |\n", residentKiB());
   for (int change = 1; change <= kChanges; ++change) {
     sonelka::LoadTrack(program, tracks[change % kPictures]);
-    program.form<sonelka::PictureWindow>().repaint();
+    sonelka::PictureWindow& picture = program.form<sonelka::PictureWindow>();
+    sonelka::testing::pumpUntil([&] { return !picture.readingPicture(); }, 10000);
+    picture.repaint();
     QCoreApplication::processEvents();
     if (change == 1 || change == 10 || change % 100 == 0) std::printf("| %d | %ld KiB |\n", change, residentKiB());
   }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 
 #include "app/placement_keys.h"
@@ -34,7 +35,10 @@ Qt::CursorShape cursorShape(PicturePointer pointer) {
 
 }  // namespace
 
-PictureWindow::PictureWindow(Program& program) : Form(program.forms(), kFormName()), program_(program) {
+PictureWindow::PictureWindow(Program& program)
+    : Form(program.forms(), kFormName()),
+      program_(program),
+      loader_([this](const QString& path, platform::PictureRead read) { pictureRead(path, std::move(read)); }) {
   setStyleSheet(QStringLiteral("#grpdsp { background-color: #C0C0C0; }"));
   resize(320, 240);
   Picture1 = new QLabel(this);
@@ -83,9 +87,22 @@ void PictureWindow::Form_Load() {
   }
   LoadCompanionImage();
   recordPlacement();
+  recordAfterFit_ = true;
 }
 
-void PictureWindow::removePicture() { Picture1->clear(); }
+void PictureWindow::removePicture() {
+  loader_.cancel();
+  recordAfterFit_ = false;
+  emptyBox();
+}
+
+void PictureWindow::emptyBox() {
+  shownPath_.clear();
+  // Giving back a camera picture's memory takes milliseconds: it waits until the events
+  // now pending have run, so that a track change sends its Play first.
+  if (!Picture1->pixmap().isNull()) QTimer::singleShot(0, this, [shown = Picture1->pixmap()] {});
+  Picture1->clear();
+}
 
 void PictureWindow::LoadCompanionImage() {
   dragAnchorX_ = 0;
@@ -93,16 +110,27 @@ void PictureWindow::LoadCompanionImage() {
   dragArmed_ = false;
   setPointer(PicturePointer::Default);
   setWindowTitle(platform::displayPath(platform::fileNamePart(program_.CurrentImagePath)));
-  QImage picture = platform::readPictureFile(program_.CurrentImagePath);
-  if (picture.isNull()) {
-    // Damaged or no picture at all: an empty box under the file's name.
-    removePicture();
+  if (shownPath_ != program_.CurrentImagePath) emptyBox();
+  recordAfterFit_ = false;
+  Picture1->move(0, 0);
+  loader_.request(program_.CurrentImagePath);
+}
+
+void PictureWindow::pictureRead(const QString& path, platform::PictureRead read) {
+  if (read.image.isNull()) {
+    // Damaged or no picture at all: an empty box, and the caption says why.
+    emptyBox();
+    setWindowTitle(platform::displayPath(platform::fileNamePart(path)) + QStringLiteral("（表示できません：") +
+                   platform::pictureFailureReason(read.failure) + QStringLiteral("）"));
     return;
   }
-  const QSize size = picture.size();
-  Picture1->setPixmap(QPixmap::fromImage(std::move(picture)));
+  shownPath_ = path;
+  const QSize size = read.image.size();
+  // A moved image becomes the pixmap without a copy.
+  Picture1->setPixmap(QPixmap::fromImage(std::move(read.image)));
   Picture1->setGeometry(0, 0, size.width(), size.height());
   Picture1_Resize();
+  if (std::exchange(recordAfterFit_, false)) recordPlacement();
 }
 
 void PictureWindow::Picture1_Resize() {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
@@ -25,7 +26,12 @@ struct CompanionFolder {
     for (auto file = files.cbegin(); file != files.cend(); ++file) write(file.key(), file.value());
     fixture.writeSettings(QStringList{QStringLiteral("Directry=") + folder} + extraSettings);
   }
-  Program& start() { return fixture.start(); }
+  // Starts the program and waits until the picture it loaded is on show.
+  Program& start() {
+    fixture.start();
+    waitForPicture();
+    return program();
+  }
 
   Program& program() { return fixture.program(); }
   TextWindow& text() { return program().form<TextWindow>(); }
@@ -39,8 +45,17 @@ struct CompanionFolder {
   QByteArray read(const QString& name) const { return readAll(path(name)); }
 
   // Makes an entry current and loads it, as a click on it does (the old text's save
-  // question comes first).
-  void play(int index) { names().setListIndex(index); }
+  // question comes first); waits until its picture is on show.
+  void play(int index) {
+    names().setListIndex(index);
+    waitForPicture();
+  }
+  // The picture window, when loaded, holds what the last load asked for (the picture is
+  // read off the UI thread).
+  void waitForPicture() {
+    PictureWindow* window = program().loadedForm<PictureWindow>();
+    EXPECT_TRUE(pumpUntil([window] { return window == nullptr || !window->readingPicture(); }, 20000));
+  }
   // Types each character as a key of its own (QTest's own typing knows ASCII only).
   void type(const QString& characters) {
     for (const QChar c : characters) {

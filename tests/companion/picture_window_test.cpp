@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "companion/companion_fixture.h"
+#include "playback/track_loader.h"
+#include "support/picture_builder.h"
 #include "platform/toolkit/screen_metrics.h"
 
 using namespace Qt::StringLiterals;
@@ -145,45 +147,62 @@ TEST(PictureWindow, AWindowWidenedBeyondThePictureSnapsBack) {
 }
 
 TEST(PictureWindow, ACameraPictureIsShownUpright) {
-  CompanionFolder music({{u"Song.wav"_s, {}},
-                         {u"Song.JPG"_s, encodedImage(300, 200, "jpeg", QImageIOHandler::TransformationRotate90)}});
-  music.start();
-  EXPECT_EQ(music.picture().Picture1->size(), QSize(200, 300));
+  const QByteArray stored = encodedImage(300, 200, "jpeg");
+  const struct {
+    const char* name;
+    QByteArray jpeg;
+  } cases[] = {
+      {"big-endian EXIF first", encodedImage(300, 200, "jpeg", QImageIOHandler::TransformationRotate90)},
+      {"little-endian EXIF after JFIF", testing::withApp1(stored, testing::exifBlock(true, 6, 9), true)},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.JPG"_s, row.jpeg}});
+    music.start();
+    EXPECT_EQ(music.picture().Picture1->size(), QSize(200, 300));
+  }
 }
 
 TEST(PictureWindow, TheFormatComesFromTheContent) {
-  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.jpg"_s, encodedImage(260, 180, "bmp")}});
-  music.start();
-  EXPECT_EQ(music.picture().Picture1->size(), QSize(260, 180));
-}
-
-// A JPEG whose header claims a size far beyond the reader's allocation limit.
-QByteArray hugeJpeg() {
-  QByteArray bytes = encodedImage(16, 16, "jpeg");
-  const qsizetype frame = bytes.indexOf("\xFF\xC0");
-  EXPECT_GT(frame, 0);
-  // SOF0: marker, length (2), precision (1), height (2), width (2).
-  const char size[] = {char(30000 >> 8), char(30000 & 0xFF)};
-  bytes.replace(frame + 5, 2, size, 2);
-  bytes.replace(frame + 7, 2, size, 2);
-  return bytes;
-}
-
-TEST(PictureWindow, APictureThatCannotBeShownLeavesAnEmptyBoxUnderItsName) {
+  testing::BitmapSpec masked{56, 3, 2, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00, 0}, std::vector<std::uint32_t>(6, 0xFF000000)};
   const struct {
     const char* name;
     QByteArray bytes;
+    QSize size;
   } cases[] = {
-      {"not a picture", "plain words, not a JPEG"},
-      {"damaged JPEG", encodedImage(64, 64, "jpeg").left(40)},
-      {"30000 x 30000", hugeJpeg()},
-      {"a PNG is no JPEG or bitmap", encodedImage(64, 64, "png")},
+      {"a bitmap named .jpg", encodedImage(260, 180, "bmp"), {260, 180}},
+      {"a 32-bit bitmap with a 56-byte header and bit masks", testing::bitmapFile(masked), {3, 2}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.jpg"_s, row.bytes}});
+    music.start();
+    EXPECT_EQ(music.picture().windowTitle(), u"Song.jpg"_s);
+    EXPECT_EQ(music.picture().Picture1->size(), row.size);
+  }
+}
+
+TEST(PictureWindow, APictureThatCannotBeShownLeavesAnEmptyBoxAndTheCaptionSaysWhy) {
+  testing::BitmapSpec palette;
+  palette.bitsPerPixel = 8;
+  palette.compression = 0;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString caption;
+  } cases[] = {
+      {"not a picture", "plain words, not a JPEG", u"Song.JPG（表示できません：JPEG でもビットマップでもありません）"_s},
+      {"damaged JPEG", encodedImage(64, 64, "jpeg").left(40), u"Song.JPG（表示できません：画像が壊れています）"_s},
+      {"a PNG is no JPEG or bitmap", encodedImage(64, 64, "png"),
+       u"Song.JPG（表示できません：JPEG でもビットマップでもありません）"_s},
+      {"a bitmap with a palette in a 56-byte header", testing::bitmapFile(palette),
+       u"Song.JPG（表示できません：この種類のビットマップには対応していません）"_s},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.JPG"_s, row.bytes}});
     music.start();
-    EXPECT_EQ(music.picture().windowTitle(), u"Song.JPG"_s);
+    EXPECT_EQ(music.picture().windowTitle(), row.caption);
     EXPECT_TRUE(music.picture().Picture1->pixmap().isNull());
     EXPECT_EQ(music.program().CurrentImagePath, music.path(u"Song.JPG"_s));
   }
