@@ -56,6 +56,10 @@ const FoundSequence kFoundSequences[] = {
     {"SeekWhilePausedStartsThereAtTheNextPlay", "open:b, play, wait:300, pause, seek:900, play, wait:400"},
     {"PrevWhilePausedStopsAtTheStart", "open:a, play, wait:200, pause, prev, play, wait:300"},
     {"ADamagedOpenDuringATailLeavesNothingOpen", "open:a, play, wait:560, open:damaged, play, wait:300"},
+    // Plays replaced or cut within a sink block of their start: heard as a fragment or
+    // not at all, and what follows them is heard whole.
+    {"APrevJustAfterPlayIsHeardFromTheStartOnce", "open:a, next, wait:175, stopbutton, wait:641, seek:703, open:a, play, prev"},
+    {"PlaysReplacedAtOnceAreHeardOnce", "open:a, pause, pause, play, wait:18, play, play, wait:539"},
 };
 
 TEST_F(TransportSequenceTest, FoundSequencesMatchTheModel) {

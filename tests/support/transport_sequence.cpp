@@ -210,6 +210,7 @@ class SequenceRun {
     step_ = SIZE_MAX;
     constexpr double kFramesPerMs = MonitorRecorder::kRate / 1000.0;
     constexpr qint64 kTooShortMs = 40;  // a stretch cut this soon may be lost entirely
+    constexpr double kSinkBlockMs = 30;  // what a sink that cannot rewind plays on after a cut
     const DecodedRecording decoded = decodeRuns(recorder_.stop(), MonitorRecorder::kChannels, tracks_.samples());
     if (decoded.strayFrames > 0) return fail(std::to_string(decoded.strayFrames) + " frames of stray sound");
     // A pause splits a stretch; it goes on from the same sample.
@@ -259,10 +260,11 @@ class SequenceRun {
       // A play cut within a sink block of its start may be heard as a fragment or not at
       // all; a sink that cannot rewind also plays out the block it had when a play is cut.
       while (r < runs.size() && !matches(runs[r]) && runs[r].frames / kFramesPerMs < kTooShortMs) ++r;
-      if (r >= runs.size() || !matches(runs[r])) {
-        if (optional) continue;
-        return fail("what was heard differs" + describeHeard());
-      }
+      // Such a fragment is at most a sink block long; a longer stretch is what follows it.
+      const bool fragmentHeard = r < runs.size() && matches(runs[r]) &&
+                                 runs[r].frames / kFramesPerMs < kTooShortMs + kSinkBlockMs;
+      if (optional && !fragmentHeard) continue;
+      if (r >= runs.size() || !matches(runs[r])) return fail("what was heard differs" + describeHeard());
       const HeardRun& run = runs[r];
       const double heardMs = run.frames / kFramesPerMs;
       const double expectedMs = static_cast<double>(segment.untilMs - segment.fromMs);
