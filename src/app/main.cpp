@@ -18,6 +18,15 @@ namespace {
 
 void print(FILE* stream, const QString& text) { std::fputs(text.toLocal8Bit().constData(), stream); }
 
+// This start cannot run beside the copy that is running: it says why, where a terminal
+// and where a desktop launch can see it, and ends.
+int refuseStart(const QString& reason) {
+  print(stderr, QStringLiteral("sonelka: ") + reason + u'\n');
+  sonelka::platform::QtDialogs().messageBox(reason, sonelka::platform::MsgButtons::Ok,
+                                            sonelka::platform::MsgIcon::Warning, QString());
+  return EXIT_FAILURE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,9 +47,15 @@ int main(int argc, char** argv) {
   for (const QString& complaint : commandLine.complaints) print(stderr, QStringLiteral("sonelka: ") + complaint + u'\n');
 
   // A second copy would overwrite the first one's settings at exit: hand over and end.
-  sonelka::platform::SingleInstance instance(sonelka::platform::SingleInstance::defaultSocketPath());
-  if (instance.claim(sonelka::handOverMessage(commandLine)) == sonelka::platform::SingleInstance::Role::Handed)
-    return EXIT_SUCCESS;
+  using sonelka::platform::SingleInstance;
+  SingleInstance instance(SingleInstance::defaultSocketPath());
+  switch (instance.claim(sonelka::handOverMessage(commandLine))) {
+    case SingleInstance::Role::First: break;
+    case SingleInstance::Role::Handed: return EXIT_SUCCESS;
+    case SingleInstance::Role::NoAnswer: return refuseStart(QStringLiteral("起動している SONELKA が応答しません。"));
+    case SingleInstance::Role::TooLarge:
+      return refuseStart(QStringLiteral("パスが多すぎるため、起動している SONELKA に渡せません。"));
+  }
 
   sonelka::ProgramServices services;
   services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();
