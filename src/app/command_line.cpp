@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/program_facts.h"
 #include "playlist/drop_intake.h"
 
@@ -13,6 +14,12 @@ namespace {
 const QString kPlay = QStringLiteral("--play");
 
 }  // namespace
+
+QStringList commandLineArguments(int argc, const char* const* argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << platform::decodePath(argv[i]);
+  return arguments;
+}
 
 CommandLine parseCommandLine(const QStringList& arguments, const QString& workingFolder) {
   CommandLine result;
@@ -26,13 +33,16 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& workin
       else result.complaints << QStringLiteral("知らないオプションです: ") + argument;
       continue;
     }
-    const QString path = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
-    if (platform::pathNameError(argument) != 0 || !platform::pathExists(path)) {
-      result.complaints << QStringLiteral("見つかりません: ") + argument;
+    const QString shown = platform::displayPath(argument);
+    // "" names no file, though as a relative path it would be the working folder.
+    const QString path =
+        argument.isEmpty() ? QString() : QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
+    if (path.isEmpty() || platform::pathNameError(argument) != 0 || !platform::pathExists(path)) {
+      result.complaints << QStringLiteral("見つかりません: ") + shown;
     } else if (platform::isFolder(path) || (platform::isFile(path) && isWavePath(path))) {
       result.paths << path;
     } else {
-      result.complaints << QStringLiteral("WAVE ファイルでもフォルダでもありません: ") + argument;
+      result.complaints << QStringLiteral("WAVE ファイルでもフォルダでもありません: ") + shown;
     }
   }
   return result;

@@ -18,6 +18,10 @@ struct CommandLine {
   QStringList complaints;
 };
 
+// The arguments after the program's own name as the file system's bytes: a name that is
+// not UTF-8 keeps its bytes, as the folder scan keeps them.
+QStringList commandLineArguments(int argc, const char* const* argv);
+
 // arguments without the program's own name; relative paths are taken from workingFolder.
 CommandLine parseCommandLine(const QStringList& arguments, const QString& workingFolder);
 

@@ -1,12 +1,12 @@
 #include "app/desktop_session.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
 
 #include "app/program.h"
+#include "platform/file_system.h"
 #include "platform/program_facts.h"
+#include "platform/uri_list.h"
 #include "playback/player_window.h"
 #include "playback/track_loader.h"
 #include "playlist/drop_intake.h"
@@ -37,15 +37,13 @@ DesktopSession::DesktopSession(Program& program, platform::SingleInstance& insta
 void DesktopSession::open(const CommandLine& commandLine) {
   if (commandLine.paths.isEmpty() || program_.ended()) return;
   QMimeData dropped;
-  QList<QUrl> urls;
-  for (const QString& path : commandLine.paths) urls << QUrl::fromLocalFile(path);
-  dropped.setUrls(urls);
+  dropped.setData(QString::fromLatin1(platform::kUriListFormat), platform::uriListOf(commandLine.paths));
   AcceptDrop(program_, dropped);
 
   // The drop takes the first usable path; only a WAVE file taken that way may play.
-  const QFileInfo first(commandLine.paths.first());
-  if (!commandLine.play || first.isDir() || program_.CurrentWavePath.isEmpty()) return;
-  if (QFileInfo(program_.CurrentWavePath).canonicalFilePath() == first.canonicalFilePath()) PlayTrack(program_);
+  const QString& first = commandLine.paths.first();
+  if (!commandLine.play || platform::isFolder(first) || program_.CurrentWavePath.isEmpty()) return;
+  if (platform::isSameFile(program_.CurrentWavePath, first)) PlayTrack(program_);
 }
 
 void DesktopSession::takeHandOver(const QStringList& message) {

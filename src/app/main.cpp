@@ -1,6 +1,5 @@
 // sonelka: plays the WAVE files of one folder, with their companion texts and pictures.
 #include <QApplication>
-#include <QDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +8,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/file_system.h"
 #include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   const sonelka::CommandLine commandLine =
-      sonelka::parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
+      sonelka::parseCommandLine(sonelka::commandLineArguments(argc, argv), sonelka::platform::currentDirectory());
   if (commandLine.help) {
     print(stdout, sonelka::commandLineHelp());
     return EXIT_SUCCESS;

@@ -1,12 +1,13 @@
 #include "app/media_controls.h"
 
 #include <QScrollBar>
-#include <QUrl>
 
 #include "app/program.h"
 #include "companion/popup_place.h"
 #include "options/option_store.h"
+#include "platform/native_path.h"
 #include "platform/toolkit/list_box.h"
+#include "platform/uri_list.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
 #include "volume/volume_window.h"
@@ -92,9 +93,9 @@ platform::MediaPlayerState ProgramMediaControls::state() const {
     default: state.status = platform::PlaybackStatus::Stopped; break;
   }
   state.trackPath = mci.fileName();
-  state.title = popupText(state.trackPath);
+  state.title = popupText(platform::displayPath(state.trackPath));
   if (!program_.CurrentImagePath.isEmpty())
-    state.pictureUrl = QUrl::fromLocalFile(program_.CurrentImagePath).toString(QUrl::FullyEncoded);
+    state.pictureUrl = platform::fileUri(program_.CurrentImagePath);
   state.lengthUs = mci.length() * kMicrosecondsPerMillisecond;
   state.positionUs = mci.position() * kMicrosecondsPerMillisecond;
   const PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();

@@ -4,10 +4,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QUrl>
 #include <algorithm>
 
 #include "platform/desktop/media_player_adaptors.h"
+#include "platform/uri_list.h"
 
 namespace sonelka::platform {
 
@@ -45,7 +45,7 @@ QVariantMap PlayerAdaptor::metadataOf(const MediaPlayerState& state) {
   metadata.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackIdFor(state.trackPath)));
   if (state.trackPath.isEmpty()) return metadata;
   metadata.insert(QStringLiteral("xesam:title"), state.title);
-  metadata.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(state.trackPath).toString(QUrl::FullyEncoded));
+  metadata.insert(QStringLiteral("xesam:url"), fileUri(state.trackPath));
   metadata.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(state.lengthUs));
   if (!state.pictureUrl.isEmpty()) metadata.insert(QStringLiteral("mpris:artUrl"), state.pictureUrl);
   return metadata;
