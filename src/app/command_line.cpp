@@ -1,10 +1,14 @@
 #include "app/command_line.h"
 
 #include <QDir>
+#include <QMimeData>
 
+#include "app/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/program_facts.h"
+#include "platform/uri_list.h"
+#include "playback/track_loader.h"
 #include "playlist/drop_intake.h"
 
 namespace sonelka {
@@ -66,6 +70,18 @@ QString commandLineVersion() {
   const platform::ProgramVersion version = platform::programVersion();
   return platform::programFileName() + u' ' + QString::number(version.major) + u'.' +
          QString::number(version.minor) + u'.' + QString::number(version.revision) + u'\n';
+}
+
+void openFromCommandLine(Program& program, const CommandLine& commandLine) {
+  if (commandLine.paths.isEmpty() || program.ended()) return;
+  QMimeData dropped;
+  dropped.setData(QString::fromLatin1(platform::kUriListFormat), platform::uriListOf(commandLine.paths));
+  AcceptDrop(program, dropped);
+
+  // The drop takes the first usable path; only a WAVE file taken that way may play.
+  const QString& first = commandLine.paths.first();
+  if (!commandLine.play || platform::isFolder(first) || program.CurrentWavePath.isEmpty()) return;
+  if (platform::isSameFile(program.CurrentWavePath, first)) PlayTrack(program);
 }
 
 QStringList handOverMessage(const CommandLine& commandLine) {

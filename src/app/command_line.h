@@ -8,6 +8,8 @@
 
 namespace sonelka {
 
+class Program;
+
 struct CommandLine {
   bool help = false;
   bool version = false;
@@ -27,6 +29,10 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& workin
 
 QString commandLineHelp();
 QString commandLineVersion();
+
+// Takes the command line's paths like a drop onto the playlist; with --play a WAVE file
+// taken that way also plays.
+void openFromCommandLine(Program& program, const CommandLine& commandLine);
 
 // What one start hands to the copy already running: arguments that parse, with any
 // working folder, to the same paths and options.

@@ -1,15 +1,10 @@
 #include "app/desktop_session.h"
 
 #include <QGuiApplication>
-#include <QMimeData>
 
 #include "app/program.h"
-#include "platform/file_system.h"
 #include "platform/program_facts.h"
-#include "platform/uri_list.h"
 #include "playback/player_window.h"
-#include "playback/track_loader.h"
-#include "playlist/drop_intake.h"
 
 namespace sonelka {
 
@@ -34,17 +29,7 @@ DesktopSession::DesktopSession(Program& program, platform::SingleInstance& insta
     connect(&mci, signal, &publishSoon_, qOverload<>(&QTimer::start));
 }
 
-void DesktopSession::open(const CommandLine& commandLine) {
-  if (commandLine.paths.isEmpty() || program_.ended()) return;
-  QMimeData dropped;
-  dropped.setData(QString::fromLatin1(platform::kUriListFormat), platform::uriListOf(commandLine.paths));
-  AcceptDrop(program_, dropped);
-
-  // The drop takes the first usable path; only a WAVE file taken that way may play.
-  const QString& first = commandLine.paths.first();
-  if (!commandLine.play || platform::isFolder(first) || program_.CurrentWavePath.isEmpty()) return;
-  if (platform::isSameFile(program_.CurrentWavePath, first)) PlayTrack(program_);
-}
+void DesktopSession::open(const CommandLine& commandLine) { openFromCommandLine(program_, commandLine); }
 
 void DesktopSession::takeHandOver(const QStringList& message) {
   open(parseCommandLine(message, QStringLiteral("/")));

@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "companion/popup_place.h"
 #include "options/option_store.h"
@@ -81,6 +82,13 @@ void ProgramMediaControls::seekTo(qint64 positionUs) {
 // As a move of the volume window's bar, whose top is the loudest.
 void ProgramMediaControls::setVolume(double volume) {
   if (QScrollBar* bar = volumeBar(program_)) bar->setValue(qRound((1.0 - volume) * bar->maximum()));
+}
+
+QString ProgramMediaControls::openFile(const QString& path) {
+  const CommandLine line = parseCommandLine({QStringLiteral("--play"), QStringLiteral("--"), path}, QStringLiteral("/"));
+  if (line.paths.isEmpty()) return line.complaints.value(0);
+  openFromCommandLine(program_, line);
+  return {};
 }
 
 platform::MediaPlayerState ProgramMediaControls::state() const {

@@ -179,6 +179,26 @@ TEST_F(WholeProgram, TheSoundMenuSetsTheVolumeThroughTheVolumeWindow) {
   EXPECT_TRUE(endsCleanly(program));
 }
 
+// Without volume control the program's output is full, and a sound menu that tries to set
+// it is told it stayed; OpenUri plays a file and fails for one that is not there.
+TEST_F(WholeProgram, TheSoundMenuIsToldWhatTheProgramCannotDo) {
+  QProcess& program = launch({});
+  ASSERT_TRUE(waitForPlayer());
+  EXPECT_EQ(property(QStringLiteral("Volume")).toDouble(), 1.0);
+
+  QDBusInterface player(kService, kPath, kPlayer, *client_);
+  const QDBusMessage missing = player.call(QStringLiteral("OpenUri"), QStringLiteral("file:///nowhere/x.wav"));
+  EXPECT_EQ(missing.errorName(), QStringLiteral("org.freedesktop.DBus.Error.FileNotFound"));
+  EXPECT_EQ(missing.errorMessage(), QStringLiteral("見つかりません: /nowhere/x.wav"));
+  const QString night = QUrl::fromLocalFile(other + QStringLiteral("/夜.wav")).toString(QUrl::FullyEncoded);
+  EXPECT_EQ(player.call(QStringLiteral("OpenUri"), night).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(waitForStatus(QStringLiteral("Playing")));
+  EXPECT_EQ(metadata().value(QStringLiteral("xesam:url")).toString(), night);
+
+  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_TRUE(endsCleanly(program));
+}
+
 TEST_F(WholeProgram, TheDesktopsSignalLeavesWhatFileEndLeaves) {
   const QByteArray before = settingsBytes();
   QByteArray afterEnd;
