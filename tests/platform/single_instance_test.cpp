@@ -163,6 +163,17 @@ TEST_F(SingleInstanceTest, ACopyThatNeverAnswersKeepsItsSocketAndTheLaterStartEn
   EXPECT_EQ(received.at(1).at(0).toStringList(), QStringList{QStringLiteral("y")});
 }
 
+TEST_F(SingleInstanceTest, AStartWaitingOnACopyThatEndsRunsInItsPlace) {
+  auto first = std::make_unique<SingleInstance>(socketPath());
+  ASSERT_EQ(first->claim({}), SingleInstance::Role::First);
+  LaterStart later(socketPath(), {QStringLiteral("x")});
+  // The copy is busy with its shut-down, then ends without answering.
+  QThread::msleep(300);
+  first.reset();
+  ASSERT_TRUE(pumpUntil([&] { return later.done(); }, 20000));
+  EXPECT_EQ(later.role(), SingleInstance::Role::First);
+}
+
 TEST_F(SingleInstanceTest, AHandOverOverTheLimitIsRefusedBeforeItIsSent) {
   SingleInstance first(socketPath());
   ASSERT_EQ(first.claim({}), SingleInstance::Role::First);

@@ -146,49 +146,50 @@ QString SingleInstance::defaultSocketPath() {
 
 SingleInstance::Role SingleInstance::claim(const QStringList& message) {
   if (socketPath_.isEmpty()) return Role::First;
-  // Two starts at once must not both become first; the lock is held for the whole run.
-  lock_ = openLock(socketPath_ + QStringLiteral(".lock"));
-  const bool locked = lock_.valid() && ::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0;
-  const bool heldByAnother = lock_.valid() && !locked && errno == EWOULDBLOCK;
-  if (locked) {
-    // Nobody alive holds the lock: a socket left at our place is a crashed run's.
-    listen(true);
-    return Role::First;
-  }
-  lock_.close();
   const QByteArray framed = frame(message);
-  if (heldByAnother) {
+  const QDeadlineTimer deadline(answerWait_);
+  for (;;) {
+    // Two starts at once must not both become first; the lock is held for the whole run.
+    lock_ = openLock(socketPath_ + QStringLiteral(".lock"));
+    if (lock_.valid() && ::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) {
+      // Nobody alive holds the lock: a socket left at our place is a crashed run's.
+      listen(true);
+      return Role::First;
+    }
+    const bool heldByAnother = lock_.valid() && errno == EWOULDBLOCK;
+    lock_.close();
+    if (!heldByAnother) break;
     if (framed.size() > kLargestFrame) return Role::TooLarge;
-    // The copy may still be starting, or busy: wait for it rather than run beside it.
-    return handTo(framed, true) ? Role::Handed : Role::NoAnswer;
+    // The copy may be starting, busy, or ending (then the lock comes free): wait for it
+    // rather than run beside it.
+    switch (handTo(framed, deadline)) {
+      case HandOver::Taken: return Role::Handed;
+      case HandOver::Unanswered: return Role::NoAnswer;
+      case HandOver::Unreachable: break;
+    }
+    if (deadline.hasExpired()) return Role::NoAnswer;
+    QThread::msleep(kRetryPauseMs);
   }
   // Without a lock to go by, one try, and nothing found at the socket's place is removed.
-  if (framed.size() <= kLargestFrame && handTo(framed, false)) return Role::Handed;
+  if (framed.size() <= kLargestFrame && handTo(framed, deadline) == HandOver::Taken) return Role::Handed;
   listen(false);
   return Role::First;
 }
 
-bool SingleInstance::handTo(const QByteArray& framed, bool untilAnswered) {
-  const QDeadlineTimer deadline(answerWait_);
-  do {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (socket.waitForConnected(remainingMs(deadline))) {
-      if (!peerIsThisUser(static_cast<int>(socket.socketDescriptor()))) return false;
-      socket.write(framed);
-      while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(remainingMs(deadline))) {
-      }
-      while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(remainingMs(deadline))) {
-      }
-      char answer = 0;
-      if (socket.getChar(&answer)) return answer == kTaken;
-      // Still connected: the copy did not answer in time. Else it was busy with others.
-      if (socket.state() == QLocalSocket::ConnectedState) return false;
-    }
-    if (!untilAnswered) return false;
-    QThread::msleep(kRetryPauseMs);
-  } while (!deadline.hasExpired());
-  return false;
+SingleInstance::HandOver SingleInstance::handTo(const QByteArray& framed, const QDeadlineTimer& deadline) {
+  QLocalSocket socket;
+  socket.connectToServer(socketPath_);
+  if (!socket.waitForConnected(remainingMs(deadline))) return HandOver::Unreachable;
+  if (!peerIsThisUser(static_cast<int>(socket.socketDescriptor()))) return HandOver::Unanswered;
+  socket.write(framed);
+  while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(remainingMs(deadline))) {
+  }
+  while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(remainingMs(deadline))) {
+  }
+  char answer = 0;
+  if (socket.getChar(&answer)) return answer == kTaken ? HandOver::Taken : HandOver::Unanswered;
+  // Dropped: the copy was hearing others, or is ending.
+  return socket.state() == QLocalSocket::ConnectedState ? HandOver::Unanswered : HandOver::Unreachable;
 }
 
 void SingleInstance::listen(bool replaceLeftover) {

@@ -16,6 +16,7 @@
 
 #include "platform/unix_handles.h"
 
+class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 
@@ -49,7 +50,8 @@ class SingleInstance : public QObject {
 
  private:
   class Server;
-  bool handTo(const QByteArray& framed, bool untilAnswered);
+  enum class HandOver { Taken, Unanswered, Unreachable };
+  HandOver handTo(const QByteArray& framed, const QDeadlineTimer& deadline);
   void listen(bool replaceLeftover);
   void takeConnection(quintptr descriptor);
   void readFrom(QLocalSocket& socket);
