@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // argv as QApplication left it, without the toolkit's own options.
   const sonelka::CommandLine commandLine =
       sonelka::parseCommandLine(sonelka::commandLineArguments(argc, argv), sonelka::platform::currentDirectory());
   if (commandLine.help) {
