@@ -1,9 +1,14 @@
 #include "app/command_line.h"
 
 #include <QDir>
+#include <QMimeData>
 
+#include "app/program.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/program_facts.h"
+#include "platform/uri_list.h"
+#include "playback/track_loader.h"
 #include "playlist/drop_intake.h"
 
 namespace sonelka {
@@ -13,6 +18,12 @@ namespace {
 const QString kPlay = QStringLiteral("--play");
 
 }  // namespace
+
+QStringList commandLineArguments(int argc, const char* const* argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << platform::decodePath(argv[i]);
+  return arguments;
+}
 
 CommandLine parseCommandLine(const QStringList& arguments, const QString& workingFolder) {
   CommandLine result;
@@ -26,13 +37,16 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& workin
       else result.complaints << QStringLiteral("知らないオプションです: ") + argument;
       continue;
     }
-    const QString path = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
-    if (platform::pathNameError(argument) != 0 || !platform::pathExists(path)) {
-      result.complaints << QStringLiteral("見つかりません: ") + argument;
+    const QString shown = platform::displayPath(argument);
+    // "" names no file, though as a relative path it would be the working folder.
+    const QString path =
+        argument.isEmpty() ? QString() : QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
+    if (path.isEmpty() || platform::pathNameError(argument) != 0 || !platform::pathExists(path)) {
+      result.complaints << QStringLiteral("見つかりません: ") + shown;
     } else if (platform::isFolder(path) || (platform::isFile(path) && isWavePath(path))) {
       result.paths << path;
     } else {
-      result.complaints << QStringLiteral("WAVE ファイルでもフォルダでもありません: ") + argument;
+      result.complaints << QStringLiteral("WAVE ファイルでもフォルダでもありません: ") + shown;
     }
   }
   return result;
@@ -56,6 +70,18 @@ QString commandLineVersion() {
   const platform::ProgramVersion version = platform::programVersion();
   return platform::programFileName() + u' ' + QString::number(version.major) + u'.' +
          QString::number(version.minor) + u'.' + QString::number(version.revision) + u'\n';
+}
+
+void openFromCommandLine(Program& program, const CommandLine& commandLine) {
+  if (commandLine.paths.isEmpty() || program.ended()) return;
+  QMimeData dropped;
+  dropped.setData(QString::fromLatin1(platform::kUriListFormat), platform::uriListOf(commandLine.paths));
+  AcceptDrop(program, dropped);
+
+  // The drop takes the first usable path; only a WAVE file taken that way may play.
+  const QString& first = commandLine.paths.first();
+  if (!commandLine.play || platform::isFolder(first) || program.CurrentWavePath.isEmpty()) return;
+  if (platform::isSameFile(program.CurrentWavePath, first)) PlayTrack(program);
 }
 
 QStringList handOverMessage(const CommandLine& commandLine) {

@@ -8,6 +8,8 @@
 
 namespace sonelka {
 
+class Program;
+
 struct CommandLine {
   bool help = false;
   bool version = false;
@@ -18,11 +20,19 @@ struct CommandLine {
   QStringList complaints;
 };
 
+// The arguments after the program's own name as the file system's bytes: a name that is
+// not UTF-8 keeps its bytes, as the folder scan keeps them.
+QStringList commandLineArguments(int argc, const char* const* argv);
+
 // arguments without the program's own name; relative paths are taken from workingFolder.
 CommandLine parseCommandLine(const QStringList& arguments, const QString& workingFolder);
 
 QString commandLineHelp();
 QString commandLineVersion();
+
+// Takes the command line's paths like a drop onto the playlist; with --play a WAVE file
+// taken that way also plays.
+void openFromCommandLine(Program& program, const CommandLine& commandLine);
 
 // What one start hands to the copy already running: arguments that parse, with any
 // working folder, to the same paths and options.

@@ -1,15 +1,10 @@
 #include "app/desktop_session.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QMimeData>
-#include <QUrl>
 
 #include "app/program.h"
 #include "platform/program_facts.h"
 #include "playback/player_window.h"
-#include "playback/track_loader.h"
-#include "playlist/drop_intake.h"
 
 namespace sonelka {
 
@@ -34,19 +29,7 @@ DesktopSession::DesktopSession(Program& program, platform::SingleInstance& insta
     connect(&mci, signal, &publishSoon_, qOverload<>(&QTimer::start));
 }
 
-void DesktopSession::open(const CommandLine& commandLine) {
-  if (commandLine.paths.isEmpty() || program_.ended()) return;
-  QMimeData dropped;
-  QList<QUrl> urls;
-  for (const QString& path : commandLine.paths) urls << QUrl::fromLocalFile(path);
-  dropped.setUrls(urls);
-  AcceptDrop(program_, dropped);
-
-  // The drop takes the first usable path; only a WAVE file taken that way may play.
-  const QFileInfo first(commandLine.paths.first());
-  if (!commandLine.play || first.isDir() || program_.CurrentWavePath.isEmpty()) return;
-  if (QFileInfo(program_.CurrentWavePath).canonicalFilePath() == first.canonicalFilePath()) PlayTrack(program_);
-}
+void DesktopSession::open(const CommandLine& commandLine) { openFromCommandLine(program_, commandLine); }
 
 void DesktopSession::takeHandOver(const QStringList& message) {
   open(parseCommandLine(message, QStringLiteral("/")));

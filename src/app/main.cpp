@@ -1,6 +1,5 @@
 // sonelka: plays the WAVE files of one folder, with their companion texts and pictures.
 #include <QApplication>
-#include <QDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +8,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/file_system.h"
 #include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
@@ -18,6 +18,15 @@ namespace {
 
 void print(FILE* stream, const QString& text) { std::fputs(text.toLocal8Bit().constData(), stream); }
 
+// This start cannot run beside the copy that is running: it says why, where a terminal
+// and where a desktop launch can see it, and ends.
+int refuseStart(const QString& reason) {
+  print(stderr, QStringLiteral("sonelka: ") + reason + u'\n');
+  sonelka::platform::QtDialogs().messageBox(reason, sonelka::platform::MsgButtons::Ok,
+                                            sonelka::platform::MsgIcon::Warning, QString());
+  return EXIT_FAILURE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,8 +34,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // argv as QApplication left it, without the toolkit's own options.
   const sonelka::CommandLine commandLine =
-      sonelka::parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
+      sonelka::parseCommandLine(sonelka::commandLineArguments(argc, argv), sonelka::platform::currentDirectory());
   if (commandLine.help) {
     print(stdout, sonelka::commandLineHelp());
     return EXIT_SUCCESS;
@@ -38,9 +48,15 @@ int main(int argc, char** argv) {
   for (const QString& complaint : commandLine.complaints) print(stderr, QStringLiteral("sonelka: ") + complaint + u'\n');
 
   // A second copy would overwrite the first one's settings at exit: hand over and end.
-  sonelka::platform::SingleInstance instance(sonelka::platform::SingleInstance::defaultSocketPath());
-  if (instance.claim(sonelka::handOverMessage(commandLine)) == sonelka::platform::SingleInstance::Role::Handed)
-    return EXIT_SUCCESS;
+  using sonelka::platform::SingleInstance;
+  SingleInstance instance(SingleInstance::defaultSocketPath());
+  switch (instance.claim(sonelka::handOverMessage(commandLine))) {
+    case SingleInstance::Role::First: break;
+    case SingleInstance::Role::Handed: return EXIT_SUCCESS;
+    case SingleInstance::Role::NoAnswer: return refuseStart(QStringLiteral("起動している SONELKA が応答しません。"));
+    case SingleInstance::Role::TooLarge:
+      return refuseStart(QStringLiteral("パスが多すぎるため、起動している SONELKA に渡せません。"));
+  }
 
   sonelka::ProgramServices services;
   services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();

@@ -1,12 +1,14 @@
 #include "app/media_controls.h"
 
 #include <QScrollBar>
-#include <QUrl>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "companion/popup_place.h"
 #include "options/option_store.h"
+#include "platform/native_path.h"
 #include "platform/toolkit/list_box.h"
+#include "platform/uri_list.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
 #include "volume/volume_window.h"
@@ -82,6 +84,13 @@ void ProgramMediaControls::setVolume(double volume) {
   if (QScrollBar* bar = volumeBar(program_)) bar->setValue(qRound((1.0 - volume) * bar->maximum()));
 }
 
+QString ProgramMediaControls::openFile(const QString& path) {
+  const CommandLine line = parseCommandLine({QStringLiteral("--play"), QStringLiteral("--"), path}, QStringLiteral("/"));
+  if (line.paths.isEmpty()) return line.complaints.value(0);
+  openFromCommandLine(program_, line);
+  return {};
+}
+
 platform::MediaPlayerState ProgramMediaControls::state() const {
   platform::MediaPlayerState state;
   if (!trackOpen()) return state;
@@ -92,9 +101,9 @@ platform::MediaPlayerState ProgramMediaControls::state() const {
     default: state.status = platform::PlaybackStatus::Stopped; break;
   }
   state.trackPath = mci.fileName();
-  state.title = popupText(state.trackPath);
+  state.title = popupText(platform::displayPath(state.trackPath));
   if (!program_.CurrentImagePath.isEmpty())
-    state.pictureUrl = QUrl::fromLocalFile(program_.CurrentImagePath).toString(QUrl::FullyEncoded);
+    state.pictureUrl = platform::fileUri(program_.CurrentImagePath);
   state.lengthUs = mci.length() * kMicrosecondsPerMillisecond;
   state.positionUs = mci.position() * kMicrosecondsPerMillisecond;
   const PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();

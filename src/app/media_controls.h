@@ -22,6 +22,7 @@ class ProgramMediaControls : public platform::MediaPlayerControls {
   void previous() override;
   void seekTo(qint64 positionUs) override;
   void setVolume(double volume) override;
+  QString openFile(const QString& path) override;
   platform::MediaPlayerState state() const override;
 
  private:

@@ -146,6 +146,12 @@ bool isRegularFile(const QString& path) {
   return statPath(path, info) && S_ISREG(info.st_mode);
 }
 
+bool isSameFile(const QString& one, const QString& other) {
+  struct stat first, second;
+  return statPath(one, first) && statPath(other, second) && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 std::optional<QStringList> listFiles(const QString& folder, const QString& wildcard) {
   return listFiles(folder, QStringList{wildcard});
 }

@@ -16,6 +16,7 @@ bool pathExists(const QString& path);  // file or folder
 bool isFolder(const QString& path);
 bool isFile(const QString& path);      // anything but a folder (follows links)
 bool isRegularFile(const QString& path);  // a plain file, not a FIFO, socket or device (follows links)
+bool isSameFile(const QString& one, const QString& other);  // both exist and are one (follows links)
 
 // Names of the non-folder entries of folder whose name matches wildcard ("*" and "?",
 // letter case ignored), as the file system spells them, in no particular order.

@@ -62,6 +62,13 @@ QByteArrayView escapedLocalPath(QByteArrayView uri) {
   return rest.first(end);
 }
 
+// What a URI path keeps as it is: the unreserved characters, the sub-delimiters, ":", "@"
+// and "/"; "%", "?" and "#" would change what the URI says.
+bool keptInUriPath(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return QByteArrayView("-._~!$&'()*+,;=:@/").contains(c);
+}
+
 }  // namespace
 
 QList<QByteArray> localPathsOfUriList(QByteArrayView uriList) {
@@ -85,6 +92,28 @@ QStringList droppedFilePaths(const QMimeData& data) {
     paths << decodePath(path);
   }
   return paths;
+}
+
+QString fileUri(const QString& path) {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  QString uri = QStringLiteral("file://");
+  for (const char c : encodePath(path)) {
+    if (keptInUriPath(c)) {
+      uri += QLatin1Char(c);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    uri += u'%';
+    uri += QLatin1Char(kHexDigits[byte >> 4]);
+    uri += QLatin1Char(kHexDigits[byte & 0xF]);
+  }
+  return uri;
+}
+
+QByteArray uriListOf(const QStringList& paths) {
+  QByteArray list;
+  for (const QString& path : paths) list += fileUri(path).toLatin1() + "\r\n";
+  return list;
 }
 
 }  // namespace sonelka::platform

@@ -21,4 +21,10 @@ QList<QByteArray> localPathsOfUriList(QByteArrayView uriList);
 // The dropped paths of data, in order; empty when it offers no file list.
 QStringList droppedFilePaths(const QMimeData& data);
 
+// The file: URI of a local path, made from its file system bytes, so that a name that is
+// not UTF-8 reads back as the same name.
+QString fileUri(const QString& path);
+// A uri list of paths, as a file manager would drag them.
+QByteArray uriListOf(const QStringList& paths);
+
 }  // namespace sonelka::platform

@@ -1,6 +1,11 @@
 #include "app/command_line.h"
 
+#include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "platform/native_path.h"
+#include "platform/unix_handles.h"
 
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
@@ -36,6 +41,7 @@ TEST_F(CommandLineTest, UnusableArgumentsAreNamedAndLeftOut) {
       {"music/missing.wav", "見つかりません: music/missing.wav"},
       {"music/notes.txt", "WAVE ファイルでもフォルダでもありません: music/notes.txt"},
       {"--shuffle", "知らないオプションです: --shuffle"},
+      {"", "見つかりません: "},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.argument);
@@ -43,6 +49,18 @@ TEST_F(CommandLineTest, UnusableArgumentsAreNamedAndLeftOut) {
     EXPECT_EQ(line.complaints, QStringList{QString::fromUtf8(row.complaint)});
     EXPECT_EQ(line.paths, QStringList{files.file(QStringLiteral("music/live"))});
   }
+}
+
+// A CP932 name from an old archive is taken as the bytes the shell gave, as the folder
+// scan takes it, and named in the complaints as the user reads it.
+TEST_F(CommandLineTest, ArgumentsThatAreNoUtf8KeepTheirBytes) {
+  const QByteArray folder = QFile::encodeName(files.file(QStringLiteral("music")));
+  const QByteArray song = folder + "/\x89\xCC.wav";  // 歌.wav in CP932
+  ASSERT_TRUE(platform::FdGuard(::open(song.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)).valid());
+  const char* argv[] = {"sonelka", song.constData(), "music/\x96\xE9.wav"};  // 夜.wav, missing
+  const CommandLine line = parse(commandLineArguments(3, argv));
+  EXPECT_EQ(line.paths, QStringList{platform::decodePath(song)});
+  EXPECT_EQ(line.complaints, QStringList{QStringLiteral("見つかりません: music/夜.wav")});
 }
 
 TEST_F(CommandLineTest, OptionsAndTheEndOfOptions) {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QUrl>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -72,7 +73,7 @@ class WholeProgram : public ::testing::Test {
                       (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
   }
 
-  QProcess& launch(const QStringList& arguments) {
+  QProcess& launch(const QStringList& arguments, const QString& program = QStringLiteral(SONELKA_EXECUTABLE)) {
     running_.push_back(std::make_unique<QProcess>());
     QProcess& process = *running_.back();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -82,9 +83,25 @@ class WholeProgram : public ::testing::Test {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral(SONELKA_EXECUTABLE), arguments);
+    process.start(program, arguments);
     return process;
   }
+
+  // The program given the WAVE files of folder by the shell, as the bytes the names are.
+  QProcess& launchWithShellGlob(const QString& folder) {
+    return launch({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/*.wav"), QStringLiteral(SONELKA_EXECUTABLE),
+                   folder},
+                  QStringLiteral("/bin/sh"));
+  }
+  // A tone in folder under a name of raw bytes; returns the file's path as bytes.
+  QByteArray writeToneNamed(const QString& folder, const QByteArray& name) {
+    const QString written = files.file(folder + QStringLiteral("/tone.wav"));
+    EXPECT_TRUE(writeTone(written, ToneSpec{}));
+    const QByteArray path = QFile::encodeName(files.file(folder)) + '/' + name;
+    EXPECT_EQ(::rename(QFile::encodeName(written).constData(), path.constData()), 0);
+    return path;
+  }
+  QString shownUrl() { return metadata().value(QStringLiteral("xesam:url")).toString(); }
 
   // Started: its player is on the bus.
   bool waitForPlayer() {
@@ -162,6 +179,26 @@ TEST_F(WholeProgram, TheSoundMenuSetsTheVolumeThroughTheVolumeWindow) {
   EXPECT_TRUE(endsCleanly(program));
 }
 
+// Without volume control the program's output is full, and a sound menu that tries to set
+// it is told it stayed; OpenUri plays a file and fails for one that is not there.
+TEST_F(WholeProgram, TheSoundMenuIsToldWhatTheProgramCannotDo) {
+  QProcess& program = launch({});
+  ASSERT_TRUE(waitForPlayer());
+  EXPECT_EQ(property(QStringLiteral("Volume")).toDouble(), 1.0);
+
+  QDBusInterface player(kService, kPath, kPlayer, *client_);
+  const QDBusMessage missing = player.call(QStringLiteral("OpenUri"), QStringLiteral("file:///nowhere/x.wav"));
+  EXPECT_EQ(missing.errorName(), QStringLiteral("org.freedesktop.DBus.Error.FileNotFound"));
+  EXPECT_EQ(missing.errorMessage(), QStringLiteral("見つかりません: /nowhere/x.wav"));
+  const QString night = QUrl::fromLocalFile(other + QStringLiteral("/夜.wav")).toString(QUrl::FullyEncoded);
+  EXPECT_EQ(player.call(QStringLiteral("OpenUri"), night).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(waitForStatus(QStringLiteral("Playing")));
+  EXPECT_EQ(metadata().value(QStringLiteral("xesam:url")).toString(), night);
+
+  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_TRUE(endsCleanly(program));
+}
+
 TEST_F(WholeProgram, TheDesktopsSignalLeavesWhatFileEndLeaves) {
   const QByteArray before = settingsBytes();
   QByteArray afterEnd;
@@ -195,6 +232,27 @@ TEST_F(WholeProgram, ALaterStartHandsItsFileToTheRunningOneAndEnds) {
       kWaitMs));
   EXPECT_EQ(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"))
       << "a file opened with the program is selected, not played";
+  EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(WholeProgram, NamesThatAreNoUtf8OpenFromTheCommandLineAndTheHandOver) {
+  files.makeFolder(QStringLiteral("old"));
+  files.makeFolder(QStringLiteral("older"));
+  // 歌.wav and 夜.wav in CP932, as an old archive unpacks them.
+  const QByteArray song = writeToneNamed(QStringLiteral("old"), "\x89\xCC.wav");
+  const QByteArray night = writeToneNamed(QStringLiteral("older"), "\x96\xE9.wav");
+  const auto uriOf = [](const QByteArray& path) {
+    return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+  };
+
+  QProcess& first = launchWithShellGlob(files.file(QStringLiteral("old")));
+  ASSERT_TRUE(waitForPlayer());
+  EXPECT_TRUE(pumpUntil([&] { return shownUrl() == uriOf(song); }, kWaitMs)) << shownUrl().toStdString();
+  EXPECT_EQ(metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("歌"));
+
+  QProcess& second = launchWithShellGlob(files.file(QStringLiteral("older")));
+  EXPECT_TRUE(endsCleanly(second));
+  EXPECT_TRUE(pumpUntil([&] { return shownUrl() == uriOf(night); }, kWaitMs)) << shownUrl().toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 

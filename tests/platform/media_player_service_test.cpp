@@ -7,8 +7,12 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
+#include "platform/native_path.h"
+#include "platform/uri_list.h"
 #include "support/pump.h"
 #include "support/session_bus.h"
 
@@ -16,6 +20,7 @@ namespace sonelka::platform {
 namespace {
 
 using testing::pumpUntil;
+using namespace Qt::StringLiterals;
 
 struct RecordingControls : MediaPlayerControls {
   QStringList calls;
@@ -30,7 +35,12 @@ struct RecordingControls : MediaPlayerControls {
   void previous() override { calls << QStringLiteral("previous"); }
   void seekTo(qint64 positionUs) override { calls << QStringLiteral("seekTo ") + QString::number(positionUs); }
   void setVolume(double volume) override { calls << QStringLiteral("setVolume ") + QString::number(volume); }
+  QString openFile(const QString& path) override {
+    calls << QStringLiteral("openFile ") + path;
+    return complaint;
+  }
   MediaPlayerState state() const override { return now; }
+  QString complaint;  // what openFile answers
 };
 
 const QString kService = QStringLiteral("org.mpris.MediaPlayer2.sonelka");
@@ -61,6 +71,10 @@ class MediaPlayerServiceTest : public ::testing::Test {
     QDBusPendingCall pending = client->asyncCall(message);
     pumpUntil([&] { return pending.isFinished(); });
     return pending.reply();
+  }
+  QDBusMessage setProperty(const QString& name, const QVariant& value) {
+    return call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                {kPlayer, name, QVariant::fromValue(QDBusVariant(value))});
   }
   QVariant property(const QString& interface, const QString& name) {
     const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
@@ -142,6 +156,86 @@ TEST_F(MediaPlayerServiceTest, SeeksStayInTheTrackAndPastTheEndGoOn) {
   call(kPlayer, QStringLiteral("SetPosition"), {trackId, QVariant::fromValue<qlonglong>(12'000'000)});
   EXPECT_EQ(controls.calls, QStringList{QStringLiteral("seekTo 12000000")});
   EXPECT_TRUE(pumpUntil([&] { return listener.seeks.size() == 3; })) << "each seek done is announced";
+}
+
+TEST_F(MediaPlayerServiceTest, PositionsFromTheBusSaturate) {
+  constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+  constexpr qint64 kLeast = std::numeric_limits<qint64>::min();
+  const QVariant trackId = metadata().value(QStringLiteral("mpris:trackid"));
+  const struct {
+    const char* name;
+    const char* method;
+    qint64 value;
+    QStringList expected;
+  } cases[] = {
+      {"Seek by the most", "Seek", kMost, {QStringLiteral("next")}},
+      {"Seek by the least", "Seek", kLeast, {QStringLiteral("seekTo 0")}},
+      {"SetPosition to the most", "SetPosition", kMost, {}},
+      {"SetPosition to the least", "SetPosition", kLeast, {}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    controls.calls.clear();
+    QVariantList arguments{QVariant::fromValue<qlonglong>(row.value)};
+    if (QByteArrayView(row.method) == "SetPosition") arguments.prepend(trackId);
+    call(kPlayer, QString::fromLatin1(row.method), arguments);
+    EXPECT_EQ(controls.calls, row.expected);
+  }
+}
+
+TEST_F(MediaPlayerServiceTest, OpenUriOpensLocalFilesAndSaysWhyNot) {
+  const QString notWave = QCoreApplication::applicationFilePath();
+  const struct {
+    const char* name;
+    QString uri;
+    QString complaint;  // the program's answer
+    QStringList expectedCalls;
+    QString expectedError;  // "" for none
+  } cases[] = {
+      {"a WAVE file", u"file:///music/%E5%A4%9C.wav"_s, {}, {u"openFile /music/夜.wav"_s}, {}},
+      {"a CP932 name", u"file:///music/%89%CC.wav"_s, {}, {u"openFile "_s + decodePath("/music/\x89\xCC.wav")}, {}},
+      {"a missing file", u"file:///nowhere/x.wav"_s, u"見つかりません: /nowhere/x.wav"_s,
+       {u"openFile /nowhere/x.wav"_s}, u"org.freedesktop.DBus.Error.FileNotFound"_s},
+      {"a file that is no WAVE", fileUri(notWave), u"WAVE ファイルでもフォルダでもありません"_s,
+       {u"openFile "_s + notWave}, u"org.freedesktop.DBus.Error.InvalidArgs"_s},
+      {"another scheme", u"http://example.com/a.wav"_s, {}, {}, u"org.freedesktop.DBus.Error.NotSupported"_s},
+      {"two URIs", u"file:///a.wav\nfile:///b.wav"_s, {}, {}, u"org.freedesktop.DBus.Error.NotSupported"_s},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    controls.calls.clear();
+    controls.complaint = row.complaint;
+    const QDBusMessage reply = call(kPlayer, QStringLiteral("OpenUri"), {row.uri});
+    EXPECT_EQ(controls.calls, row.expectedCalls);
+    EXPECT_EQ(reply.errorName(), row.expectedError);
+    EXPECT_TRUE(reply.errorMessage().startsWith(row.complaint)) << "the program's complaint is the error's text";
+  }
+  EXPECT_EQ(property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("SupportedUriSchemes")).toStringList(),
+            QStringList{u"file"_s});
+}
+
+// A sound menu sets the volume and moves its slider back when told the volume stayed.
+TEST_F(MediaPlayerServiceTest, VolumeSaysWhetherASetHasAnEffect) {
+  ChangeListener listener;
+  ASSERT_TRUE(client->connect(QString(), kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                              QStringLiteral("PropertiesChanged"), &listener,
+                              SLOT(changed(QString, QVariantMap, QStringList))));
+  EXPECT_EQ(property(kPlayer, QStringLiteral("Volume")).toDouble(), 1.0) << "the program's own output is full";
+  setProperty(QStringLiteral("Volume"), 0.5);
+  ASSERT_TRUE(pumpUntil([&] { return listener.changes.size() == 1; }));
+  EXPECT_EQ(listener.changes[0], (QVariantMap{{QStringLiteral("Volume"), 1.0}}));
+  EXPECT_TRUE(controls.calls.isEmpty());
+
+  controls.now.volume = 0.25;
+  service->publish();
+  ASSERT_TRUE(pumpUntil([&] { return listener.changes.size() == 2; }));
+  EXPECT_EQ(property(kPlayer, QStringLiteral("Volume")).toDouble(), 0.25);
+  setProperty(QStringLiteral("Volume"), 0.5);
+  setProperty(QStringLiteral("Volume"), 7.0);
+  setProperty(QStringLiteral("Volume"), std::nan(""));
+  EXPECT_EQ(controls.calls, (QStringList{QStringLiteral("setVolume 0.5"), QStringLiteral("setVolume 1")}));
+  ASSERT_TRUE(pumpUntil([&] { return listener.changes.size() == 3; })) << "a volume that is no number is not taken";
+  EXPECT_EQ(listener.changes[2], (QVariantMap{{QStringLiteral("Volume"), 0.25}}));
 }
 
 TEST_F(MediaPlayerServiceTest, PublishSendsOnlyWhatChanged) {

@@ -4,7 +4,9 @@
 
 #include <QMimeData>
 #include <QSysInfo>
+#include <QUrl>
 
+#include "platform/native_path.h"
 #include "support/qt_printers.h"
 
 namespace sonelka::platform {
@@ -51,6 +53,26 @@ TEST(UriList, OnlyTheUriListFormatIsAFileList) {
   QMimeData files;
   files.setData(QString::fromLatin1(kUriListFormat), "file:///a%20b.wav\r\n");
   EXPECT_EQ(droppedFilePaths(files), QStringList{QStringLiteral("/a b.wav")});
+}
+
+TEST(UriList, APathsUriReadsBackAsItsBytes) {
+  const QList<QByteArray> names = {
+      "/music/\x89\xCC.wav",            // CP932, no UTF-8
+      "/music/\xE6\x9B\xB2 #1?%.wav",  // UTF-8 with characters a URI gives a meaning
+      "/music/\xEE\xBE\x80.wav",        // a real U+EF80, which the paths escape themselves
+  };
+  const QStringList paths = [&] {
+    QStringList decoded;
+    for (const QByteArray& name : names) decoded << decodePath(name);
+    return decoded;
+  }();
+  EXPECT_EQ(localPathsOfUriList(uriListOf(paths)), names);
+  QMimeData dropped;
+  dropped.setData(QString::fromLatin1(kUriListFormat), uriListOf(paths));
+  EXPECT_EQ(droppedFilePaths(dropped), paths);
+  EXPECT_EQ(fileUri(QStringLiteral("/music/夜の歌 (1).wav")),
+            QUrl::fromLocalFile(QStringLiteral("/music/夜の歌 (1).wav")).toString(QUrl::FullyEncoded))
+      << "a UTF-8 name is written as everyone writes it";
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class RootAdaptor : public QDBusAbstractAdaptor {
   bool hasTrackList() const { return false; }
   QString identity() const { return service_.identity(); }
   QString desktopEntry() const { return service_.desktopEntry(); }
-  QStringList supportedUriSchemes() const { return {}; }
-  QStringList supportedMimeTypes() const { return {}; }
+  QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
+  QStringList supportedMimeTypes() const;
 
  public slots:
   void Raise() { service_.controls().raise(); }
@@ -66,7 +66,7 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
   double rate() const { return 1.0; }
   void setRate(double) {}
   QVariantMap metadata() const { return metadataOf(state()); }
-  double volume() const { return state().volume.value_or(0.0); }
+  double volume() const;
   void setVolume(double volume);
   qlonglong position() const { return state().positionUs; }
   bool canGoNext() const { return state().canGoNext; }
@@ -85,7 +85,7 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
   void Play();
   void Seek(qlonglong offsetUs);
   void SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs);
-  void OpenUri(const QString&) {}
+  void OpenUri(const QString& uri);
 
  signals:
   void Seeked(qlonglong positionUs);

@@ -1,30 +1,44 @@
 #pragma once
-// One running copy per user. The first start listens on a local socket in the user's
-// runtime folder; a later start hands its arguments to that copy and ends, so two copies
-// never overwrite each other's settings at exit.
+// One running copy per user. The first start holds a lock in the user's runtime folder for
+// as long as it runs and listens on a local socket beside it; a later start finds the lock
+// held, hands its arguments to that copy and ends, so two copies never overwrite each
+// other's settings at exit. A socket is removed only when no live process holds the lock
+// (a crashed run left it).
 //
-// UI thread only. claim() blocks for at most a short, bounded wait on a copy that does
-// not answer; such a copy (or the socket a crashed run left behind) is taken over.
+// UI thread only. claim() blocks for at most answerWait on a copy that does not answer.
+// What arrives on the socket is outside input: each client may send one frame of at most
+// kLargestMessage bytes within a few seconds, and only a few clients are heard at once.
 
-#include <QLocalServer>
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
-class QLockFile;
+#include "platform/unix_handles.h"
+
+class QDeadlineTimer;
+class QLocalServer;
+class QLocalSocket;
 
 namespace sonelka::platform {
 
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
+  static constexpr qsizetype kLargestMessage = 1 << 20;
+  static constexpr std::chrono::milliseconds kAnswerWait{10000};
+
   // socketPath: where the copies meet; "" turns the rule off (every start is first).
-  explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
+  explicit SingleInstance(QString socketPath, std::chrono::milliseconds answerWait = kAnswerWait,
+                          QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  enum class Role { First, Handed };
-  // Hands message to a running copy (Handed: this start should end), or becomes the copy
-  // later starts talk to (First).
+  enum class Role {
+    First,     // this start runs; later starts talk to it
+    Handed,    // a running copy took the message: this start should end
+    NoAnswer,  // a running copy holds the lock but did not answer in time
+    TooLarge,  // a running copy holds the lock, and the message is over kLargestMessage
+  };
   Role claim(const QStringList& message);
 
   // The user's meeting place: "sonelka.socket" in the runtime folder, "" without one.
@@ -35,13 +49,18 @@ class SingleInstance : public QObject {
   void messageReceived(const QStringList& message);
 
  private:
-  bool handTo(const QStringList& message);
-  void listen();
-  void takeConnection();
+  class Server;
+  enum class HandOver { Taken, Unanswered, Unreachable };
+  HandOver handTo(const QByteArray& framed, const QDeadlineTimer& deadline);
+  void listen(bool replaceLeftover);
+  void takeConnection(quintptr descriptor);
+  void readFrom(QLocalSocket& socket);
 
   QString socketPath_;
-  std::unique_ptr<QLockFile> lock_;
-  QLocalServer server_;
+  std::chrono::milliseconds answerWait_;
+  FdGuard lock_;
+  std::unique_ptr<QLocalServer> server_;
+  int clients_ = 0;
 };
 
 }  // namespace sonelka::platform
