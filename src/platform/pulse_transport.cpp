@@ -19,11 +19,16 @@
 // Track changes
 //   The context lives across Close/Open, and so does the stream while the next file has
 //   the same sample spec. The file is written well ahead (a long server buffer: few
-//   wake-ups); its end is reported 200 ms before its last sample is heard, timed by the
-//   server's own last report of the stream (libpulse's interpolated clock runs on while a
-//   stream waits corked), time for the player's next Open and Play to append behind it. An Open made
-//   while that tail plays raises trackAudible when the tail has been heard, so what the
-//   player shows follows what is heard. A Close after the end keeps the tail; a play
+//   wake-ups). A play goes through one phase at a time on its stream (PlayPhase in the
+//   header): feeding, its tail (all written), ended (its end reported), draining (all
+//   gone to the sink) and silent. Its end is reported 200 ms before its last sample is
+//   heard, time for the player's next Open and Play to append behind it, but not before
+//   its first sample is heard, so a track shorter than that is still shown. Everything
+//   timed on the stream's clock is timed from a report the server makes after the last
+//   cork, flush or start, and every timer asks for a new report before it acts: a report
+//   made before a pause, aged as if the stream had played on, once ended plays early. An
+//   Open made while a tail plays raises trackAudible when the tail has been heard, so what
+//   the player shows follows what is heard. A Close after the end keeps the tail; a play
 //   that is cut short (Stop, Close, Next, Open, a new Play, Prev) flushes what is queued.
 //   A stream of another spec is retired: it plays out its tail while the new one is made
 //   and filled, corked, and the new one starts when, by the old one's clock, its last

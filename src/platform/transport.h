@@ -28,6 +28,14 @@
 //              and goes back to the start, as the bar then shows, Prev returns to the start
 //              and keeps playing, Next goes to the end and stops). The "Stop" command
 //              stops where it is.
+// Timing budget (what a real backend promises against what the listener hears):
+//              completion 1 may come up to the end lead (200 ms) before the track's last
+//              sample is heard, so that the next Open and Play join it without a gap, but
+//              never before its first sample is heard; position() is what is heard,
+//              within a sink block, and 0 until the play's first sample is; what shows
+//              an Open made behind a tail waits for trackAudible. A cut (Stop, Pause,
+//              Close, a new Play) silences at once, but for the block a sink that cannot
+//              rewind has already taken.
 
 #include <QObject>
 #include <QString>
