@@ -25,8 +25,8 @@
 //   heard, time for the player's next Open and Play to append behind it, but not before
 //   its first sample is heard, so a track shorter than that is still shown. Everything
 //   timed on the stream's clock is timed from a report the server makes after the last
-//   cork, flush or start, and every timer asks for a new report before it acts: a report
-//   made before a pause, aged as if the stream had played on, once ended plays early. An
+//   cork, flush or start, and every timer asks for a new report before it acts (a report
+//   made before a pause, aged as if the stream had played on, made the end come early). An
 //   Open made while a tail plays raises trackAudible when the tail has been heard, so what
 //   the player shows follows what is heard. A Close after the end keeps the tail; a play
 //   that is cut short (Stop, Close, Next, Open, a new Play, Prev) flushes what is queued.
