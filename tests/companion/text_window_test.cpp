@@ -3,6 +3,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +209,28 @@ TEST(TextWindow, AReadOnlyFolderRefusesTheSave) {
   ASSERT_EQ(boxTexts(music).size(), 1);
   EXPECT_TRUE(boxTexts(music)[0].contains(u"書き込みが許可されていません"_s));
   EXPECT_EQ(music.read(u"Song.txt"_s), "old");
+  EXPECT_TRUE(music.program().TextModified);
+}
+
+// The music folder on a file system mounted read-only, as a CD or a locked stick is.
+TEST(TextWindow, AReadOnlyFileSystemIsNamedAsSuch) {
+  CompanionFolder music({{u"Song.wav"_s, {}}});
+  const QByteArray folder = QFile::encodeName(music.folder);
+  if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    const QByteArray& folder;
+    ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }
+  } unmount{folder};
+  music.write(u"Song.wav"_s, {});
+  music.write(u"Song.txt"_s, "old");
+  ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  music.start();
+  ASSERT_EQ(music.program().CurrentTextPath, music.path(u"Song.txt"_s));
+  music.type(u"x"_s);
+  music.key(Qt::Key_S);
+  ASSERT_EQ(boxTexts(music).size(), 1);
+  EXPECT_TRUE(boxTexts(music)[0].contains(u"読み取り専用のファイルシステムです"_s)) << boxTexts(music)[0].toStdString();
   EXPECT_TRUE(music.program().TextModified);
 }
 
