@@ -318,8 +318,10 @@ TEST(TextWindow, ATooLargeTextIsShownCutAndNeverSaved) {
   EXPECT_EQ(music.text().text().size(), kCompanionTextLimit);
   music.type(u"b"_s);
   music.key(Qt::Key_S);
+  EXPECT_TRUE(boxTexts(music).isEmpty()) << "Ctrl+S does nothing";
   music.play(1);
-  EXPECT_TRUE(boxTexts(music).isEmpty());
+  EXPECT_EQ(boxTexts(music), QStringList{u"「Song.txt」は 64512 バイトを超えるため、変更を保存できません。"_s})
+      << "the edit is not dropped without a word, and there is no question to say Yes to";
   EXPECT_EQ(music.read(u"Song.txt"_s), large);
 }
 
