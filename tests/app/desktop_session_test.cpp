@@ -122,5 +122,25 @@ TEST(DesktopSession, EndingWhileABoxIsUpKeepsTheUnsavedText) {
   }
 }
 
+// A box the start-up shows and the desktop closes was never read: it comes again.
+TEST(DesktopSession, TheRecoveryReportClosedByTheDesktopComesAgain) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, kLyrics}}, {u"TxtList.Show=-1"_s});
+  music.start();
+  music.type(u"x"_s);
+  {
+    platform::SingleInstance noMeeting{QString()};
+    platform::TerminationSignals handlers;
+    DesktopSession(music.program(), noMeeting, handlers).endForDesktop();
+  }
+  ASSERT_EQ(recoveryCopies(music, u"*Song.txt"_s).size(), 1);
+
+  music.fixture.whileFirstBoxOpen = [](Program& program) { program.becomeUnattended(); };
+  music.start();
+  ASSERT_EQ(music.dialogs().shown.size(), 1);
+  music.start();
+  ASSERT_EQ(music.dialogs().shown.size(), 1) << "the report the desktop closed is given again";
+  EXPECT_TRUE(music.dialogs().shown[0].text.contains(u"Song.txt"_s));
+}
+
 }  // namespace
 }  // namespace sonelka
