@@ -17,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 const QString kBoxTitle = u"SONELKA"_s;
 const QString kMarker = u" :#Modify#:"_s;
+// Every window in a place of its own, so none hides the one a key is meant for.
+const QStringList kSettings = {u"TxtList.Show=-1"_s, u"TxtList.Top=6000"_s, u"TxtList.Left=9000"_s,
+                               u"DirList.Top=1500"_s,   u"DirList.Left=0"_s,    u"DirList.Height=4500"_s};
 
 class DesktopEnd : public WholeProgram {
  protected:
@@ -26,9 +29,7 @@ class DesktopEnd : public WholeProgram {
     ToneSpec tone;
     for (char name = 'c'; name <= 'j'; ++name)
       ASSERT_TRUE(writeTone(music + u'/' + QLatin1Char(name) + u".wav"_s, tone));
-    // Every window in a place of its own, so none hides the one a key is meant for.
-    writeSettingsFile({u"TxtList.Show=-1"_s, u"TxtList.Top=6000"_s, u"TxtList.Left=9000"_s, u"DirList.Top=1500"_s,
-                       u"DirList.Left=0"_s, u"DirList.Height=4500"_s});
+    writeSettingsFile(kSettings);
   }
 
   QString recoveryFolder() const { return home.dataFolder() + u"/recovered"_s; }
@@ -54,6 +55,11 @@ class DesktopEnd : public WholeProgram {
     const QString playlist = XInput::waitForWindow(music, kWaitMs);
     return !playlist.isEmpty() && XInput::activate(playlist) && XInput::doubleClick(playlist, 60, 120);
   }
+  // The menu bar's third item, past "File(&F)" and "Repeat".
+  bool clickVolumeControl() {
+    const QString playlist = XInput::waitForWindow(music, kWaitMs);
+    return !playlist.isEmpty() && XInput::activate(playlist) && XInput::click(playlist, 130, 10);
+  }
   void nextByTheMediaService() { QDBusInterface(kService, kPath, kPlayer, *client_).asyncCall(u"Next"_s); }
 };
 
@@ -65,6 +71,7 @@ struct BoxCase {
   // Brings a box up once the text is typed; the text window's id.
   std::function<bool(DesktopEnd&, const QString& textWindow)> showBox;
   bool boxShown = true;
+  QStringList settings = {};
 };
 
 void PrintTo(const BoxCase& row, std::ostream* out) { *out << row.name; }
@@ -79,6 +86,7 @@ TEST_P(SigtermAtABox, LeavesTheUnsavedTextInTheRecoveryFolder) {
   const QString textPath = files.write(u"music/"_s + textName, old);
   ASSERT_TRUE(writeTone(music + u'/' + row.track, ToneSpec{.frames = 44100 * 20}));
   ASSERT_EQ(::chmod(QFile::encodeName(textPath).constData(), row.readOnlyText ? 0444 : 0644), 0);
+  writeSettingsFile(kSettings + row.settings);
 
   const QString textWindow = startAndType(row.track, textName);
   ASSERT_FALSE(textWindow.isEmpty()) << "the text window did not take the typing";
@@ -125,6 +133,8 @@ const BoxCase kBoxCases[] = {
        return !question.isEmpty() && XInput::activate(question) && XInput::key(u"alt+y"_s) &&
               waitForAnotherBox(question);
      }},
+    {"TheWaveDeviceChoicesInputBox", u"a.wav"_s, false, false,
+     [](DesktopEnd& t, const QString&) { return t.clickVolumeControl(); }, true, {u"VolumeUse=-2"_s}},
     {"TheTooLargeTextsNotice", u"a.wav"_s, true, false,
      [](DesktopEnd& t, const QString&) { return t.fileEnd(); }},
     {"NoBoxButATrackNamedWith250Bytes", QString(250, u'n') + u".wav"_s, false, false,

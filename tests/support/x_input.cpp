@@ -41,6 +41,11 @@ bool XInput::type(const QString& text) {
 
 bool XInput::key(const QString& keys) { return run({QStringLiteral("key"), keys}); }
 
+bool XInput::click(const QString& window, int x, int y) {
+  return run({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
+              QStringLiteral("click"), QStringLiteral("1")});
+}
+
 bool XInput::doubleClick(const QString& window, int x, int y) {
   return run({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
               QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),

@@ -20,7 +20,8 @@ class XInput {
   static bool type(const QString& text);
   // Presses keys in the form "ctrl+s", "alt+F4" on the window that has the focus.
   static bool key(const QString& keys);
-  // Double-clicks the left button at x, y inside the window.
+  // Clicks (double-clicks) the left button at x, y inside the window.
+  static bool click(const QString& window, int x, int y);
   static bool doubleClick(const QString& window, int x, int y);
 
  private:
