@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
   sonelka::platform::choosePlatformForSession();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // First: from here on the desktop's signals end the program through its own shut-down,
+  // also while the start-up still runs or shows a box. A copy that hands over or only
+  // prints ends by itself.
+  sonelka::platform::TerminationSignals termination;
 
   const sonelka::CommandLine commandLine =
       sonelka::parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
@@ -42,10 +46,6 @@ int main(int argc, char** argv) {
   sonelka::platform::SingleInstance instance(sonelka::platform::SingleInstance::defaultSocketPath());
   if (instance.claim(sonelka::handOverMessage(commandLine)) == sonelka::platform::SingleInstance::Role::Handed)
     return EXIT_SUCCESS;
-
-  // From here on the desktop's signals end the program through its own shut-down, also
-  // while the start-up still runs or shows a box.
-  sonelka::platform::TerminationSignals termination;
 
   sonelka::ProgramServices services;
   services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();
