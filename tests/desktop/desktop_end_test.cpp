@@ -60,6 +60,12 @@ class DesktopEnd : public WholeProgram {
     const QString playlist = XInput::waitForWindow(music, kWaitMs);
     return !playlist.isEmpty() && XInput::activate(playlist) && XInput::click(playlist, 130, 10);
   }
+  // Alt alone puts the keyboard on the menu bar; "Version" is its fifth item.
+  bool openTheVersionWindow() {
+    const QString playlist = XInput::waitForWindow(music, kWaitMs);
+    return !playlist.isEmpty() && XInput::activate(playlist) && XInput::key(u"alt"_s) &&
+           XInput::key(u"Right Right Right Right Return"_s);
+  }
   void nextByTheMediaService() { QDBusInterface(kService, kPath, kPlayer, *client_).asyncCall(u"Next"_s); }
 };
 
@@ -72,6 +78,7 @@ struct BoxCase {
   std::function<bool(DesktopEnd&, const QString& textWindow)> showBox;
   bool boxShown = true;
   QStringList settings = {};
+  QString boxTitle = kBoxTitle;
 };
 
 void PrintTo(const BoxCase& row, std::ostream* out) { *out << row.name; }
@@ -91,7 +98,7 @@ TEST_P(SigtermAtABox, LeavesTheUnsavedTextInTheRecoveryFolder) {
   const QString textWindow = startAndType(row.track, textName);
   ASSERT_FALSE(textWindow.isEmpty()) << "the text window did not take the typing";
   ASSERT_TRUE(row.showBox(*this, textWindow));
-  ASSERT_EQ(!XInput::waitForWindow(kBoxTitle, row.boxShown ? kWaitMs : 0).isEmpty(), row.boxShown)
+  ASSERT_EQ(!XInput::waitForWindow(row.boxTitle, row.boxShown ? kWaitMs : 0).isEmpty(), row.boxShown)
       << (row.boxShown ? "no box came up" : "a box came up");
 
   launched->terminate();
@@ -135,6 +142,8 @@ const BoxCase kBoxCases[] = {
      }},
     {"TheWaveDeviceChoicesInputBox", u"a.wav"_s, false, false,
      [](DesktopEnd& t, const QString&) { return t.clickVolumeControl(); }, true, {u"VolumeUse=-2"_s}},
+    {"TheModalVersionWindow", u"a.wav"_s, false, false,
+     [](DesktopEnd& t, const QString&) { return t.openTheVersionWindow(); }, true, {}, u"SONELKAのﾊﾞｰｼﾞｮﾝ情報"_s},
     {"TheTooLargeTextsNotice", u"a.wav"_s, true, false,
      [](DesktopEnd& t, const QString&) { return t.fileEnd(); }},
     {"NoBoxButATrackNamedWith250Bytes", QString(250, u'n') + u".wav"_s, false, false,

@@ -39,7 +39,10 @@ bool XInput::type(const QString& text) {
   return run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
 }
 
-bool XInput::key(const QString& keys) { return run({QStringLiteral("key"), keys}); }
+bool XInput::key(const QString& keys) {
+  return run(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} +
+             keys.split(u' ', Qt::SkipEmptyParts));
+}
 
 bool XInput::click(const QString& window, int x, int y) {
   return run({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),

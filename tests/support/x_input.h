@@ -18,7 +18,8 @@ class XInput {
   static bool activate(const QString& window);
   // Types text into the window that has the focus.
   static bool type(const QString& text);
-  // Presses keys in the form "ctrl+s", "alt+F4" on the window that has the focus.
+  // Presses keys in the form "ctrl+s", "alt+F4", one after the other when separated by
+  // blanks, on the window that has the focus.
   static bool key(const QString& keys);
   // Clicks (double-clicks) the left button at x, y inside the window.
   static bool click(const QString& window, int x, int y);
