@@ -8,12 +8,13 @@
 
 namespace sonelka {
 
-DesktopSession::DesktopSession(Program& program, platform::SingleInstance& instance)
+DesktopSession::DesktopSession(Program& program, platform::SingleInstance& instance,
+                               platform::TerminationSignals& termination)
     : program_(program),
       controls_(program),
       mediaService_(controls_, platform::programTitle(), platform::programFileName()) {
   connect(&instance, &platform::SingleInstance::messageReceived, this, &DesktopSession::takeHandOver);
-  connect(&termination_, &platform::TerminationSignals::terminationRequested, this, &DesktopSession::endForDesktop);
+  connect(&termination, &platform::TerminationSignals::terminationRequested, this, &DesktopSession::endForDesktop);
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QGuiApplication::commitDataRequest, this, &DesktopSession::endForDesktop);
     connect(application, &QCoreApplication::aboutToQuit, this, &DesktopSession::endForDesktop);
@@ -37,8 +38,20 @@ void DesktopSession::takeHandOver(const QStringList& message) {
 }
 
 void DesktopSession::endForDesktop() {
-  if (program_.ended() || program_.Unattended) return;
-  program_.Unattended = true;
+  if (program_.ended() || ending_) return;
+  ending_ = true;
+  program_.becomeUnattended();
+  shutDown();
+}
+
+void DesktopSession::shutDown() {
+  // Run from a box's own loop, the shut-down would delete the windows under the code
+  // that opened the box; that code goes on unattended and returns first.
+  if (program_.boxOpen()) {
+    QTimer::singleShot(0, this, &DesktopSession::shutDown);
+    return;
+  }
+  if (program_.ended()) return;
   if (PlayerWindow* player = program_.loadedForm<PlayerWindow>()) player->unload();
   else program_.End();
 }

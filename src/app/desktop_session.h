@@ -19,25 +19,28 @@ class Program;
 class DesktopSession : public QObject {
   Q_OBJECT
  public:
-  // instance: this copy's meeting place, already claimed as the first.
-  DesktopSession(Program& program, platform::SingleInstance& instance);
+  // instance: this copy's meeting place, already claimed as the first; termination: the
+  // signal handlers, installed before the start-up.
+  DesktopSession(Program& program, platform::SingleInstance& instance, platform::TerminationSignals& termination);
 
   // Takes the command line's paths like a drop onto the playlist; with --play a WAVE
   // file taken that way also plays.
   void open(const CommandLine& commandLine);
-  // The shut-down of File > End, with nobody there to answer a question.
+  // The shut-down of File > End, with nobody there to answer a question. Boxes that are
+  // up close with their defaults; the shut-down waits until their callers have returned.
   void endForDesktop();
 
   platform::MediaPlayerService& mediaService() { return mediaService_; }
 
  private:
   void takeHandOver(const QStringList& message);
+  void shutDown();
 
   Program& program_;
   ProgramMediaControls controls_;
   platform::MediaPlayerService mediaService_;
-  platform::TerminationSignals termination_;
   QTimer publishSoon_;
+  bool ending_ = false;
 };
 
 }  // namespace sonelka

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/file_system.h"
+#include "platform/desktop/termination_signals.h"
 #include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
   sonelka::platform::choosePlatformForSession();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // First: from here on the desktop's signals end the program through its own shut-down,
+  // also while the start-up still runs or shows a box. A copy that hands over or only
+  // prints ends by itself.
+  sonelka::platform::TerminationSignals termination;
 
   // argv as QApplication left it, without the toolkit's own options.
   const sonelka::CommandLine commandLine =
@@ -66,9 +71,16 @@ int main(int argc, char** argv) {
   sonelka::Program program(std::move(services));
   QObject::connect(&program.forms(), &sonelka::platform::FormRegistry::programEnded, &app,
                    &QApplication::quit, Qt::QueuedConnection);
+  // Before the session is there, a signal only closes the start-up's boxes; the session
+  // then ends the program.
+  const QMetaObject::Connection duringStartUp = QObject::connect(
+      &termination, &sonelka::platform::TerminationSignals::terminationRequested, &app,
+      [&program] { program.becomeUnattended(); });
   sonelka::StartUp(program);
+  QObject::disconnect(duringStartUp);
   if (program.ended()) return EXIT_SUCCESS;
-  sonelka::DesktopSession session(program, instance);
+  sonelka::DesktopSession session(program, instance, termination);
+  if (program.Unattended) session.endForDesktop();
   session.open(commandLine);
   return QApplication::exec();
 }

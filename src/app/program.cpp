@@ -23,6 +23,11 @@ bool Program::writeOption(const QString& key, const QString& value) {
 
 bool Program::settingsFileExists() const { return platform::pathExists(SettingsFilePath); }
 
+void Program::becomeUnattended() {
+  Unattended = true;
+  services_.dialogs->closeForDesktop();
+}
+
 void Program::End() {
   ended_ = true;
   forms_.endProgram();

@@ -59,6 +59,11 @@ class Program {
 
   // Set while the desktop ends the program: nobody can answer a box then.
   bool Unattended = false;
+  // Sets Unattended; the boxes open now close with their defaults, so whoever asked
+  // goes on as it would unattended.
+  void becomeUnattended();
+  // A box is open: the code that asked is still waiting for its answer.
+  bool boxOpen() const { return services_.dialogs->boxOpen(); }
 
   platform::Dialogs& dialogs() { return Unattended ? unattendedDialogs_ : *services_.dialogs; }
   platform::Transport& transport() { return *services_.transport; }

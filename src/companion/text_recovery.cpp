@@ -1,9 +1,15 @@
 #include "companion/text_recovery.h"
 
 #include <QDateTime>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 
 #include "app/program.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "platform/program_facts.h"
+#include "platform/user_file.h"
 
 namespace sonelka {
 
@@ -11,7 +17,10 @@ namespace {
 
 const QString kFolderName = QStringLiteral("recovered");
 const QString kUnreportedName = QStringLiteral("unreported.txt");
+// Beside the folder, not in it: the folder may be what could not be written.
+const QString kUnwrittenName = QStringLiteral("unrecovered.txt");
 const QString kLineEnd = QStringLiteral("\r\n");
+const QString kExtension = QStringLiteral(".txt");
 
 QString recoveryFolder(const Program& program) { return program.DataFolder + kFolderName + u'/'; }
 
@@ -22,47 +31,92 @@ QString safeNamePart(QString name) {
   return name;
 }
 
+QString sourceOf(const Program& program) {
+  return !program.CurrentTextPath.isEmpty() ? program.CurrentTextPath : program.CurrentWavePath;
+}
+
 QString baseNameOf(const Program& program) {
-  const QString source = !program.CurrentTextPath.isEmpty() ? program.CurrentTextPath : program.CurrentWavePath;
-  QString name = platform::fileNamePart(source);
+  QString name = platform::fileNamePart(sourceOf(program));
   const qsizetype dot = name.lastIndexOf(u'.');
   if (dot > 0) name.truncate(dot);
   return name.isEmpty() ? QStringLiteral("text") : safeNamePart(name);
 }
 
-QStringList unreported(const Program& program) {
-  const std::optional<QByteArray> list = platform::readFile(recoveryFolder(program) + kUnreportedName);
+// "stamp base[-n].txt", the base cut at a character so the name fits in one path
+// component however long the track's name is.
+QString copyName(const QString& stamp, QString base, int n) {
+  const QString tail = (n > 1 ? u'-' + QString::number(n) : QString()) + kExtension;
+  const auto name = [&] { return stamp + u' ' + base + tail; };
+  while (platform::encodePath(name()).size() > NAME_MAX && !base.isEmpty()) {
+    base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+  }
+  return name();
+}
+
+QStringList linesOf(const QString& path) {
+  const std::optional<QByteArray> list = platform::readFile(path);
   if (!list) return {};
-  QStringList paths = QString::fromUtf8(*list).split(kLineEnd);
-  paths.removeAll(QString());
-  return paths;
+  QStringList lines = QString::fromUtf8(*list).split(kLineEnd);
+  lines.removeAll(QString());
+  return lines;
+}
+
+bool appendLine(const QString& path, const QString& line) {
+  const QStringList lines = linesOf(path) << line;
+  return platform::writeFileAtomic(path, (lines.join(kLineEnd) + kLineEnd).toUtf8());
+}
+
+// The copy's path, or "" with errno telling why it could not be written.
+QString writeCopy(Program& program, const QString& text) {
+  const QString folder = recoveryFolder(program);
+  if (!platform::makeFolder(folder)) return {};
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString base = baseNameOf(program);
+  QString path = folder + copyName(stamp, base, 1);
+  for (int n = 2; platform::pathExists(path); ++n) path = folder + copyName(stamp, base, n);
+  QString content = text;
+  content.replace(u'\n', kLineEnd);
+  if (!platform::writeFileAtomic(path, content.toUtf8())) return {};
+  return path;
 }
 
 }  // namespace
 
 QString KeepRecoveryCopy(Program& program, const QString& text) {
-  const QString folder = recoveryFolder(program);
-  if (!platform::makeFolder(folder)) return {};
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString path = folder + stamp + u' ' + baseNameOf(program) + QStringLiteral(".txt");
-  for (int n = 2; platform::pathExists(path); ++n)
-    path = folder + stamp + u' ' + baseNameOf(program) + u'-' + QString::number(n) + QStringLiteral(".txt");
-  QString content = text;
-  content.replace(u'\n', kLineEnd);
-  if (!platform::writeFileAtomic(path, content.toUtf8())) return {};
-  const QStringList paths = unreported(program) << path;
-  platform::writeFileAtomic(folder + kUnreportedName, (paths.join(kLineEnd) + kLineEnd).toUtf8());
-  return path;
+  const QString path = writeCopy(program, text);
+  const int error = errno;
+  if (!path.isEmpty()) {
+    appendLine(recoveryFolder(program) + kUnreportedName, path);
+    return path;
+  }
+  // Nobody is there to see a box: say it where the desktop keeps a program's output,
+  // and again when the user next starts the program.
+  const QString what = platform::displayPath(sourceOf(program)) + QStringLiteral("（") +
+                       platform::fileErrorReason(error) + QStringLiteral("）");
+  const QString line = platform::programTitle() +
+                       QStringLiteral(": 保存されていなかったテキストを残せませんでした: ") + what + u'\n';
+  std::fputs(line.toLocal8Bit().constData(), stderr);
+  appendLine(program.DataFolder + kUnwrittenName, what);
+  return {};
 }
 
 void ReportRecoveryCopies(Program& program) {
-  const QStringList paths = unreported(program);
-  if (paths.isEmpty()) return;
-  program.dialogs().messageBox(
-      QStringLiteral("前回の終了時に保存されていなかったテキストを、次の場所に残しました。\n\n") +
-          paths.join(u'\n'),
-      platform::MsgButtons::Ok, platform::MsgIcon::Information);
+  const QStringList copies = linesOf(recoveryFolder(program) + kUnreportedName);
+  const QStringList lost = linesOf(program.DataFolder + kUnwrittenName);
+  if (copies.isEmpty() && lost.isEmpty()) return;
+  QStringList parts;
+  if (!copies.isEmpty())
+    parts << QStringLiteral("前回の終了時に保存されていなかったテキストを、次の場所に残しました。\n\n") +
+                 copies.join(u'\n');
+  if (!lost.isEmpty())
+    parts << QStringLiteral("前回の終了時に保存されていなかった次のテキストは、残せませんでした。\n\n") +
+                 lost.join(u'\n');
+  program.dialogs().messageBox(parts.join(QStringLiteral("\n\n")), platform::MsgButtons::Ok,
+                               lost.isEmpty() ? platform::MsgIcon::Information : platform::MsgIcon::Warning);
+  // Closed by the desktop ending the program, the box was not read: it comes again.
+  if (program.Unattended) return;
   platform::deleteFile(recoveryFolder(program) + kUnreportedName);
+  platform::deleteFile(program.DataFolder + kUnwrittenName);
 }
 
 }  // namespace sonelka

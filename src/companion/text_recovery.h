@@ -10,10 +10,12 @@ namespace sonelka {
 class Program;
 
 // Writes text to a new file in the data folder's "recovered" folder (UTF-8, CR LF) and
-// notes it for the next start; the copy's path, or "" when it could not be written.
+// notes it for the next start; the copy's path. "" when it could not be written: that
+// goes to the standard error output and is noted for the next start instead.
 QString KeepRecoveryCopy(Program& program, const QString& text);
 
-// Names the copies kept since the last start to the user, once.
+// Names the copies kept since the last start, and the texts that could not be kept, to
+// the user, once.
 void ReportRecoveryCopies(Program& program);
 
 }  // namespace sonelka

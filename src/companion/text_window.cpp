@@ -199,22 +199,29 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
 
 void TextWindow::ConfirmSaveText() {
   if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
-  if (program_.Unattended) {
-    // Nobody can answer the question: keep the words, and tell the user next time.
-    KeepRecoveryCopy(program_, text());
-    program_.TextModified = false;
-    return;
-  }
-  if (!program_.TextTooLarge) {
+  bool saved = false;
+  if (program_.TextTooLarge) {
+    const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
+    if (!program_.Unattended)
+      program_.dialogs().messageBox(QStringLiteral("「") + name + QStringLiteral("」は ") +
+                                        QString::number(kCompanionTextLimit) +
+                                        QStringLiteral(" バイトを超えるため、変更を保存できません。"),
+                                    platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  } else {
     // A failed save asks again, so the words are only dropped on the user's own No.
-    while (program_.dialogs().messageBox(QStringLiteral("保存しますか"), platform::MsgButtons::YesNo) ==
-           platform::MsgAnswer::Yes) {
+    while (!program_.Unattended &&
+           program_.dialogs().messageBox(QStringLiteral("保存しますか"), platform::MsgButtons::YesNo) ==
+               platform::MsgAnswer::Yes) {
       if (SaveCompanionText()) {
+        saved = true;
         program_.dialogs().messageBox(QStringLiteral("保存しました"));
         break;
       }
     }
   }
+  // Nobody can answer once the desktop ends the program, also when it does so while a
+  // box is up: keep the words, and tell the user next time.
+  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
   program_.TextModified = false;
 }
 

@@ -107,9 +107,11 @@ QByteArray temporaryName(const QByteArray& name) {
   return temp;
 }
 
-// Windows' read-only attribute binds everyone, root too: no write bit is read-only.
-bool isReadOnly(int folderFd, const QByteArray& name, const struct stat& info) {
-  return (info.st_mode & 0222) == 0 || ::faccessat(folderFd, name.constData(), W_OK, AT_EACCESS) != 0;
+// Why the file may not be replaced (EACCES, EROFS for a read-only file system), 0 when it
+// may. Windows' read-only attribute binds everyone, root too: no write bit is read-only.
+int readOnlyError(int folderFd, const QByteArray& name, const struct stat& info) {
+  if ((info.st_mode & 0222) == 0) return EACCES;
+  return ::faccessat(folderFd, name.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // path with the links of its last part followed; path itself when it is no link.
@@ -139,8 +141,8 @@ bool replaceEntry(int folderFd, const QByteArray& name, const QByteArray& data, 
       errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
       return false;
     }
-    if (isReadOnly(folderFd, name, old)) {
-      errno = EACCES;
+    if (const int error = readOnlyError(folderFd, name, old)) {
+      errno = error;
       return false;
     }
     mode = old.st_mode & 07777;

@@ -1,18 +1,30 @@
 #include "app/desktop_session.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/program.h"
 #include "companion/companion_fixture.h"
+#include "companion/companion_text.h"
 
 namespace sonelka {
 namespace {
 
 using namespace Qt::StringLiterals;
+using platform::MsgAnswer;
 using testing::CompanionFolder;
 
 const QByteArray kLyrics = "一行目\r\n二行目";
+
+QStringList recoveryCopies(CompanionFolder& music, const QString& pattern) {
+  return QDir(music.fixture.home.dataFolder() + u"/recovered"_s).entryList({pattern}, QDir::Files);
+}
+
+QString recoveryFolder(CompanionFolder& music) { return music.fixture.home.dataFolder() + u"/recovered"_s; }
 
 // The desktop ends the program while the user has typed into the text: nobody can be
 // asked, so the words go to a recovery copy the next start names.
@@ -24,7 +36,8 @@ TEST(DesktopSession, UnsavedTextOutlivesTheDesktopEndingTheProgram) {
   music.type(u"と三行目"_s);
   platform::SingleInstance noMeeting{QString()};
   {
-    DesktopSession session(music.program(), noMeeting);
+    platform::TerminationSignals handlers;
+    DesktopSession session(music.program(), noMeeting, handlers);
     session.endForDesktop();
   }
   EXPECT_TRUE(music.program().ended());
@@ -32,16 +45,101 @@ TEST(DesktopSession, UnsavedTextOutlivesTheDesktopEndingTheProgram) {
   EXPECT_EQ(music.read(u"Song.txt"_s), kLyrics) << "the user's file is left as they saved it";
   EXPECT_EQ(music.fixture.setting(u"TxtList.Show"_s), u"-1"_s) << "the shut-down of File > End ran";
 
-  const QDir recovered(music.fixture.home.dataFolder() + u"/recovered"_s);
-  const QStringList copies = recovered.entryList({u"*Song.txt"_s}, QDir::Files);
-  ASSERT_EQ(copies.size(), 1) << recovered.entryList().join(u' ').toStdString();
-  EXPECT_EQ(testing::readAll(recovered.filePath(copies[0])), "一行目\r\n二行目と三行目");
+  const QStringList copies = recoveryCopies(music, u"*Song.txt"_s);
+  ASSERT_EQ(copies.size(), 1) << QDir(recoveryFolder(music)).entryList().join(u' ').toStdString();
+  const QString copy = recoveryFolder(music) + u'/' + copies[0];
+  EXPECT_EQ(testing::readAll(copy), "一行目\r\n二行目と三行目");
 
   music.start();
   ASSERT_EQ(music.dialogs().shown.size(), 1);
-  EXPECT_TRUE(music.dialogs().shown[0].text.contains(recovered.filePath(copies[0])));
+  EXPECT_TRUE(music.dialogs().shown[0].text.contains(copy));
   music.start();
   EXPECT_TRUE(music.dialogs().shown.isEmpty()) << "the user is told once";
+}
+
+// The desktop ends the program while a box is up and the text is unsaved: the box goes
+// with its default, the program ends as File > End does unattended, and the words are
+// in the recovery copy.
+TEST(DesktopSession, EndingWhileABoxIsUpKeepsTheUnsavedText) {
+  const QByteArray large(kCompanionTextLimit + 1, 'a');
+  const struct {
+    const char* name;
+    QByteArray text;
+    bool readOnly;
+    QList<MsgAnswer> answers;
+    std::function<void(CompanionFolder&)> showBox;
+  } cases[] = {
+      {"File > End's question", "old", false, {},
+       [](CompanionFolder& music) { music.program().form<PlaylistWindow>().MN_END->trigger(); }},
+      {"a double-click's question", "old", false, {},
+       [](CompanionFolder& music) {
+         music.names().setListIndex(1);
+         QTest::mouseDClick(music.names().viewport(), Qt::LeftButton, {}, music.names().entryRect(1).center());
+       }},
+      {"the text window's close question", "old", false, {}, [](CompanionFolder& music) { music.text().close(); }},
+      {"a failed Ctrl+S's message", "old", true, {}, [](CompanionFolder& music) { music.key(Qt::Key_S); }},
+      {"a failed save's message after Yes at File > End", "old", true, {MsgAnswer::Yes},
+       [](CompanionFolder& music) { music.program().form<PlaylistWindow>().MN_END->trigger(); }},
+      {"the notice that a text is too large to save", large, false, {},
+       [](CompanionFolder& music) { music.program().form<PlaylistWindow>().MN_END->trigger(); }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"a.wav"_s, {}}, {u"b.wav"_s, {}}, {u"a.TXT"_s, row.text}}, {u"TxtList.Show=-1"_s});
+    music.fixture.answers = row.answers;
+    music.start();
+    ASSERT_TRUE(music.text().isVisible());
+    music.fixture.transport().setMode(platform::TransportMode::Playing);  // a click alone loads nothing
+    music.caretToEnd();
+    music.type(u"x"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(music.path(u"a.TXT"_s)).constData(), row.readOnly ? 0444 : 0644), 0);
+
+    platform::SingleInstance noMeeting{QString()};
+    platform::TerminationSignals handlers;
+    DesktopSession session(music.program(), noMeeting, handlers);
+    const QPointer<TextWindow> window(&music.text());
+    int boxesBefore = -1;
+    music.dialogs().whileNextBoxOpen = [&] {
+      boxesBefore = static_cast<int>(music.dialogs().shown.size());
+      session.endForDesktop();
+      // The box's own loop goes on until the box has closed, deleting what was let go.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_FALSE(window.isNull()) << "a window was deleted while its box was still up";
+    };
+    row.showBox(music);
+    ASSERT_NE(boxesBefore, -1) << "no box came up";
+    EXPECT_TRUE(music.dialogs().closedForDesktop);
+    EXPECT_TRUE(testing::pumpUntil([&] { return music.program().ended(); })) << "the program still runs";
+    EXPECT_EQ(music.dialogs().shown.size(), boxesBefore) << "a box came after the desktop had ended the program: "
+                                                         << music.dialogs().texts().join(u'|').toStdString();
+    EXPECT_EQ(music.read(u"a.TXT"_s), row.text);
+
+    const QStringList copies = recoveryCopies(music, u"*a.txt"_s);
+    ASSERT_EQ(copies.size(), 1) << QDir(recoveryFolder(music)).entryList().join(u' ').toStdString();
+    const QByteArray kept = testing::readAll(recoveryFolder(music) + u'/' + copies[0]);
+    EXPECT_EQ(kept.size(), std::min<qsizetype>(row.text.size(), kCompanionTextLimit) + 1);
+    EXPECT_TRUE(kept.endsWith("x"));
+  }
+}
+
+// A box the start-up shows and the desktop closes was never read: it comes again.
+TEST(DesktopSession, TheRecoveryReportClosedByTheDesktopComesAgain) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, kLyrics}}, {u"TxtList.Show=-1"_s});
+  music.start();
+  music.type(u"x"_s);
+  {
+    platform::SingleInstance noMeeting{QString()};
+    platform::TerminationSignals handlers;
+    DesktopSession(music.program(), noMeeting, handlers).endForDesktop();
+  }
+  ASSERT_EQ(recoveryCopies(music, u"*Song.txt"_s).size(), 1);
+
+  music.fixture.whileFirstBoxOpen = [](Program& program) { program.becomeUnattended(); };
+  music.start();
+  ASSERT_EQ(music.dialogs().shown.size(), 1);
+  music.start();
+  ASSERT_EQ(music.dialogs().shown.size(), 1) << "the report the desktop closed is given again";
+  EXPECT_TRUE(music.dialogs().shown[0].text.contains(u"Song.txt"_s));
 }
 
 }  // namespace

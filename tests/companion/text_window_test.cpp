@@ -3,6 +3,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -389,6 +392,28 @@ TEST(TextWindow, AReadOnlyFolderRefusesTheSave) {
   EXPECT_TRUE(music.program().TextModified);
 }
 
+// The music folder on a file system mounted read-only, as a CD or a locked stick is.
+TEST(TextWindow, AReadOnlyFileSystemIsNamedAsSuch) {
+  CompanionFolder music({{u"Song.wav"_s, {}}});
+  const QByteArray folder = QFile::encodeName(music.folder);
+  if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    const QByteArray& folder;
+    ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }
+  } unmount{folder};
+  music.write(u"Song.wav"_s, {});
+  music.write(u"Song.txt"_s, "old");
+  ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  music.start();
+  ASSERT_EQ(music.program().CurrentTextPath, music.path(u"Song.txt"_s));
+  music.type(u"x"_s);
+  music.key(Qt::Key_S);
+  ASSERT_EQ(boxTexts(music).size(), 1);
+  EXPECT_TRUE(boxTexts(music)[0].contains(u"読み取り専用のファイルシステムです"_s)) << boxTexts(music)[0].toStdString();
+  EXPECT_TRUE(music.program().TextModified);
+}
+
 TEST(TextWindow, AFailedSaveOnATrackChangeAsksAgainUntilTheUserSaysNo) {
   CompanionFolder music({{u"Song.wav"_s, {}}, {u"Tune.wav"_s, {}}, {u"Song.txt"_s, "old"}});
   music.fixture.answers = {MsgAnswer::Yes, MsgAnswer::No};
@@ -473,8 +498,10 @@ TEST(TextWindow, ATooLargeTextIsShownCutAndNeverSaved) {
   EXPECT_EQ(music.text().text().size(), kCompanionTextLimit);
   music.type(u"b"_s);
   music.key(Qt::Key_S);
+  EXPECT_TRUE(boxTexts(music).isEmpty()) << "Ctrl+S does nothing";
   music.play(1);
-  EXPECT_TRUE(boxTexts(music).isEmpty());
+  EXPECT_EQ(boxTexts(music), QStringList{u"「Song.txt」は 64512 バイトを超えるため、変更を保存できません。"_s})
+      << "the edit is not dropped without a word, and there is no question to say Yes to";
   EXPECT_EQ(music.read(u"Song.txt"_s), large);
 }
 

@@ -1,145 +1,9 @@
-// The installed program as a desktop runs it: its own process under an X server with a
-// window manager, a sound server and a session bus, ended by the desktop's signals.
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QDir>
-#include <QProcess>
-#include <QUrl>
-#include <csignal>
-#include <cstdio>
-#include <gtest/gtest.h>
-#include <memory>
-
-#include "support/pulse_server.h"
-#include "support/pump.h"
-#include "support/qt_printers.h"
-#include "support/session_bus.h"
-#include "support/temp_env.h"
-#include "support/wave_fixtures.h"
-#include "support/x_display.h"
+// What the desktop does with the whole program: media keys and the sound menu, its
+// signals, a later start's hand-over, window places under a window manager.
+#include "desktop/whole_program.h"
 
 namespace sonelka::testing {
 namespace {
-
-const QString kService = QStringLiteral("org.mpris.MediaPlayer2.sonelka");
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-constexpr int kWaitMs = 15000;
-
-class WholeProgram : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    display_ = std::make_unique<XDisplay>();
-    sound_ = std::make_unique<PulseServer>();
-    bus_ = std::make_unique<SessionBus>();
-    if (!display_->start()) failedToStart_ = "the X server or its window manager";
-    else if (!sound_->start()) failedToStart_ = "the sound server";
-    else if (!bus_->start()) failedToStart_ = "the session bus";
-  }
-  static void TearDownTestSuite() {
-    bus_.reset();
-    sound_.reset();
-    display_.reset();
-  }
-
-  void SetUp() override {
-    ASSERT_EQ(failedToStart_, nullptr) << failedToStart_ << " did not start";
-    client_ = std::make_unique<QDBusConnection>(bus_->otherClient(QStringLiteral("test")));
-    ASSERT_TRUE(client_->isConnected());
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    music = files.makeFolder(QStringLiteral("music"));
-    other = files.makeFolder(QStringLiteral("other"));
-    ToneSpec tone;
-    tone.frames = 44100 * 20;
-    for (const QString& name : {QStringLiteral("music/a.wav"), QStringLiteral("music/b.wav"),
-                                QStringLiteral("other/夜.wav")})
-      ASSERT_TRUE(writeTone(files.file(name), tone));
-    writeSettingsFile();
-  }
-  void TearDown() override {
-    for (auto& process : running_) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->kill();
-      process->waitForFinished(3000);
-    }
-  }
-
-  void writeSettingsFile(const QStringList& more = {}) {
-    QDir().mkpath(home.dataFolder());
-    const QStringList lines = QStringList{QStringLiteral("[OPTIONS]"), QStringLiteral("Directry=") + music} + more;
-    home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"),
-                      (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-  }
-
-  QProcess& launch(const QStringList& arguments, const QString& program = QStringLiteral(SONELKA_EXECUTABLE)) {
-    running_.push_back(std::make_unique<QProcess>());
-    QProcess& process = *running_.back();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
-    // Copies of other tests running at the same time must not find this one.
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    return process;
-  }
-
-  // The program given the WAVE files of folder by the shell, as the bytes the names are.
-  QProcess& launchWithShellGlob(const QString& folder) {
-    return launch({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/*.wav"), QStringLiteral(SONELKA_EXECUTABLE),
-                   folder},
-                  QStringLiteral("/bin/sh"));
-  }
-  // A tone in folder under a name of raw bytes; returns the file's path as bytes.
-  QByteArray writeToneNamed(const QString& folder, const QByteArray& name) {
-    const QString written = files.file(folder + QStringLiteral("/tone.wav"));
-    EXPECT_TRUE(writeTone(written, ToneSpec{}));
-    const QByteArray path = QFile::encodeName(files.file(folder)) + '/' + name;
-    EXPECT_EQ(::rename(QFile::encodeName(written).constData(), path.constData()), 0);
-    return path;
-  }
-  QString shownUrl() { return metadata().value(QStringLiteral("xesam:url")).toString(); }
-
-  // Started: its player is on the bus.
-  bool waitForPlayer() {
-    return pumpUntil([&] { return client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs);
-  }
-  QVariant property(const QString& name) {
-    QDBusInterface properties(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), *client_);
-    QDBusReply<QDBusVariant> reply = properties.call(QStringLiteral("Get"), kPlayer, name);
-    return reply.isValid() ? reply.value().variant() : QVariant();
-  }
-  QVariantMap metadata() {
-    QVariantMap map;
-    property(QStringLiteral("Metadata")).value<QDBusArgument>() >> map;
-    return map;
-  }
-  void callPlayer(const QString& interface, const QString& method) {
-    QDBusInterface(kService, kPath, interface, *client_).call(method);
-  }
-  bool waitForStatus(const QString& status) {
-    return pumpUntil([&] { return property(QStringLiteral("PlaybackStatus")).toString() == status; }, kWaitMs);
-  }
-  static bool endsCleanly(QProcess& process) {
-    return process.waitForFinished(kWaitMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-  }
-  QByteArray settingsBytes() const { return readAll(home.settingsFile()); }
-
-  static inline std::unique_ptr<XDisplay> display_;
-  static inline std::unique_ptr<PulseServer> sound_;
-  static inline std::unique_ptr<SessionBus> bus_;
-  static inline const char* failedToStart_ = nullptr;
-  std::unique_ptr<QDBusConnection> client_;
-  std::vector<std::unique_ptr<QProcess>> running_;
-  TempConfigHome home;
-  TempFolder files;
-  TempFolder runtime;
-  QString music, other;
-};
 
 TEST_F(WholeProgram, TheMediaKeysDriveTheRealPlayer) {
   QProcess& program = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
@@ -175,26 +39,6 @@ TEST_F(WholeProgram, TheSoundMenuSetsTheVolumeThroughTheVolumeWindow) {
       },
       kWaitMs))
       << sound_->pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)}).toStdString();
-  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
-  EXPECT_TRUE(endsCleanly(program));
-}
-
-// Without volume control the program's output is full, and a sound menu that tries to set
-// it is told it stayed; OpenUri plays a file and fails for one that is not there.
-TEST_F(WholeProgram, TheSoundMenuIsToldWhatTheProgramCannotDo) {
-  QProcess& program = launch({});
-  ASSERT_TRUE(waitForPlayer());
-  EXPECT_EQ(property(QStringLiteral("Volume")).toDouble(), 1.0);
-
-  QDBusInterface player(kService, kPath, kPlayer, *client_);
-  const QDBusMessage missing = player.call(QStringLiteral("OpenUri"), QStringLiteral("file:///nowhere/x.wav"));
-  EXPECT_EQ(missing.errorName(), QStringLiteral("org.freedesktop.DBus.Error.FileNotFound"));
-  EXPECT_EQ(missing.errorMessage(), QStringLiteral("見つかりません: /nowhere/x.wav"));
-  const QString night = QUrl::fromLocalFile(other + QStringLiteral("/夜.wav")).toString(QUrl::FullyEncoded);
-  EXPECT_EQ(player.call(QStringLiteral("OpenUri"), night).type(), QDBusMessage::ReplyMessage);
-  EXPECT_TRUE(waitForStatus(QStringLiteral("Playing")));
-  EXPECT_EQ(metadata().value(QStringLiteral("xesam:url")).toString(), night);
-
   callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
   EXPECT_TRUE(endsCleanly(program));
 }
@@ -235,6 +79,40 @@ TEST_F(WholeProgram, ALaterStartHandsItsFileToTheRunningOneAndEnds) {
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+TEST_F(WholeProgram, WindowPlacesSurviveARestartUnderTheWindowManager) {
+  QList<QByteArray> runs;
+  for (int run = 0; run < 3; ++run) {
+    QProcess& program = launch({});
+    ASSERT_TRUE(waitForPlayer());
+    callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+    ASSERT_TRUE(endsCleanly(program));
+    ASSERT_TRUE(pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
+    runs << settingsBytes();
+  }
+  EXPECT_EQ(runs[1], runs[0]) << "the second start moved or grew a window";
+  EXPECT_EQ(runs[2], runs[1]);
+}
+
+// Without volume control the program's output is full, and a sound menu that tries to set
+// it is told it stayed; OpenUri plays a file and fails for one that is not there.
+TEST_F(WholeProgram, TheSoundMenuIsToldWhatTheProgramCannotDo) {
+  QProcess& program = launch({});
+  ASSERT_TRUE(waitForPlayer());
+  EXPECT_EQ(property(QStringLiteral("Volume")).toDouble(), 1.0);
+
+  QDBusInterface player(kService, kPath, kPlayer, *client_);
+  const QDBusMessage missing = player.call(QStringLiteral("OpenUri"), QStringLiteral("file:///nowhere/x.wav"));
+  EXPECT_EQ(missing.errorName(), QStringLiteral("org.freedesktop.DBus.Error.FileNotFound"));
+  EXPECT_EQ(missing.errorMessage(), QStringLiteral("見つかりません: /nowhere/x.wav"));
+  const QString night = QUrl::fromLocalFile(other + QStringLiteral("/夜.wav")).toString(QUrl::FullyEncoded);
+  EXPECT_EQ(player.call(QStringLiteral("OpenUri"), night).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(waitForStatus(QStringLiteral("Playing")));
+  EXPECT_EQ(metadata().value(QStringLiteral("xesam:url")).toString(), night);
+
+  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_TRUE(endsCleanly(program));
+}
+
 TEST_F(WholeProgram, NamesThatAreNoUtf8OpenFromTheCommandLineAndTheHandOver) {
   files.makeFolder(QStringLiteral("old"));
   files.makeFolder(QStringLiteral("older"));
@@ -254,20 +132,6 @@ TEST_F(WholeProgram, NamesThatAreNoUtf8OpenFromTheCommandLineAndTheHandOver) {
   EXPECT_TRUE(endsCleanly(second));
   EXPECT_TRUE(pumpUntil([&] { return shownUrl() == uriOf(night); }, kWaitMs)) << shownUrl().toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
-}
-
-TEST_F(WholeProgram, WindowPlacesSurviveARestartUnderTheWindowManager) {
-  QList<QByteArray> runs;
-  for (int run = 0; run < 3; ++run) {
-    QProcess& program = launch({});
-    ASSERT_TRUE(waitForPlayer());
-    callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
-    ASSERT_TRUE(endsCleanly(program));
-    ASSERT_TRUE(pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
-    runs << settingsBytes();
-  }
-  EXPECT_EQ(runs[1], runs[0]) << "the second start moved or grew a window";
-  EXPECT_EQ(runs[2], runs[1]);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ Program& ProgramFixture::start() {
   auto dialogs = std::make_unique<ScriptedDialogs>();
   auto transport = std::make_unique<ScriptedTransport>();
   dialogs->answers = std::exchange(answers, {});
+  if (whileFirstBoxOpen)
+    dialogs->whileNextBoxOpen = [this, event = std::exchange(whileFirstBoxOpen, nullptr)] { event(*program_); };
   dialogs_ = dialogs.get();
   transport_ = transport.get();
   for (auto error = openErrors.cbegin(); error != openErrors.cend(); ++error)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app/program.h"
@@ -35,6 +36,8 @@ class ProgramFixture {
   std::optional<QByteArray> mountTable;
   // The mixer the next start gets a copy of.
   ScriptedMixer mixerSetup;
+  // Runs inside the first box of the next start, as an event that comes while it is up.
+  std::function<void(Program&)> whileFirstBoxOpen;
 
   // Runs StartUp on a new Program.
   Program& start();

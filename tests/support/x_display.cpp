@@ -8,6 +8,7 @@ namespace {
 
 // Generous: a machine busy with sanitizer builds starts servers slowly.
 constexpr int kStartMs = 30000;
+constexpr int kStartAttempts = 5;
 
 bool answers(const QString& display) {
   QProcess probe;
@@ -23,6 +24,17 @@ XDisplay::~XDisplay() {
 }
 
 bool XDisplay::start() {
+  // Servers started at the same time may both take one free display number; the loser
+  // dies, or its window manager finds no display. Such a start is done again afresh.
+  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+    stopHelper(windowManager_);
+    stopHelper(server_);
+    if (startOnce()) return true;
+  }
+  return false;
+}
+
+bool XDisplay::startOnce() {
   // Xvfb writes the display number it chose to the descriptor -displayfd names; 1 is
   // its standard output here.
   server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -32,20 +44,24 @@ bool XDisplay::start() {
   if (number.isEmpty()) return false;
   name_ = u':' + number;
   pointedHere_.set("DISPLAY", name_);
-  if (!pumpUntil([this] { return answers(name_); }, kStartMs)) return false;
+  const auto running = [this] {
+    return server_.state() == QProcess::Running && windowManager_.state() != QProcess::NotRunning;
+  };
+  if (!pumpUntil([&] { return answers(name_) || server_.state() != QProcess::Running; }, kStartMs) ||
+      server_.state() != QProcess::Running)
+    return false;
 
   windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
   if (!windowManager_.waitForStarted(kStartMs)) return false;
   // A window manager that is ready says so on the root window.
-  return pumpUntil(
-      [this] {
-        QProcess probe;
-        probe.start(QStringLiteral("xprop"), {QStringLiteral("-display"), name_, QStringLiteral("-root"),
-                                              QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        return probe.waitForFinished(3000) && probe.readAllStandardOutput().contains("window id");
-      },
-      kStartMs);
+  const auto ready = [this] {
+    QProcess probe;
+    probe.start(QStringLiteral("xprop"), {QStringLiteral("-display"), name_, QStringLiteral("-root"),
+                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    return probe.waitForFinished(3000) && probe.readAllStandardOutput().contains("window id");
+  };
+  return pumpUntil([&] { return !running() || ready(); }, kStartMs) && running();
 }
 
 }  // namespace sonelka::testing

@@ -23,6 +23,7 @@ class XDisplay {
   QString name() const { return name_; }
 
  private:
+  bool startOnce();
   QProcess server_;
   QProcess windowManager_;
   QString name_;

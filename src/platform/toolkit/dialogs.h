@@ -21,6 +21,12 @@ class Dialogs {
                            const QString& defaultText = {}) = 0;
   // The platform's warning sound, for a refused key.
   virtual void beep() = 0;
+
+  // The desktop is ending the program: every box that is open closes as if its default
+  // had been chosen (No, OK, cancel), and a box asked for later gives its default at once.
+  virtual void closeForDesktop() {}
+  // A box is open: the code that asked has not had its answer yet.
+  virtual bool boxOpen() const { return false; }
 };
 
 }  // namespace sonelka::platform

@@ -26,6 +26,7 @@ QString shownText(QString text) { return text.replace(QStringLiteral("\r\n"), QS
 
 MsgAnswer QtDialogs::messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                                 const QString& title) {
+  if (closed_) return unattended_.messageBox(text, buttons, icon, title);
   QMessageBox box(toQtIcon(icon), title.isEmpty() ? programTitle() : title, shownText(text));
   if (buttons == MsgButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -33,17 +34,32 @@ MsgAnswer QtDialogs::messageBox(const QString& text, MsgButtons buttons, MsgIcon
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
-  const int result = box.exec();
+  const int result = run(box, buttons == MsgButtons::YesNo ? QMessageBox::No : QMessageBox::Ok);
   if (buttons == MsgButtons::YesNo) return result == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
   return MsgAnswer::Ok;
 }
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultText) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(nullptr, title.isEmpty() ? programTitle() : title,
-                                             shownText(prompt), QLineEdit::Normal, defaultText, &ok);
-  return ok ? text : QString();
+  if (closed_) return unattended_.inputBox(prompt, title, defaultText);
+  QInputDialog box;
+  box.setWindowTitle(title.isEmpty() ? programTitle() : title);
+  box.setLabelText(shownText(prompt));
+  box.setTextValue(defaultText);
+  return run(box, QDialog::Rejected) == QDialog::Accepted ? box.textValue() : QString();
+}
+
+int QtDialogs::run(QDialog& box, int defaultResult) {
+  open_.append(OpenBox{&box, defaultResult});
+  const int result = box.exec();
+  open_.removeIf([&](const OpenBox& open) { return open.box == &box; });
+  return result;
+}
+
+void QtDialogs::closeForDesktop() {
+  closed_ = true;
+  for (const OpenBox& open : open_)
+    if (open.box) open.box->done(open.defaultResult);
 }
 
 void QtDialogs::beep() { QApplication::beep(); }

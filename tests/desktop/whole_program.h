@@ -1,0 +1,146 @@
+#pragma once
+// The installed program as a desktop runs it: its own process under an X server with a
+// window manager, a sound server and a session bus, ended by the desktop's signals. The
+// servers are started once for all the tests of a run; each test has its own settings,
+// music folder and runtime folder.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QProcess>
+#include <QUrl>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "support/pulse_server.h"
+#include "support/pump.h"
+#include "support/qt_printers.h"
+#include "support/session_bus.h"
+#include "support/temp_env.h"
+#include "support/wave_fixtures.h"
+#include "support/x_display.h"
+
+namespace sonelka::testing {
+
+inline const QString kService = QStringLiteral("org.mpris.MediaPlayer2.sonelka");
+inline const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+inline const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+inline constexpr int kWaitMs = 15000;
+
+class WholeProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = std::make_unique<XDisplay>();
+    sound_ = std::make_unique<PulseServer>();
+    bus_ = std::make_unique<SessionBus>();
+    if (!display_->start()) failedToStart_ = "the X server or its window manager";
+    else if (!sound_->start()) failedToStart_ = "the sound server";
+    else if (!bus_->start()) failedToStart_ = "the session bus";
+  }
+  static void TearDownTestSuite() {
+    bus_.reset();
+    sound_.reset();
+    display_.reset();
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(failedToStart_, nullptr) << failedToStart_ << " did not start";
+    client_ = std::make_unique<QDBusConnection>(bus_->otherClient(QStringLiteral("test")));
+    ASSERT_TRUE(client_->isConnected());
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    music = files.makeFolder(QStringLiteral("music"));
+    other = files.makeFolder(QStringLiteral("other"));
+    ToneSpec tone;
+    tone.frames = 44100 * 20;
+    for (const QString& name : {QStringLiteral("music/a.wav"), QStringLiteral("music/b.wav"),
+                                QStringLiteral("other/夜.wav")})
+      ASSERT_TRUE(writeTone(files.file(name), tone));
+    writeSettingsFile();
+  }
+  void TearDown() override {
+    for (auto& process : running_) {
+      if (process->state() == QProcess::NotRunning) continue;
+      process->kill();
+      process->waitForFinished(3000);
+    }
+  }
+
+  void writeSettingsFile(const QStringList& more = {}) {
+    QDir().mkpath(home.dataFolder());
+    const QStringList lines = QStringList{QStringLiteral("[OPTIONS]"), QStringLiteral("Directry=") + music} + more;
+    home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"),
+                      (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+  }
+
+  QProcess& launch(const QStringList& arguments, const QString& program = QStringLiteral(SONELKA_EXECUTABLE)) {
+    running_.push_back(std::make_unique<QProcess>());
+    QProcess& process = *running_.back();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
+    // Copies of other tests running at the same time must not find this one.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    return process;
+  }
+
+  // The program given the WAVE files of folder by the shell, as the bytes the names are.
+  QProcess& launchWithShellGlob(const QString& folder) {
+    return launch({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/*.wav"), QStringLiteral(SONELKA_EXECUTABLE),
+                   folder},
+                  QStringLiteral("/bin/sh"));
+  }
+  // A tone in folder under a name of raw bytes; returns the file's path as bytes.
+  QByteArray writeToneNamed(const QString& folder, const QByteArray& name) {
+    const QString written = files.file(folder + QStringLiteral("/tone.wav"));
+    EXPECT_TRUE(writeTone(written, ToneSpec{}));
+    const QByteArray path = QFile::encodeName(files.file(folder)) + '/' + name;
+    EXPECT_EQ(::rename(QFile::encodeName(written).constData(), path.constData()), 0);
+    return path;
+  }
+  QString shownUrl() { return metadata().value(QStringLiteral("xesam:url")).toString(); }
+
+  // Started: its player is on the bus.
+  bool waitForPlayer() {
+    return pumpUntil([&] { return client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs);
+  }
+  QVariant property(const QString& name) {
+    QDBusInterface properties(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), *client_);
+    QDBusReply<QDBusVariant> reply = properties.call(QStringLiteral("Get"), kPlayer, name);
+    return reply.isValid() ? reply.value().variant() : QVariant();
+  }
+  QVariantMap metadata() {
+    QVariantMap map;
+    property(QStringLiteral("Metadata")).value<QDBusArgument>() >> map;
+    return map;
+  }
+  void callPlayer(const QString& interface, const QString& method) {
+    QDBusInterface(kService, kPath, interface, *client_).call(method);
+  }
+  bool waitForStatus(const QString& status) {
+    return pumpUntil([&] { return property(QStringLiteral("PlaybackStatus")).toString() == status; }, kWaitMs);
+  }
+  static bool endsCleanly(QProcess& process) {
+    return process.waitForFinished(kWaitMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+  }
+  QByteArray settingsBytes() const { return readAll(home.settingsFile()); }
+
+  static inline std::unique_ptr<XDisplay> display_;
+  static inline std::unique_ptr<PulseServer> sound_;
+  static inline std::unique_ptr<SessionBus> bus_;
+  static inline const char* failedToStart_ = nullptr;
+  std::unique_ptr<QDBusConnection> client_;
+  std::vector<std::unique_ptr<QProcess>> running_;
+  TempConfigHome home;
+  TempFolder files;
+  TempFolder runtime;
+  QString music, other;
+};
+
+}  // namespace sonelka::testing
