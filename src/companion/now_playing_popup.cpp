@@ -7,6 +7,7 @@
 #include "companion/popup_place.h"
 #include "options/option_store.h"
 #include "platform/native_path.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
 
 namespace sonelka {
@@ -35,9 +36,7 @@ NowPlayingPopup::NowPlayingPopup(Program& program)
   LBL_MSG->setWordWrap(true);
   LBL_MSG->setBackgroundRole(QPalette::Base);
   LBL_MSG->setForegroundRole(QPalette::Text);
-  QFont font(QStringLiteral("ＭＳ Ｐ明朝"));
-  font.setPointSizeF(14.25);
-  LBL_MSG->setFont(font);
+  LBL_MSG->setFont(platform::designFont(QStringLiteral("ＭＳ Ｐ明朝"), 14.25));
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setTimerType(Qt::PreciseTimer);  // the seconds the user chose, not about them

@@ -15,6 +15,7 @@
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/transport_bar.h"
@@ -75,8 +76,7 @@ PlayerWindow::PlayerWindow(Program& program)
   lblWaveSec->setObjectName(QStringLiteral("lblWaveSec"));
   lblWaveSec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblWaveSec->setStyleSheet(QStringLiteral("background-color: #000080; color: #FFFF80;"));
-  QFont labelFont(QStringLiteral("ＭＳ Ｐゴシック"));
-  labelFont.setPointSizeF(9.75);
+  QFont labelFont = platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75);
   labelFont.setBold(true);
   lblWaveSec->setFont(labelFont);
   placeTwips(lblWaveSec, 5040, 120, 1275, 255);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,14 +191,14 @@ TEST(OptionsDialog, FontListIgnoresLetterCase) {
                                 QStringLiteral("b"), QStringLiteral("IPAGothic")}));
 }
 
-// The captions must be readable whole with the installed fonts, in a window of at
-// least the design size (5925 x 5250 twips).
+// The captions must be readable whole with the faces that stand for the design's, in a
+// window of the design size (5925 x 5250 twips).
 TEST(OptionsDialog, EveryCaptionFitsAndEveryControlIsNamed) {
   ProgramFixture fixture;
   Program& program = fixture.start();
   OptionsDialog& dialog = openDialog(program);
-  EXPECT_GE(dialog.width(), 395);
-  EXPECT_GE(dialog.height(), 350);
+  EXPECT_EQ(dialog.size(), QSize(395, 350));
+  EXPECT_EQ(QFontInfo(dialog.font()).family(), u"IPAPGothic");
   for (QWidget* widget : dialog.findChildren<QWidget*>()) {
     if (!widget->isVisibleTo(&dialog)) continue;
     SCOPED_TRACE(widget->objectName().toStdString() + " " + widget->metaObject()->className());
