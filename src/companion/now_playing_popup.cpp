@@ -24,12 +24,13 @@ NowPlayingPopup::NowPlayingPopup(Program& program)
            Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       program_(program) {
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // The label is read by its text, the track's name.
+  setAccessibleName(QStringLiteral("再生を始めた曲"));
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
   setFixedSize(platform::twipsToPixelsX(kPopupTwips.width()), platform::twipsToPixelsY(kPopupTwips.height()));
   LBL_MSG = new QLabel(QStringLiteral("Label1"), this);
   LBL_MSG->setObjectName(QStringLiteral("LBL_MSG"));
-  LBL_MSG->setAccessibleName(QStringLiteral("再生を始めた曲"));
   LBL_MSG->setGeometry(platform::twipsToPixelsX(kLabelTwips.x()), platform::twipsToPixelsY(kLabelTwips.y()),
                        platform::twipsToPixelsX(kLabelTwips.width()), platform::twipsToPixelsY(kLabelTwips.height()));
   LBL_MSG->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -20,6 +20,8 @@ namespace sonelka {
 
 namespace {
 
+const QString kNoPictureName = QStringLiteral("曲の画像なし");
+
 Qt::CursorShape cursorShape(PicturePointer pointer) {
   switch (pointer) {
     case PicturePointer::Move: return Qt::SizeAllCursor;
@@ -39,7 +41,7 @@ PictureWindow::PictureWindow(Program& program) : Form(program.forms(), kFormName
   resize(320, 240);
   Picture1 = new QLabel(this);
   Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setAccessibleName(QStringLiteral("曲の画像"));
+  Picture1->setAccessibleName(kNoPictureName);
   Picture1->setAutoFillBackground(true);
   Picture1->setBackgroundRole(QPalette::Base);
   Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -85,7 +87,10 @@ void PictureWindow::Form_Load() {
   recordPlacement();
 }
 
-void PictureWindow::removePicture() { Picture1->clear(); }
+void PictureWindow::removePicture() {
+  Picture1->clear();
+  Picture1->setAccessibleName(kNoPictureName);
+}
 
 void PictureWindow::LoadCompanionImage() {
   dragAnchorX_ = 0;
@@ -101,6 +106,7 @@ void PictureWindow::LoadCompanionImage() {
   }
   const QSize size = picture.size();
   Picture1->setPixmap(QPixmap::fromImage(std::move(picture)));
+  Picture1->setAccessibleName(QStringLiteral("曲の画像 ") + windowTitle());
   Picture1->setGeometry(0, 0, size.width(), size.height());
   Picture1_Resize();
 }

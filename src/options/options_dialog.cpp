@@ -46,6 +46,8 @@ QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent
 QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent) {
   auto* box = new QGroupBox(caption, parent);
   box->setObjectName(name);
+  // Qt names a frame inside a frame by the outer caption.
+  box->setAccessibleName(caption);
   return box;
 }
 

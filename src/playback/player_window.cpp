@@ -69,6 +69,7 @@ PlayerWindow::PlayerWindow(Program& program)
   hsbWave = new QScrollBar(Qt::Horizontal, this);
   hsbWave->setObjectName(QStringLiteral("hsbWave"));
   hsbWave->setAccessibleName(QStringLiteral("再生位置"));
+  hsbWave->setFocusPolicy(Qt::StrongFocus);
   hsbWave->setMaximum(100);
   placeTwips(hsbWave, 960, 120, 4095, 255);
 
@@ -233,6 +234,8 @@ void PlayerWindow::showTimeText(const QString& text) {
   // A label's accessible name hides its text from screen readers, so the name carries it.
   const QString name = QStringLiteral("再生時間");
   lblWaveSec->setAccessibleName(text.isEmpty() ? name : name + u' ' + text);
+  // The bar's own value is in milliseconds.
+  hsbWave->setAccessibleDescription(text);
 }
 
 void PlayerWindow::mciWave_StatusUpdate() {

@@ -38,14 +38,17 @@ VolumeWindow::VolumeWindow(Program& program)
                Qt::WindowCloseButtonHint),
       program_(program) {
   setWindowTitle(QStringLiteral("Volume"));
-  setAccessibleName(QStringLiteral("Volume"));
   SCR_VOL = new QScrollBar(Qt::Vertical, this);
   SCR_VOL->setObjectName(QStringLiteral("SCR_VOL"));
   SCR_VOL->setAccessibleName(QStringLiteral("ボリューム"));
+  SCR_VOL->setFocusPolicy(Qt::StrongFocus);
   SCR_VOL->setRange(kBarLoudest, kBarSilent);
   SCR_VOL->setSingleStep(1);
   SCR_VOL->setPageStep(kLargeStep);
   SCR_VOL->setValue(kBarSilent);
+  // The caption shows the value only after a wheel turn; a screen reader has it always.
+  connect(SCR_VOL, &QScrollBar::valueChanged, this, &VolumeWindow::nameByValue);
+  nameByValue();
   setWidth(kWidthTwips);
   setHeight(kDesignHeightTwips);
   SCR_VOL->setGeometry(0, 0, width(), height());
@@ -124,6 +127,8 @@ void VolumeWindow::wheelStep(int step) {
   setWindowTitle(QString::number(SCR_VOL->value()));
   QCoreApplication::processEvents();
 }
+
+void VolumeWindow::nameByValue() { setAccessibleName(QStringLiteral("Volume ") + QString::number(SCR_VOL->value())); }
 
 void VolumeWindow::setWheelHook(bool installed) {
   if (installed == wheelHooked_) return;

@@ -1,8 +1,9 @@
 // Every window draws with the installed faces that stand for the ones it was drawn for.
+#include <gtest/gtest.h>
+
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <gtest/gtest.h>
 
 #include "companion/now_playing_popup.h"
 #include "companion/text_window.h"

@@ -222,5 +222,22 @@ TEST(OptionsDialog, EveryCaptionFitsAndEveryControlIsNamed) {
   }
 }
 
+// What a screen reader reads of the dialog: each frame by its own caption (Qt gives a
+// frame inside a frame the outer caption), the combo boxes by their names, not values.
+TEST(OptionsDialog, AScreenReaderReadsEachFrameAndBoxByItsOwnName) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  const auto nameOf = [](QObject* object) {
+    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+  };
+  EXPECT_EQ(nameOf(dialog.OPT_PopupWaveStart_Pos[0]->parent()), u"表示位置");
+  EXPECT_EQ(nameOf(dialog.OPT_PopupWaveStart_YES->parent()), u"表示");
+  EXPECT_EQ(nameOf(dialog.CMB_FONTSIZE), u"Font Size");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.CMB_FONTSIZE)->text(QAccessible::Value), u"14");
+  EXPECT_EQ(nameOf(dialog.CMB_FONTNAME), u"Font Name");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
+}
+
 }  // namespace
 }  // namespace sonelka

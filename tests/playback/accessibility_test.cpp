@@ -51,6 +51,7 @@ TEST(Accessibility, EveryControlOfThePlayerHasAName) {
   }
   for (QToolButton* button : music.player().mciWave->findChildren<QToolButton*>()) {
     EXPECT_EQ(button->toolTip(), button->accessibleName());
+    EXPECT_NE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), button->accessibleName());
   }
 }
 
