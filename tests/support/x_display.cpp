@@ -25,10 +25,16 @@ XDisplay::~XDisplay() {
 bool XDisplay::start() {
   // Xvfb writes the display number it chose to the descriptor -displayfd names; 1 is
   // its standard output here.
-  server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
-  const QString number = firstOutputLine(server_, kStartMs);
+  // Two servers starting at once may pick the same number; the one that loses ends at
+  // once, and tries again.
+  QString number;
+  for (int attempt = 0; attempt < 5 && number.isEmpty(); ++attempt) {
+    stopHelper(server_);
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    number = firstOutputLine(server_, kStartMs);
+  }
   if (number.isEmpty()) return false;
   name_ = u':' + number;
   pointedHere_.set("DISPLAY", name_);
