@@ -13,6 +13,7 @@
 #include "platform/native_path.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "platform/toolkit/screen_picture.h"
 #include "playback/player_window.h"
 #include "playlist/drop_intake.h"
 
@@ -105,7 +106,7 @@ void PictureWindow::LoadCompanionImage() {
     return;
   }
   const QSize size = picture.size();
-  Picture1->setPixmap(QPixmap::fromImage(std::move(picture)));
+  Picture1->setPixmap(platform::screenPicture(picture, Picture1->devicePixelRatioF()));
   Picture1->setAccessibleName(QStringLiteral("曲の画像 ") + windowTitle());
   Picture1->setGeometry(0, 0, size.width(), size.height());
   Picture1_Resize();
