@@ -25,20 +25,6 @@ namespace {
 using namespace Qt::StringLiterals;
 constexpr int kWaitMs = 15000;
 
-// The tree as text, one object a line, for failure messages.
-QString describe(const AccessibleNode& node, int depth = 0) {
-  QString line = QString(depth * 2, u' ') + u'[' + node.role + u"] \""_s + node.name + u'"';
-  if (!node.description.isEmpty()) line += u" desc=\""_s + node.description + u'"';
-  if (node.value) line += u" value="_s + QString::number(*node.value);
-  if (!node.text.isEmpty() && node.text != node.name) line += u" text=\""_s + node.text.left(40) + u'"';
-  if (!node.labelledBy.isEmpty()) line += u" labelled-by="_s + node.labelledBy.join(u',');
-  if (node.focusable) line += u" focusable"_s;
-  if (node.showing) line += u" showing"_s;
-  QString all = line + u'\n';
-  for (const AccessibleNode& child : node.children) all += describe(child, depth + 1);
-  return all;
-}
-
 class ScreenReader : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

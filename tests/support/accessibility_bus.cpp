@@ -13,6 +13,8 @@
 
 namespace sonelka::testing {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
@@ -53,9 +55,31 @@ const AccessibleNode* AccessibleNode::find(const QString& wantedRole, const QStr
   return nullptr;
 }
 
+AccessibilityBus::~AccessibilityBus() {
+  if (bus_.isConnected()) QDBusConnection::disconnectFromBus(bus_.name());
+}
+
+QString describe(const AccessibleNode& node, int depth) {
+  QString line = QString(depth * 2, u' ') + u'[' + node.role + u"] \""_s + node.name + u'"';
+  if (!node.description.isEmpty()) line += u" desc=\""_s + node.description + u'"';
+  if (node.value) line += u" value="_s + QString::number(*node.value);
+  if (!node.text.isEmpty() && node.text != node.name) line += u" text=\""_s + node.text.left(40) + u'"';
+  if (!node.labelledBy.isEmpty()) line += u" labelled-by="_s + node.labelledBy.join(u',');
+  if (node.focusable) line += u" focusable"_s;
+  line += u" @%1,%2 %3x%4"_s.arg(node.extents.x())
+              .arg(node.extents.y())
+              .arg(node.extents.width())
+              .arg(node.extents.height());
+  if (node.showing) line += u" showing"_s;
+  QString all = line + u'\n';
+  for (const AccessibleNode& child : node.children) all += describe(child, depth + 1);
+  return all;
+}
+
 bool AccessibilityBus::start(const QString& sessionAddress) {
-  QDBusConnection session =
-      QDBusConnection::connectToBus(sessionAddress, QStringLiteral("accessibility-launcher"));
+  // Connections are known by name: one of its own for every reader.
+  const QString name = QStringLiteral("accessibility-%1").arg(reinterpret_cast<quintptr>(this));
+  QDBusConnection session = QDBusConnection::connectToBus(sessionAddress, name + QStringLiteral("-launcher"));
   QString address;
   const QDeadlineTimer deadline(30000);
   while (address.isEmpty() && !deadline.hasExpired()) {
@@ -69,9 +93,9 @@ bool AccessibilityBus::start(const QString& sessionAddress) {
     else
       QThread::msleep(100);
   }
-  QDBusConnection::disconnectFromBus(QStringLiteral("accessibility-launcher"));
+  QDBusConnection::disconnectFromBus(name + QStringLiteral("-launcher"));
   if (address.isEmpty()) return false;
-  bus_ = QDBusConnection::connectToBus(address, QStringLiteral("accessibility-reader"));
+  bus_ = QDBusConnection::connectToBus(address, name);
   if (!bus_.isConnected()) return false;
   for (const char* member : {"PropertyChange", "StateChanged", "ChildrenChanged", "TextChanged"}) {
     bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
@@ -151,6 +175,18 @@ AccessibleNode AccessibilityBus::readNode(const QString& application, const QStr
   if (offered.contains(QStringLiteral("org.a11y.atspi.Text"))) {
     const QDBusMessage text = call(QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
     if (!text.arguments().isEmpty()) node.text = text.arguments().first().toString();
+  }
+  if (offered.contains(QStringLiteral("org.a11y.atspi.Component"))) {
+    const QDBusMessage extents =
+        call(QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0u});
+    if (!extents.arguments().isEmpty()) {
+      int x = 0, y = 0, width = 0, height = 0;
+      const QDBusArgument box = extents.arguments().first().value<QDBusArgument>();
+      box.beginStructure();
+      box >> x >> y >> width >> height;
+      box.endStructure();
+      node.extents = QRect(x, y, width, height);
+    }
   }
   if (offered.contains(QStringLiteral("org.a11y.atspi.Value"))) {
     const QVariant value = property(QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"));

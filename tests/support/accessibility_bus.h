@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,6 +22,7 @@ struct AccessibleNode {
   QString text;                 // the text of a Text object
   std::optional<double> value;  // the value of a Value object
   QStringList labelledBy;       // names of the labels tied to it
+  QRect extents;                // on the screen, as the program reports it
   bool focusable = false;
   bool showing = false;
   QList<AccessibleNode> children;
@@ -30,6 +32,9 @@ struct AccessibleNode {
   // The first node of the role whose name starts with name, or nullptr.
   const AccessibleNode* find(const QString& role, const QString& name) const;
 };
+
+// The tree as text, one object a line, for failure messages.
+QString describe(const AccessibleNode& node, int depth = 0);
 
 // One event the program sent: "PropertyChange accessible-name" on an object's path.
 struct AccessibleEvent {
@@ -45,6 +50,7 @@ class AccessibilityBus : public QObject {
   // its launcher), connects to it and tells the registry that a reader listens for
   // the events of every kind. False when that does not come up within 30 s.
   bool start(const QString& sessionAddress);
+  ~AccessibilityBus() override;
   // The bus name of the program whose process is pid, once it is on the bus; "" when
   // it does not appear within ms.
   QString applicationOf(qint64 pid, int ms);

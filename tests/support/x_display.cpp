@@ -22,7 +22,7 @@ XDisplay::~XDisplay() {
   stopHelper(server_);
 }
 
-bool XDisplay::start() {
+bool XDisplay::start(QSize screen, int dpi) {
   // Xvfb writes the display number it chose to the descriptor -displayfd names; 1 is
   // its standard output here.
   // Two servers starting at once may pick the same number; the one that loses ends at
@@ -30,15 +30,26 @@ bool XDisplay::start() {
   QString number;
   for (int attempt = 0; attempt < 5 && number.isEmpty(); ++attempt) {
     stopHelper(server_);
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // -noreset: the published Xft.dpi stays while no client is connected.
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                   QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
     number = firstOutputLine(server_, kStartMs);
   }
   if (number.isEmpty()) return false;
   name_ = u':' + number;
   pointedHere_.set("DISPLAY", name_);
   if (!pumpUntil([this] { return answers(name_); }, kStartMs)) return false;
+  if (dpi != 0) {
+    QProcess publish;
+    publish.start(QStringLiteral("xprop"), {QStringLiteral("-display"), name_, QStringLiteral("-root"),
+                                            QStringLiteral("-f"), QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("8s"),
+                                            QStringLiteral("-set"), QStringLiteral("RESOURCE_MANAGER"),
+                                            QStringLiteral("Xft.dpi:\t%1\n").arg(dpi)});
+    if (!publish.waitForFinished(kStartMs) || publish.exitCode() != 0) return false;
+  }
 
   windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});

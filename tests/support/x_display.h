@@ -5,6 +5,7 @@
 // DISPLAY back.
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 #include "support/helper_process.h"
@@ -18,8 +19,10 @@ class XDisplay {
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
-  // Starts Xvfb (1280 x 1024) and openbox; false when either does not come up in 30 s.
-  bool start();
+  // Starts Xvfb (1280 x 1024, or screen) and openbox; false when either does not come up
+  // in 30 s. A dpi other than 0 is published as the desktop's Xft.dpi, as a desktop's
+  // settings daemon does for a text scale.
+  bool start(QSize screen = QSize(1280, 1024), int dpi = 0);
   QString name() const { return name_; }
 
  private:

@@ -9,7 +9,8 @@ QPixmap screenPicture(const QImage& picture, qreal devicePixelRatio) {
     return QPixmap::fromImage(picture);
   }
   const QSize device(qCeil(picture.width() * devicePixelRatio), qCeil(picture.height() * devicePixelRatio));
-  QPixmap pixmap = QPixmap::fromImage(picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  QPixmap pixmap =
+      QPixmap::fromImage(picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;
 }
