@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/design_font.h"
+#include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/transport_bar.h"
@@ -70,6 +71,7 @@ PlayerWindow::PlayerWindow(Program& program)
   hsbWave->setObjectName(QStringLiteral("hsbWave"));
   hsbWave->setAccessibleName(QStringLiteral("再生位置"));
   hsbWave->setFocusPolicy(Qt::StrongFocus);
+  platform::markKeyboardFocus(hsbWave);
   hsbWave->setMaximum(100);
   placeTwips(hsbWave, 960, 120, 4095, 255);
 

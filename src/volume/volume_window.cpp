@@ -9,6 +9,7 @@
 #include "app/setting_keys.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
+#include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "volume/volume_device.h"
 #include "volume/volume_scale.h"
@@ -42,6 +43,7 @@ VolumeWindow::VolumeWindow(Program& program)
   SCR_VOL->setObjectName(QStringLiteral("SCR_VOL"));
   SCR_VOL->setAccessibleName(QStringLiteral("ボリューム"));
   SCR_VOL->setFocusPolicy(Qt::StrongFocus);
+  platform::markKeyboardFocus(SCR_VOL);
   SCR_VOL->setRange(kBarLoudest, kBarSilent);
   SCR_VOL->setSingleStep(1);
   SCR_VOL->setPageStep(kLargeStep);
