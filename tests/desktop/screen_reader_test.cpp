@@ -61,11 +61,9 @@ class ScreenReader : public ::testing::Test {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkBlue);
     ASSERT_TRUE(picture.save(files.file(u"music/夜.jpg"_s), "JPG"));
-    const QStringList lines = {u"[OPTIONS]"_s,           u"Directry="_s + music, u"DirList.Show=-1"_s,
-                               u"DirInput.Show=-1"_s,    u"TxtList.Show=-1"_s,   u"GrpDsp.Show=-1"_s,
-                               u"VolumeUse=-1"_s,        u"VolumeAuto=True"_s,   u"PopupWaveStart=True"_s,
-                               u"PopupWaveStart_Sec=0"_s};
-    home.root().write(u"config/tavur/sonelka/SONELKA.INI"_s, (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+    settings = {u"[OPTIONS]"_s,        u"Directry="_s + music, u"DirList.Show=-1"_s,
+                u"DirInput.Show=-1"_s, u"TxtList.Show=-1"_s,   u"GrpDsp.Show=-1"_s,
+                u"VolumeUse=-1"_s,     u"VolumeAuto=True"_s,   u"PopupWaveStart=True"_s};
   }
   void TearDown() override {
     if (program_.state() == QProcess::NotRunning) return;
@@ -88,7 +86,11 @@ class ScreenReader : public ::testing::Test {
   }
 
   // Starts the program playing 夜.wav and reads its tree once the popup names the track.
-  void startWithTheFirstTrack() {
+  // popupSeconds: how long the popup stays up, 0 for ever.
+  void startWithTheFirstTrack(int popupSeconds = 0) {
+    const QStringList lines =
+        settings + QStringList{u"PopupWaveStart_Sec="_s + QString::number(popupSeconds)};
+    home.root().write(u"config/tavur/sonelka/SONELKA.INI"_s, (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
     application = launch({u"--play"_s, music + u"/夜.wav"_s});
     ASSERT_FALSE(application.isEmpty());
     ASSERT_TRUE(pumpUntil(
@@ -129,6 +131,7 @@ class ScreenReader : public ::testing::Test {
   TempFolder files;
   TempFolder runtime;
   QString music;
+  QStringList settings;
   QString application;
   AccessibleNode tree;
 };
@@ -163,18 +166,30 @@ TEST_F(ScreenReader, EveryWindowNamesEveryControlAndShowsItsValues) {
   EXPECT_NE(tree.find(u"column header"_s, u"フォルダー"_s), nullptr);
 }
 
-TEST_F(ScreenReader, ATrackChangeSaysTheNewNameAndTime) {
-  ASSERT_NO_FATAL_FAILURE(startWithTheFirstTrack());
-  const AccessibleNode* popupLabel =
-      tree.find(u"notification"_s, u"再生を始めた曲"_s)->find(u"label"_s, QString());
+// The popup comes up again at a track change, and a screen reader reads a notification
+// when it shows (Qt tells of no tool-tip window that shows).
+TEST_F(ScreenReader, ATrackChangeShowsThePopupWithTheNewNameAndSaysTheTime) {
+  ASSERT_NO_FATAL_FAILURE(startWithTheFirstTrack(1));
+  const AccessibleNode* popup = tree.find(u"notification"_s, u"再生を始めた曲"_s);
+  const AccessibleNode* popupLabel = popup->find(u"label"_s, QString());
   const AccessibleNode* timeLabel = tree.find(u"label"_s, u"再生時間"_s);
   ASSERT_NE(timeLabel, nullptr);
+  const auto popupShowing = [&](int showing) {
+    return std::any_of(reader_->events().cbegin(), reader_->events().cend(),
+                       [&](const AccessibleEvent& event) {
+                         return event.path == popup->path && event.kind == u"StateChanged:showing" &&
+                                event.detail == showing;
+                       });
+  };
+  ASSERT_TRUE(pumpUntil([&] { return popupShowing(0); }, kWaitMs)) << "the popup did not go after its second";
+  reader_->forgetEvents();
   // The next track, as the media keys ask for it.
   QDBusConnection mediaKeys = bus_->otherClient(u"media-keys"_s);
   QDBusInterface(u"org.mpris.MediaPlayer2.sonelka"_s, u"/org/mpris/MediaPlayer2"_s,
                  u"org.mpris.MediaPlayer2.Player"_s, mediaKeys)
       .call(u"Next"_s);
-  EXPECT_TRUE(announced(popupLabel, u"朝"_s)) << describe(reader_->read(application)).toStdString();
+  EXPECT_TRUE(pumpUntil([&] { return popupShowing(1); }, kWaitMs));
+  EXPECT_TRUE(announced(popupLabel, u"朝"_s));
   reader_->forgetEvents();
   EXPECT_TRUE(announced(timeLabel, u"再生時間 0:0"_s));
 }

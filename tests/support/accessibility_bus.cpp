@@ -244,6 +244,7 @@ void AccessibilityBus::recordEvent(const QDBusMessage& message) {
   event.path = message.path();
   event.kind = message.member();
   if (!arguments.isEmpty()) event.kind += u':' + arguments.first().toString();
+  if (arguments.size() > 1) event.detail = arguments.at(1).toInt();
   if (arguments.size() > 3) event.value = arguments.at(3).value<QDBusVariant>().variant().toString();
   events_.append(event);
 }

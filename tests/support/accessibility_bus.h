@@ -40,6 +40,7 @@ QString describe(const AccessibleNode& node, int depth = 0);
 struct AccessibleEvent {
   QString path;
   QString kind;  // the signal's member and detail, e.g. "PropertyChange:accessible-name"
+  int detail = 0;  // e.g. 1 for a state set, 0 for one cleared
   QString value;
 };
 

@@ -57,6 +57,16 @@ void Form::hideEvent(QHideEvent* event) {
   if (modalLoop_ != nullptr && !isVisible()) modalLoop_->quit();
 }
 
+void Form::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Qt tells screen readers of no tool-tip window that shows; the popup is one, and a
+  // screen reader reads a notification when it shows.
+  if (windowType() == Qt::ToolTip) {
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+  }
+}
+
 void Form::setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
 void Form::setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
