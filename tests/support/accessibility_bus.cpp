@@ -224,13 +224,6 @@ AccessibleNode AccessibilityBus::readNode(const QString& application, const QStr
   return node;
 }
 
-void AccessibilityBus::press(const QString& application, const QString& path) {
-  QDBusMessage message = QDBusMessage::createMethodCall(
-      application, path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"));
-  message << 0;
-  bus_.asyncCall(message);
-}
-
 QDBusMessage AccessibilityBus::call(const QString& application, const QString& path, const QString& interface,
                                     const QString& method, const QVariantList& arguments) {
   QDBusMessage message = QDBusMessage::createMethodCall(application, path, interface, method);
@@ -245,7 +238,6 @@ void AccessibilityBus::recordEvent(const QDBusMessage& message) {
   event.kind = message.member();
   if (!arguments.isEmpty()) event.kind += u':' + arguments.first().toString();
   if (arguments.size() > 1) event.detail = arguments.at(1).toInt();
-  if (arguments.size() > 3) event.value = arguments.at(3).value<QDBusVariant>().variant().toString();
   events_.append(event);
 }
 

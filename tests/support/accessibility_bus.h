@@ -41,7 +41,6 @@ struct AccessibleEvent {
   QString path;
   QString kind;  // the signal's member and detail, e.g. "PropertyChange:accessible-name"
   int detail = 0;  // e.g. 1 for a state set, 0 for one cleared
-  QString value;
 };
 
 class AccessibilityBus : public QObject {
@@ -57,9 +56,6 @@ class AccessibilityBus : public QObject {
   QString applicationOf(qint64 pid, int ms);
   // The tree of the application below its root.
   AccessibleNode read(const QString& application);
-  // Presses a node (the first action of its Action interface) without waiting for the
-  // answer: a press that opens a modal window is answered only once it closes.
-  void press(const QString& application, const QString& path);
   // Calls a method of one of a node's interfaces, as a screen reader does to operate it.
   QDBusMessage call(const QString& application, const QString& path, const QString& interface,
                     const QString& method, const QVariantList& arguments = {});
