@@ -7,6 +7,7 @@
 #include "companion/popup_place.h"
 #include "options/option_store.h"
 #include "platform/native_path.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
 
 namespace sonelka {
@@ -23,21 +24,20 @@ NowPlayingPopup::NowPlayingPopup(Program& program)
            Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       program_(program) {
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // The label is read by its text, the track's name.
+  setAccessibleName(QStringLiteral("再生を始めた曲"));
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
   setFixedSize(platform::twipsToPixelsX(kPopupTwips.width()), platform::twipsToPixelsY(kPopupTwips.height()));
   LBL_MSG = new QLabel(QStringLiteral("Label1"), this);
   LBL_MSG->setObjectName(QStringLiteral("LBL_MSG"));
-  LBL_MSG->setAccessibleName(QStringLiteral("再生を始めた曲"));
   LBL_MSG->setGeometry(platform::twipsToPixelsX(kLabelTwips.x()), platform::twipsToPixelsY(kLabelTwips.y()),
                        platform::twipsToPixelsX(kLabelTwips.width()), platform::twipsToPixelsY(kLabelTwips.height()));
   LBL_MSG->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   LBL_MSG->setWordWrap(true);
   LBL_MSG->setBackgroundRole(QPalette::Base);
   LBL_MSG->setForegroundRole(QPalette::Text);
-  QFont font(QStringLiteral("ＭＳ Ｐ明朝"));
-  font.setPointSizeF(14.25);
-  LBL_MSG->setFont(font);
+  LBL_MSG->setFont(platform::designFont(QStringLiteral("ＭＳ Ｐ明朝"), 14.25));
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setTimerType(Qt::PreciseTimer);  // the seconds the user chose, not about them

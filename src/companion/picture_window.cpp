@@ -14,12 +14,15 @@
 #include "platform/native_path.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "platform/toolkit/screen_picture.h"
 #include "playback/player_window.h"
 #include "playlist/drop_intake.h"
 
 namespace sonelka {
 
 namespace {
+
+const QString kNoPictureName = QStringLiteral("曲の画像なし");
 
 Qt::CursorShape cursorShape(PicturePointer pointer) {
   switch (pointer) {
@@ -43,7 +46,7 @@ PictureWindow::PictureWindow(Program& program)
   resize(320, 240);
   Picture1 = new QLabel(this);
   Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setAccessibleName(QStringLiteral("曲の画像"));
+  Picture1->setAccessibleName(kNoPictureName);
   Picture1->setAutoFillBackground(true);
   Picture1->setBackgroundRole(QPalette::Base);
   Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -102,6 +105,7 @@ void PictureWindow::emptyBox() {
   // now pending have run, so that a track change sends its Play first.
   if (!Picture1->pixmap().isNull()) QTimer::singleShot(0, this, [shown = Picture1->pixmap()] {});
   Picture1->clear();
+  Picture1->setAccessibleName(kNoPictureName);
 }
 
 void PictureWindow::LoadCompanionImage() {
@@ -126,8 +130,8 @@ void PictureWindow::pictureRead(const QString& path, platform::PictureRead read)
   }
   shownPath_ = path;
   const QSize size = read.image.size();
-  // A moved image becomes the pixmap without a copy.
-  Picture1->setPixmap(QPixmap::fromImage(std::move(read.image)));
+  Picture1->setPixmap(platform::screenPicture(read.image, Picture1->devicePixelRatioF()));
+  Picture1->setAccessibleName(QStringLiteral("曲の画像 ") + windowTitle());
   Picture1->setGeometry(0, 0, size.width(), size.height());
   Picture1_Resize();
   if (std::exchange(recordAfterFit_, false)) recordPlacement();

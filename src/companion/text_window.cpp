@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/numeric_text.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/user_file.h"
 #include "playback/player_window.h"
@@ -39,9 +40,7 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   text1->setObjectName(QStringLiteral("text1"));
   text1->setAccessibleName(QStringLiteral("曲のテキスト"));
   text1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont font(QStringLiteral("ＭＳ 明朝"));
-  font.setPointSizeF(14.25);
-  text1->setFont(font);
+  text1->setFont(platform::designFont(QStringLiteral("ＭＳ 明朝"), 14.25));
   text1->installEventFilter(this);
   resize(480, 360);
   text1->setGeometry(0, 0, width(), height());

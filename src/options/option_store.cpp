@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/text_box.h"
 #include "playlist/playlist_window.h"
 
@@ -77,9 +78,13 @@ void loadVolumeUse(OptionsDialog& d, const QString& stored) {
   }
 }
 
+// A design face's name selects the face that stands for it.
 void loadFontName(OptionsDialog& d, const QString& stored) {
+  QStringList listed;
+  for (int i = 0; i < d.CMB_FONTNAME->count(); ++i) listed << d.CMB_FONTNAME->itemText(i);
+  const QString family = platform::installedFamily(stored, listed);
   for (int i = 0; i < d.CMB_FONTNAME->count(); ++i) {
-    if (d.CMB_FONTNAME->itemText(i) == stored) {
+    if (d.CMB_FONTNAME->itemText(i) == family) {
       d.CMB_FONTNAME->setCurrentIndex(i);
       return;
     }

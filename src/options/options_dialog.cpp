@@ -16,6 +16,7 @@
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/program_facts.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
@@ -45,6 +46,8 @@ QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent
 QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent) {
   auto* box = new QGroupBox(caption, parent);
   box->setObjectName(name);
+  // Qt names a frame inside a frame by the outer caption.
+  box->setAccessibleName(caption);
   return box;
 }
 
@@ -52,8 +55,8 @@ QGroupBox* frame(const QString& name, const QString& caption, QWidget* parent) {
 template <class Layout>
 Layout* tightLayout(QWidget* frame) {
   auto* layout = new Layout(frame);
-  layout->setContentsMargins(6, 0, 6, 2);
-  layout->setSpacing(2);
+  layout->setContentsMargins(6, 6, 6, 1);
+  layout->setSpacing(0);
   return layout;
 }
 
@@ -80,7 +83,7 @@ platform::TextBox* numberBox(const QString& name, const QString& text, const QSt
   box->setText(text);
   box->setMaxLengthForTyping(2);
   box->setAlignment(Qt::AlignRight);
-  box->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 12));
+  box->setFont(platform::designFont(QStringLiteral("ＭＳ ゴシック"), 12));
   box->setInputMethodHints(Qt::ImhDigitsOnly);
   box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
   return box;
@@ -91,8 +94,7 @@ QPushButton* spinButton(const QString& name, const QString& caption, const QStri
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   button->setAccessibleName(accessibleName);
-  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-  font.setPointSizeF(8.25);
+  const QFont font = platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25);
   button->setFont(font);
   const QFontMetrics metrics(font);
   button->setFixedSize(metrics.horizontalAdvance(caption) + 8, metrics.height() + 2);
@@ -133,7 +135,10 @@ OptionsDialog::OptionsDialog(Program& program)
       program_(program),
       spin_(program.dialogs()) {
   setWindowTitle(QStringLiteral("Option"));
-  setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+  setFont(platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+  // Seven frames fit the design's height only with their captions on their top lines.
+  setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                               "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
   buildLayout();
   connectEvents();
   // OK is both the default and the cancel button; no key presses Cancel.
@@ -146,8 +151,8 @@ OptionsDialog::OptionsDialog(Program& program)
 
 void OptionsDialog::buildLayout() {
   auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(6, 4, 6, 6);
-  page->setSpacing(3);
+  page->setContentsMargins(6, 2, 6, 4);
+  page->setSpacing(2);
 
   QGroupBox* popupFrame =
       frame(QStringLiteral("FRM_PopupWaveStart"), QStringLiteral("演奏時に曲名を画面最前面に表示"), this);
@@ -300,7 +305,8 @@ void OptionsDialog::Form_Load() {
   std::sort(families.begin(), families.end(), platform::ListBox::sortsBefore);
   CMB_FONTNAME->clear();
   CMB_FONTNAME->addItems(families);
-  CMB_FONTNAME->setCurrentIndex(static_cast<int>(families.indexOf(kDefaultFontName)));
+  const QString defaultFamily = platform::installedFamily(kDefaultFontName, families);
+  CMB_FONTNAME->setCurrentIndex(static_cast<int>(families.indexOf(defaultFamily)));
 
   CMB_FONTSIZE->clear();
   CMB_FONTSIZE->addItems(kFontSizes);

@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "platform/program_facts.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
 
 namespace sonelka {
@@ -23,21 +24,15 @@ QLabel* centredLabel(const QString& name, const QString& text, const QFont& font
   return label;
 }
 
-QFont pointFont(const QString& family, double points) {
-  QFont font(family);
-  font.setPointSizeF(points);
-  return font;
-}
-
 }  // namespace
 
 VersionWindow::VersionWindow(Program& program)
     : Form(program.forms(), kFormName(),
            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
-  const QFont gothic = pointFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
+  const QFont gothic = platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
   lblTitle = centredLabel(QStringLiteral("lblTitle"), QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝ ﾀｲﾄﾙ"),
-                          pointFont(QStringLiteral("ＭＳ 明朝"), 15.75), this);
+                          platform::designFont(QStringLiteral("ＭＳ 明朝"), 15.75), this);
   lblVersion = centredLabel(QStringLiteral("lblVersion"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), gothic, this);
   lblDescription =
       centredLabel(QStringLiteral("lblDescription"),

@@ -13,6 +13,8 @@
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
+#include "platform/toolkit/design_font.h"
+#include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/transport_bar.h"
@@ -65,6 +67,8 @@ PlayerWindow::PlayerWindow(Program& program)
   hsbWave = new QScrollBar(Qt::Horizontal, this);
   hsbWave->setObjectName(QStringLiteral("hsbWave"));
   hsbWave->setAccessibleName(QStringLiteral("再生位置"));
+  hsbWave->setFocusPolicy(Qt::StrongFocus);
+  platform::markKeyboardFocus(hsbWave);
   hsbWave->setMaximum(100);
   placeTwips(hsbWave, 960, 120, 4095, 255);
 
@@ -72,8 +76,7 @@ PlayerWindow::PlayerWindow(Program& program)
   lblWaveSec->setObjectName(QStringLiteral("lblWaveSec"));
   lblWaveSec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblWaveSec->setStyleSheet(QStringLiteral("background-color: #000080; color: #FFFF80;"));
-  QFont labelFont(QStringLiteral("ＭＳ Ｐゴシック"));
-  labelFont.setPointSizeF(9.75);
+  QFont labelFont = platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75);
   labelFont.setBold(true);
   lblWaveSec->setFont(labelFont);
   placeTwips(lblWaveSec, 5040, 120, 1275, 255);
@@ -205,6 +208,8 @@ void PlayerWindow::showTimeText(const QString& text) {
   // A label's accessible name hides its text from screen readers, so the name carries it.
   const QString name = QStringLiteral("再生時間");
   lblWaveSec->setAccessibleName(text.isEmpty() ? name : name + u' ' + text);
+  // The bar's own value is in milliseconds.
+  hsbWave->setAccessibleDescription(text);
 }
 
 void PlayerWindow::mciWave_StatusUpdate() {

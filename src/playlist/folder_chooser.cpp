@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/mount_probe.h"
 #include "platform/mount_table.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/drive_list.h"
 #include "platform/toolkit/folder_list.h"
 #include "platform/toolkit/screen_metrics.h"
@@ -25,11 +26,7 @@ namespace {
 
 const platform::Placement kDefaultPlacement{1500, 500, 6400, 4800};
 
-QFont designFont(double points) {
-  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-  font.setPointSizeF(points);
-  return font;
-}
+QFont designFont(double points) { return platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), points); }
 
 }  // namespace
 

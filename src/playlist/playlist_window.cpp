@@ -15,6 +15,7 @@
 #include "platform/native_path.h"
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/folder_list.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
@@ -47,9 +48,7 @@ PlaylistWindow::PlaylistWindow(Program& program)
   LST_DspFileName = new platform::ListBox(platform::ListBox::Order::Sorted, listArea);
   LST_DspFileName->setObjectName(QStringLiteral("LST_DspFileName"));
   LST_DspFileName->setAccessibleName(QStringLiteral("ファイル一覧"));
-  QFont listFont(QStringLiteral("ＭＳ Ｐ明朝"));
-  listFont.setPointSizeF(11.25);
-  LST_DspFileName->setFont(listFont);
+  LST_DspFileName->setFont(platform::designFont(QStringLiteral("ＭＳ Ｐ明朝"), 11.25));
   LST_FullPass = new platform::ListBox(platform::ListBox::Order::AsAdded, this);
   LST_FullPass->setObjectName(QStringLiteral("LST_FullPass"));
   LST_FullPass->setAccessibleName(QStringLiteral("ファイルのパス一覧"));

@@ -9,6 +9,7 @@
 #include "app/setting_keys.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
+#include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "volume/volume_device.h"
 #include "volume/volume_scale.h"
@@ -38,14 +39,18 @@ VolumeWindow::VolumeWindow(Program& program)
                Qt::WindowCloseButtonHint),
       program_(program) {
   setWindowTitle(QStringLiteral("Volume"));
-  setAccessibleName(QStringLiteral("Volume"));
   SCR_VOL = new QScrollBar(Qt::Vertical, this);
   SCR_VOL->setObjectName(QStringLiteral("SCR_VOL"));
   SCR_VOL->setAccessibleName(QStringLiteral("ボリューム"));
+  SCR_VOL->setFocusPolicy(Qt::StrongFocus);
+  platform::markKeyboardFocus(SCR_VOL);
   SCR_VOL->setRange(kBarLoudest, kBarSilent);
   SCR_VOL->setSingleStep(1);
   SCR_VOL->setPageStep(kLargeStep);
   SCR_VOL->setValue(kBarSilent);
+  // The caption shows the value only after a wheel turn; a screen reader has it always.
+  connect(SCR_VOL, &QScrollBar::valueChanged, this, &VolumeWindow::nameByValue);
+  nameByValue();
   setWidth(kWidthTwips);
   setHeight(kDesignHeightTwips);
   SCR_VOL->setGeometry(0, 0, width(), height());
@@ -124,6 +129,8 @@ void VolumeWindow::wheelStep(int step) {
   setWindowTitle(QString::number(SCR_VOL->value()));
   QCoreApplication::processEvents();
 }
+
+void VolumeWindow::nameByValue() { setAccessibleName(QStringLiteral("Volume ") + QString::number(SCR_VOL->value())); }
 
 void VolumeWindow::setWheelHook(bool installed) {
   if (installed == wheelHooked_) return;

@@ -43,6 +43,7 @@ class VolumeWindow : public platform::Form {
   void SCR_VOL_Change();
   void WheelWindowProc(const QWheelEvent& event);
   void wheelStep(int step);
+  void nameByValue();
   void setWheelHook(bool installed);
   void writePlacement();
 

@@ -49,6 +49,28 @@ TEST(OptionStore, WithoutTheDefaultFontNothingIsSelected) {
   EXPECT_EQ(program.form<OptionsDialog>().CMB_FONTSIZE->count(), 16);
 }
 
+// Without the design's own faces, their names select the installed faces that stand for them.
+TEST(OptionStore, ADesignFontNameSelectsItsStandIn) {
+  const struct {
+    const char* name;
+    QStringList settings;
+    const char16_t* selected;
+  } cases[] = {
+      {"the first start's font", {}, u"IPAMincho"},
+      {"a stored proportional gothic", {QStringLiteral("TextFontName=ＭＳ Ｐゴシック")}, u"IPAPGothic"},
+      {"a stored gothic", {QStringLiteral("TextFontName=ＭＳ ゴシック")}, u"IPAGothic"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ProgramFixture fixture;
+    fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAMincho"),
+                                       QStringLiteral("IPAPGothic")};
+    if (!row.settings.isEmpty()) fixture.writeSettings(row.settings);
+    Program& program = fixture.start();
+    EXPECT_EQ(OptionStore(program).TextFontName(), QString::fromUtf16(row.selected));
+  }
+}
+
 struct LoadCase {
   const char* name;
   const char16_t* line;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,14 +191,14 @@ TEST(OptionsDialog, FontListIgnoresLetterCase) {
                                 QStringLiteral("b"), QStringLiteral("IPAGothic")}));
 }
 
-// The captions must be readable whole with the installed fonts, in a window of at
-// least the design size (5925 x 5250 twips).
+// The captions must be readable whole with the faces that stand for the design's, in a
+// window of the design size (5925 x 5250 twips).
 TEST(OptionsDialog, EveryCaptionFitsAndEveryControlIsNamed) {
   ProgramFixture fixture;
   Program& program = fixture.start();
   OptionsDialog& dialog = openDialog(program);
-  EXPECT_GE(dialog.width(), 395);
-  EXPECT_GE(dialog.height(), 350);
+  EXPECT_EQ(dialog.size(), QSize(395, 350));
+  EXPECT_EQ(QFontInfo(dialog.font()).family(), u"IPAPGothic");
   for (QWidget* widget : dialog.findChildren<QWidget*>()) {
     if (!widget->isVisibleTo(&dialog)) continue;
     SCOPED_TRACE(widget->objectName().toStdString() + " " + widget->metaObject()->className());
@@ -219,6 +220,23 @@ TEST(OptionsDialog, EveryCaptionFitsAndEveryControlIsNamed) {
       EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
     }
   }
+}
+
+// What a screen reader reads of the dialog: each frame by its own caption (Qt gives a
+// frame inside a frame the outer caption), the combo boxes by their names, not values.
+TEST(OptionsDialog, AScreenReaderReadsEachFrameAndBoxByItsOwnName) {
+  ProgramFixture fixture;
+  Program& program = fixture.start();
+  OptionsDialog& dialog = openDialog(program);
+  const auto nameOf = [](QObject* object) {
+    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+  };
+  EXPECT_EQ(nameOf(dialog.OPT_PopupWaveStart_Pos[0]->parent()), u"表示位置");
+  EXPECT_EQ(nameOf(dialog.OPT_PopupWaveStart_YES->parent()), u"表示");
+  EXPECT_EQ(nameOf(dialog.CMB_FONTSIZE), u"Font Size");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.CMB_FONTSIZE)->text(QAccessible::Value), u"14");
+  EXPECT_EQ(nameOf(dialog.CMB_FONTNAME), u"Font Name");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// What a screen reader finds in the player and the playlist.
+// What a screen reader and the keyboard find in the player and the playlist.
 
 #include <QAccessible>
+#include <QApplication>
+#include <QFocusFrame>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -51,7 +56,35 @@ TEST(Accessibility, EveryControlOfThePlayerHasAName) {
   }
   for (QToolButton* button : music.player().mciWave->findChildren<QToolButton*>()) {
     EXPECT_EQ(button->toolTip(), button->accessibleName());
+    EXPECT_NE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), button->accessibleName());
   }
+}
+
+// Tab walks the player as it reads, left to right and top to bottom, and the position
+// bar, which the style draws no focus for, shows when it has it.
+TEST(Accessibility, TabWalksThePlayerInReadingOrderAndShowsTheFocus) {
+  PlayingFolder music({QStringLiteral("a.wav")});
+  PlayerWindow& player = music.player();
+  player.show();
+  QApplication::setActiveWindow(&player);
+  player.CMD_DIRLIST->setFocus(Qt::TabFocusReason);
+  QStringList order{QApplication::focusWidget()->objectName()};
+  bool ringWithTheBar = false;
+  for (int i = 0; i < 20; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (QApplication::focusWidget() == player.CMD_DIRLIST) break;
+    order << QApplication::focusWidget()->objectName();
+    auto* ring = player.findChild<QFocusFrame*>();
+    if (QApplication::focusWidget() == player.hsbWave) ringWithTheBar = ring != nullptr && ring->isVisible();
+    else EXPECT_TRUE(ring == nullptr || !ring->isVisible()) << order.last().toStdString();
+  }
+  QStringList expected{QStringLiteral("CMD_DIRLIST"), QStringLiteral("CMD_Text"), QStringLiteral("CMD_Graphic"),
+                       QStringLiteral("hsbWave")};
+  for (QToolButton* button : player.mciWave->findChildren<QToolButton*>()) {
+    if (button->isEnabled()) expected << button->objectName();
+  }
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(ringWithTheBar);
 }
 
 TEST(Accessibility, ThePlaylistNamesItsList) {

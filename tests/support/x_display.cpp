@@ -23,23 +23,25 @@ XDisplay::~XDisplay() {
   stopHelper(server_);
 }
 
-bool XDisplay::start() {
+bool XDisplay::start(QSize screen, int dpi) {
   // Servers started at the same time may both take one free display number; the loser
   // dies, or its window manager finds no display. Such a start is done again afresh.
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
     stopHelper(windowManager_);
     stopHelper(server_);
-    if (startOnce()) return true;
+    if (startOnce(screen, dpi)) return true;
   }
   return false;
 }
 
-bool XDisplay::startOnce() {
+bool XDisplay::startOnce(QSize screen, int dpi) {
   // Xvfb writes the display number it chose to the descriptor -displayfd names; 1 is
-  // its standard output here.
-  server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
+  // its standard output here. -noreset: the published Xft.dpi stays while no client is
+  // connected.
+  server_.start(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                 QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
   const QString number = firstOutputLine(server_, kStartMs);
   if (number.isEmpty()) return false;
   name_ = u':' + number;
@@ -50,6 +52,14 @@ bool XDisplay::startOnce() {
   if (!pumpUntil([&] { return answers(name_) || server_.state() != QProcess::Running; }, kStartMs) ||
       server_.state() != QProcess::Running)
     return false;
+  if (dpi != 0) {
+    QProcess publish;
+    publish.start(QStringLiteral("xprop"), {QStringLiteral("-display"), name_, QStringLiteral("-root"),
+                                            QStringLiteral("-f"), QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("8s"),
+                                            QStringLiteral("-set"), QStringLiteral("RESOURCE_MANAGER"),
+                                            QStringLiteral("Xft.dpi:\t%1\n").arg(dpi)});
+    if (!publish.waitForFinished(kStartMs) || publish.exitCode() != 0) return false;
+  }
 
   windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});

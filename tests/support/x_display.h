@@ -5,6 +5,7 @@
 // DISPLAY back.
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 #include "support/helper_process.h"
@@ -18,12 +19,13 @@ class XDisplay {
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
-  // Starts Xvfb (1280 x 1024) and openbox; false when either does not come up in 30 s.
-  bool start();
+  // Starts Xvfb with a screen of that many pixels, the desktop's Xft.dpi published when
+  // dpi is not 0, and openbox; false when either does not come up in 30 s.
+  bool start(QSize screen = QSize(1280, 1024), int dpi = 0);
   QString name() const { return name_; }
 
  private:
-  bool startOnce();
+  bool startOnce(QSize screen, int dpi);
   QProcess server_;
   QProcess windowManager_;
   QString name_;

@@ -22,6 +22,8 @@ QString absoluteFolder(const QString& folder) {
 FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   setColumnCount(1);
+  // A screen reader reads the hidden header too; "1" is Qt's own.
+  setHeaderLabel(QStringLiteral("フォルダー"));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setExpandsOnDoubleClick(false);

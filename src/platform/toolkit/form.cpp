@@ -1,10 +1,12 @@
 #include "platform/toolkit/form.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 
+#include "platform/toolkit/accessible_widgets.h"
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/screen_metrics.h"
 
@@ -12,6 +14,7 @@ namespace sonelka::platform {
 
 Form::Form(FormRegistry& registry, const QString& name, Qt::WindowFlags flags)
     : QWidget(nullptr, flags), registry_(registry), name_(name) {
+  installAccessibleWidgets();
   setObjectName(name);
 }
 
@@ -54,6 +57,16 @@ void Form::hideEvent(QHideEvent* event) {
   if (modalLoop_ != nullptr && !isVisible()) modalLoop_->quit();
 }
 
+void Form::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Qt tells screen readers of no tool-tip window that shows; the popup is one, and a
+  // screen reader reads a notification when it shows.
+  if (windowType() == Qt::ToolTip) {
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+  }
+}
+
 void Form::setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
 void Form::setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
@@ -92,6 +105,11 @@ void Form::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
     Form_Activate();
+  }
+  // A caption that names the window (a track, a value, the modified marker) is said anew.
+  if (event->type() == QEvent::WindowTitleChange && accessibleName().isEmpty()) {
+    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
   }
 }
 

@@ -69,6 +69,7 @@ class Form : public QWidget {
   const Placement& recordedPlacement() const { return recordedPlacement_; }
   void recordPlacement() { recordedPlacement_ = placement(); }
   void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

@@ -15,13 +15,14 @@ struct ButtonSpec {
   QStyle::StandardPixmap icon;
   const char16_t* name;
   const char16_t* caption;  // the buttons show icons only: tooltip and screen reader name
+  const char16_t* action;   // what a press does, for the screen reader's description
 };
 constexpr ButtonSpec kButtons[] = {
-    {TransportButton::Prev, QStyle::SP_MediaSkipBackward, u"Prev", u"前へ"},
-    {TransportButton::Next, QStyle::SP_MediaSkipForward, u"Next", u"次へ"},
-    {TransportButton::Play, QStyle::SP_MediaPlay, u"Play", u"再生"},
-    {TransportButton::Pause, QStyle::SP_MediaPause, u"Pause", u"一時停止"},
-    {TransportButton::Stop, QStyle::SP_MediaStop, u"Stop", u"停止"},
+    {TransportButton::Prev, QStyle::SP_MediaSkipBackward, u"Prev", u"前へ", u"曲の先頭に戻ります"},
+    {TransportButton::Next, QStyle::SP_MediaSkipForward, u"Next", u"次へ", u"曲の終わりに進みます"},
+    {TransportButton::Play, QStyle::SP_MediaPlay, u"Play", u"再生", u"今の位置から再生します"},
+    {TransportButton::Pause, QStyle::SP_MediaPause, u"Pause", u"一時停止", u"止めます。もう一度押すと続けます"},
+    {TransportButton::Stop, QStyle::SP_MediaStop, u"Stop", u"停止", u"今の位置で止めます"},
 };
 }  // namespace
 
@@ -36,6 +37,7 @@ TransportBar::TransportBar(Transport& transport, QWidget* parent)
     const QString caption = QString::fromUtf16(spec.caption);
     button->setToolTip(caption);
     button->setAccessibleName(caption);
+    button->setAccessibleDescription(QString::fromUtf16(spec.action));
     button->setIcon(style()->standardIcon(spec.icon));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const TransportButton which = spec.button;
