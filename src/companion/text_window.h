@@ -11,6 +11,7 @@ class QPlainTextEdit;
 namespace sonelka {
 
 class Program;
+class TimedLineFollower;
 
 class TextWindow : public platform::Form {
   Q_OBJECT
@@ -35,6 +36,9 @@ class TextWindow : public platform::Form {
   // An empty, unmodified text box under caption (a track without a companion text).
   void showNoText(const QString& caption);
 
+  // Lights up the line being sung of a timed text.
+  TimedLineFollower& follower() { return *follower_; }
+
  protected:
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
@@ -49,11 +53,15 @@ class TextWindow : public platform::Form {
   void SetModifiedMarker();
   void ClearModifiedMarker();
   void toggleSelectAll();
+  // Ctrl+T and Ctrl+G of a timed text; a beep when they cannot act.
+  void stampCaretLine();
+  void playFromCaretLine();
   void putText(const QString& text);
   // The companion file of a new text: UTF-8, CR LF.
   void startNewFile();
 
   Program& program_;
+  TimedLineFollower* follower_;
   double frameWidth_ = 0;
   double frameHeight_ = 0;
   bool selectAllOn_ = false;
