@@ -1,5 +1,5 @@
 // Timed companion texts in the text window: the line being sung lit up and kept in view,
-// Ctrl+T stamping the caret's line and Ctrl+G playing from it.
+// Ctrl+T stamping the caret's line, Ctrl+G playing from it, and .LRC companions.
 
 #include <QFile>
 #include <QLabel>
@@ -186,18 +186,18 @@ TEST(TimedText, AnUnchangedSaveWritesTheBytesItReadWithAndWithoutTheLight) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, row.bytes}});
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.lrc"_s, row.bytes}});
     music.start();
     music.press(TransportButton::Play);
     music.seek(1500);
     EXPECT_EQ(music.description(), row.words);
     music.key(Qt::Key_S);
-    EXPECT_EQ(music.read(u"Song.txt"_s), row.bytes);
+    EXPECT_EQ(music.read(u"Song.lrc"_s), row.bytes);
     music.press(TransportButton::Stop);
     ASSERT_EQ(music.extras(), 0);
-    QFile::remove(music.path(u"Song.txt"_s));
+    QFile::remove(music.path(u"Song.lrc"_s));
     music.key(Qt::Key_S);
-    EXPECT_EQ(music.read(u"Song.txt"_s), row.bytes);
+    EXPECT_EQ(music.read(u"Song.lrc"_s), row.bytes);
   }
 }
 
@@ -330,6 +330,34 @@ TEST(TimedText, CtrlGPlaysFromTheCaretLinesFirstTag) {
   EXPECT_EQ(music.dialogs().beeps, 1);
   EXPECT_EQ(music.mci().position(), 11500);
   EXPECT_TRUE(music.dialogs().shown.isEmpty());  // no save question on the way
+}
+
+TEST(TimedText, AnLrcIsTheCompanionTextAfterTxtAndDoc) {
+  const struct {
+    const char* name;
+    QStringList companions;
+    QString text;
+  } cases[] = {
+      {"LRC alone", {u"Song.lrc"_s}, u"Song.lrc"_s},
+      {"letter case on disk", {u"SONG.Lrc"_s}, u"SONG.Lrc"_s},
+      {"TXT before LRC", {u"Song.lrc"_s, u"song.TXT"_s}, u"song.TXT"_s},
+      {"DOC before LRC", {u"Song.LRC"_s, u"Song.doc"_s}, u"Song.doc"_s},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    QMap<QString, QByteArray> files{{u"Song.wav"_s, {}}};
+    for (const QString& name : row.companions) files.insert(name, "[00:01.00]x");
+    TimedFolder music(files);
+    music.start();
+    EXPECT_EQ(music.program().CurrentTextPath, music.path(row.text));
+    EXPECT_EQ(music.text().windowTitle(), row.text);
+
+    music.text().hide();
+    PlayerWindow::setBold(music.player().CMD_Text, false);
+    music.program().CurrentTextPath.clear();
+    music.player().CMD_Text->click();  // the Text button looks the same way
+    EXPECT_EQ(music.program().CurrentTextPath, music.path(row.text));
+  }
 }
 
 }  // namespace
