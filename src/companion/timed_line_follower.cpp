@@ -89,17 +89,24 @@ void TimedLineFollower::light(int line) {
     extras << lit;
     words = wordsOfLine(block.text());
   }
+  // The scroll goes first: lines marked for repainting before it would be repainted
+  // again after it.
+  const bool handsOff = !lastTouch_ || clock_() - *lastTouch_ >= kHandsOffMs;
+  if (moved && line >= 0 && handsOff) centre(line);
   // Only a change is passed on: a text without timed lines keeps the box as it was.
   if (moved || !extras.isEmpty()) box_.setExtraSelections(extras);
   if (box_.accessibleDescription() != words) box_.setAccessibleDescription(words);
-  const bool handsOff = !lastTouch_ || clock_() - *lastTouch_ >= kHandsOffMs;
-  if (moved && line >= 0 && handsOff) centre(line);
+  if (moved) emit lineLit(line);
 }
 
 void TimedLineFollower::centre(int line) {
-  // Lines are not wrapped, so the scroll bar counts blocks.
+  // Lines are not wrapped, so the scroll bar counts blocks. A line in the middle third
+  // is left where it is: a scroll repaints the whole box, and one at every line costs
+  // several times what the rest of the following does.
+  QScrollBar& bar = *box_.verticalScrollBar();
   const int rows = std::max(1, box_.viewport()->height() / std::max(1, box_.fontMetrics().lineSpacing()));
-  box_.verticalScrollBar()->setValue(line - rows / 2);
+  if (std::abs(line - (bar.value() + rows / 2)) <= rows / 6) return;
+  bar.setValue(line - rows / 2);
 }
 
 bool TimedLineFollower::stampCaretLine() {

@@ -223,7 +223,7 @@ struct LongSong : TimedFolder {
   qint64 now = 100000;
 };
 
-TEST(TimedText, TheLitLineIsCentredUnlessTheUserTouchedTheBoxInTheLast5s) {
+TEST(TimedText, TheLitLineIsKeptInTheMiddleUnlessTheUserTouchedTheBoxInTheLast5s) {
   const struct {
     const char* name;
     std::function<void(LongSong&)> touch;
@@ -259,6 +259,10 @@ TEST(TimedText, TheLitLineIsCentredUnlessTheUserTouchedTheBoxInTheLast5s) {
     song.now += 1;
     song.seek(8000);
     EXPECT_TRUE(song.centred(80));
+    song.seek(8100);  // still in the middle third: no scroll
+    EXPECT_TRUE(song.centred(80));
+    song.seek(9500);
+    EXPECT_TRUE(song.centred(95));
   }
 }
 
