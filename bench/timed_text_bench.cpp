@@ -63,7 +63,9 @@ struct Run {
     follower.followOpenTrack();
     return true;
   }
-  long long framesHeard() { return static_cast<long long>(recorder.samples().size()) / MonitorRecorder::kChannels; }
+  long long framesHeard() {
+    return static_cast<long long>(recorder.samples().size()) / MonitorRecorder::kChannels;
+  }
   // The first frame of the tone in the recording, once it has played.
   long long toneStart() {
     sonelka::testing::pumpFor(300);
@@ -94,7 +96,10 @@ void LitAgainstHeard(benchmark::State& state) {
   QString text = QStringLiteral("[ti:tone]\n");
   for (int n = 1; n <= kLines; ++n) {
     const int ms = n * kStepMs;
-    text += QStringLiteral("[00:%1.%2]line %3\n").arg(ms / 1000, 2, 10, QChar(u'0')).arg(ms % 1000 / 10, 2, 10, QChar(u'0')).arg(n);
+    text += QStringLiteral("[00:%1.%2]line %3\n")
+                .arg(ms / 1000, 2, 10, QChar(u'0'))
+                .arg(ms % 1000 / 10, 2, 10, QChar(u'0'))
+                .arg(n);
   }
   Spread late;
   Spread clockLate;
@@ -114,7 +119,8 @@ void LitAgainstHeard(benchmark::State& state) {
       if (line > 0) lit.push_back({line, run.framesHeard(), run.transport.position()});
     });
     run.transport.command(QStringLiteral("Play"));
-    sonelka::testing::pumpUntil([&] { return run.transport.mode() != sonelka::platform::TransportMode::Playing; }, 20000);
+    sonelka::testing::pumpUntil(
+        [&] { return run.transport.mode() != sonelka::platform::TransportMode::Playing; }, 20000);
     const long long start = run.toneStart();
     if (start < 0 || lit.size() != kLines) {
       state.SkipWithError("the lines or the tone were missed");
@@ -149,14 +155,16 @@ void StampAgainstHeard(benchmark::State& state) {
     });
     run.transport.command(QStringLiteral("Play"));
     presses.start(kStepMs);
-    sonelka::testing::pumpUntil([&] { return run.transport.mode() != sonelka::platform::TransportMode::Playing; }, 20000);
+    sonelka::testing::pumpUntil(
+        [&] { return run.transport.mode() != sonelka::platform::TransportMode::Playing; }, 20000);
     const long long start = run.toneStart();
     if (start < 0 || pressedAt.size() != kLines) {
       state.SkipWithError("the presses or the tone were missed");
       return;
     }
     for (int n = 0; n < kLines; ++n) {
-      const QList<sonelka::TimeTag> tags = sonelka::leadingTimeTags(run.box.document()->findBlockByNumber(n).text());
+      const QList<sonelka::TimeTag> tags =
+          sonelka::leadingTimeTags(run.box.document()->findBlockByNumber(n).text());
       if (tags.isEmpty()) {
         state.SkipWithError("a line was not stamped");
         return;

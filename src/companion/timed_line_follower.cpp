@@ -51,7 +51,8 @@ void TimedLineFollower::timer_Timeout() { follow(); }
 
 void TimedLineFollower::box_TextChanged() {
   QStringList texts;
-  for (QTextBlock block = box_.document()->begin(); block.isValid(); block = block.next()) texts << block.text();
+  for (QTextBlock block = box_.document()->begin(); block.isValid(); block = block.next())
+    texts << block.text();
   lines_ = TimedLines(texts);
   follow();
 }
@@ -69,7 +70,8 @@ void TimedLineFollower::follow() {
   // The clock is read again when the timer fires: a timer early against the sound's
   // clock only sets itself again for the rest.
   if (const std::optional<qint64> next = lines_.nextTimeAfter(position)) {
-    nextTag_.start(static_cast<int>(std::clamp<qint64>(*next - position, 1, std::numeric_limits<int>::max())));
+    nextTag_.start(
+        static_cast<int>(std::clamp<qint64>(*next - position, 1, std::numeric_limits<int>::max())));
   }
 }
 
@@ -135,7 +137,8 @@ std::optional<qint64> TimedLineFollower::caretLineTime() const {
 bool TimedLineFollower::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == &box_) {
-    if ((type == QEvent::KeyPress && !isTimingKey(*static_cast<QKeyEvent*>(event))) || type == QEvent::InputMethod)
+    if ((type == QEvent::KeyPress && !isTimingKey(*static_cast<QKeyEvent*>(event))) ||
+        type == QEvent::InputMethod)
       noteTouch();
   } else if (type == QEvent::MouseButtonPress || type == QEvent::Wheel) {
     noteTouch();

@@ -40,8 +40,10 @@ std::optional<TimeTag> timeTagAt(QStringView line, qsizetype at) {
   if (i < line.size() && line[i] == u'.') {
     ++i;
     fraction = readDigits(line, i, 3, count);
-    if (count == 2) fraction *= 10;
-    else if (count != 3) return std::nullopt;
+    if (count == 2)
+      fraction *= 10;
+    else if (count != 3)
+      return std::nullopt;
     i += count;
   }
   if (i >= line.size() || line[i] != u']') return std::nullopt;
@@ -105,9 +107,11 @@ TimedLines::TimedLines(const QStringList& lines) {
     }
   }
   for (qsizetype line = 0; line < lines.size(); ++line) {
-    for (const TimeTag& tag : leadingTimeTags(lines[line])) entries_.append({heardAt(tag.ms), static_cast<int>(line)});
+    for (const TimeTag& tag : leadingTimeTags(lines[line]))
+      entries_.append({heardAt(tag.ms), static_cast<int>(line)});
   }
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.ms < b.ms; });
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.ms < b.ms; });
 }
 
 qint64 TimedLines::heardAt(qint64 tagMs) const { return std::max<qint64>(tagMs - offset_, 0); }

@@ -1,6 +1,7 @@
+#include "companion/timed_lines.h"
+
 #include <gtest/gtest.h>
 
-#include "companion/timed_lines.h"
 #include "support/qt_printers.h"
 
 using namespace Qt::StringLiterals;
@@ -19,7 +20,9 @@ TEST(TimedLines, ReadsTheTagsALineStartsWith) {
       {"hundredths", u"[01:02.34]words"_s, {62340}, u"words"_s},
       {"thousandths", u"[01:02.345]words"_s, {62345}, u"words"_s},
       {"minutes past 59", u"[125:00.50]late"_s, {7500500}, u"late"_s},
-      {"several tags: sung several times", u"[00:10.00][00:40.00][01:10.00]chorus"_s, {10000, 40000, 70000},
+      {"several tags: sung several times",
+       u"[00:10.00][00:40.00][01:10.00]chorus"_s,
+       {10000, 40000, 70000},
        u"chorus"_s},
       {"blanks after the tags are no words", u"[00:01.00]  spaced  "_s, {1000}, u"spaced"_s},
       {"a tag without words", u"[00:05.00]"_s, {5000}, QString()},
@@ -69,16 +72,16 @@ TEST(TimedLines, ReadsTheOffsetLine) {
 }
 
 TEST(TimedLines, TheLineSungIsTheOneOfTheLastTagAtOrBeforeThePosition) {
-  const TimedLines lines(QStringList{u"[ti:題名]"_s, u"[00:01.00]one"_s, u"plain"_s, u"[00:03.00][00:07.00]chorus"_s,
-                                     u"[00:05.00]two"_s, u"[00:05.00]same time, later line"_s});
+  const TimedLines lines(QStringList{u"[ti:題名]"_s, u"[00:01.00]one"_s, u"plain"_s,
+                                     u"[00:03.00][00:07.00]chorus"_s, u"[00:05.00]two"_s,
+                                     u"[00:05.00]same time, later line"_s});
   const struct {
     qint64 position;
     int line;
     std::optional<qint64> next;
   } cases[] = {
-      {0, -1, 1000},      {999, -1, 1000},   {1000, 1, 3000}, {2999, 1, 3000},
-      {3000, 3, 5000},    {5000, 5, 7000},   {6999, 5, 7000}, {7000, 3, std::nullopt},
-      {900000, 3, std::nullopt},
+      {0, -1, 1000},   {999, -1, 1000}, {1000, 1, 3000},         {2999, 1, 3000},           {3000, 3, 5000},
+      {5000, 5, 7000}, {6999, 5, 7000}, {7000, 3, std::nullopt}, {900000, 3, std::nullopt},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.position);
@@ -89,8 +92,8 @@ TEST(TimedLines, TheLineSungIsTheOneOfTheLastTagAtOrBeforeThePosition) {
 }
 
 TEST(TimedLines, TheOffsetMovesEveryTagEarlierAndNeverBeforeTheStart) {
-  const TimedLines earlier(QStringList{u"[00:00.20]first"_s, u"[offset:+500]"_s, u"[00:02.00]second"_s,
-                                       u"[offset:+9000]"_s});
+  const TimedLines earlier(
+      QStringList{u"[00:00.20]first"_s, u"[offset:+500]"_s, u"[00:02.00]second"_s, u"[offset:+9000]"_s});
   EXPECT_EQ(earlier.offset(), 500);  // the first offset line counts
   EXPECT_EQ(earlier.lineAt(0), 0);
   EXPECT_EQ(earlier.lineAt(1499), 0);
@@ -108,8 +111,8 @@ TEST(TimedLines, AStampCutsToHundredths) {
     qint64 ms;
     QString tag;
   } cases[] = {
-      {0, u"[00:00.00]"_s},        {12340, u"[00:12.34]"_s},      {12349, u"[00:12.34]"_s},
-      {59999, u"[00:59.99]"_s},    {60000, u"[01:00.00]"_s},      {6000000, u"[100:00.00]"_s},
+      {0, u"[00:00.00]"_s},     {12340, u"[00:12.34]"_s}, {12349, u"[00:12.34]"_s},
+      {59999, u"[00:59.99]"_s}, {60000, u"[01:00.00]"_s}, {6000000, u"[100:00.00]"_s},
       {-20, u"[00:00.00]"_s},
   };
   for (const auto& row : cases) {

@@ -1,6 +1,8 @@
 // Timed companion texts in the text window: the line being sung lit up and kept in view,
 // Ctrl+T stamping the caret's line, Ctrl+G playing from it, and .LRC companions.
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,7 +10,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include "companion/companion_fixture.h"
 #include "companion/timed_line_follower.h"
@@ -107,7 +108,10 @@ TEST(TimedText, AnotherTrackClearsTheLine) {
        {{u"A.wav"_s, {}}, {u"A.txt"_s, "[00:00.10]a"}, {u"B.wav"_s, {}}, {u"B.txt"_s, "x\n[00:00.10]b"}},
        {},
        1},
-      {"the next track has no text", {{u"A.wav"_s, {}}, {u"A.txt"_s, "[00:00.10]a"}, {u"B.wav"_s, {}}}, {}, -1},
+      {"the next track has no text",
+       {{u"A.wav"_s, {}}, {u"A.txt"_s, "[00:00.10]a"}, {u"B.wav"_s, {}}},
+       {},
+       -1},
       {"the hidden window keeps the last track's text",
        {{u"A.wav"_s, {}}, {u"A.txt"_s, "[00:00.10]a"}, {u"B.wav"_s, {}}, {u"B.txt"_s, "[00:00.10]b"}},
        {u"TextAuto=False"_s, u"TxtList.Show=-1"_s},
@@ -181,7 +185,8 @@ TEST(TimedText, AnUnchangedSaveWritesTheBytesItReadWithAndWithoutTheLight) {
     QString words;  // of the line at 1.5 s
   } cases[] = {
       {"CP932, CR LF", kSongCp932, u"繰り返し"_s},
-      {"UTF-8, LF", "[ti:t]\n[00:00.50]\xE6\xAD\x8C\xE8\xA9\x9E\n[00:01.20] words \n[00:09.00]last", u"words"_s},
+      {"UTF-8, LF", "[ti:t]\n[00:00.50]\xE6\xAD\x8C\xE8\xA9\x9E\n[00:01.20] words \n[00:09.00]last",
+       u"words"_s},
       {"UTF-8 with BOM, CR", "\xEF\xBB\xBF[00:01.00]one\r[00:03.00]two", u"one"_s},
   };
   for (const auto& row : cases) {
@@ -206,7 +211,11 @@ struct LongSong : TimedFolder {
   static QByteArray lines() {
     QByteArray text;
     for (int n = 0; n < 200; ++n)
-      text += QStringLiteral("[00:%1.%2]line %3\r\n").arg(n / 10, 2, 10, QChar(u'0')).arg(n % 10 * 10, 2, 10, QChar(u'0')).arg(n).toLatin1();
+      text += QStringLiteral("[00:%1.%2]line %3\r\n")
+                  .arg(n / 10, 2, 10, QChar(u'0'))
+                  .arg(n % 10 * 10, 2, 10, QChar(u'0'))
+                  .arg(n)
+                  .toLatin1();
     return text;
   }
   LongSong() : TimedFolder({{u"Song.wav"_s, {}}, {u"Song.txt"_s, lines()}}) {
@@ -231,8 +240,8 @@ TEST(TimedText, TheLitLineIsKeptInTheMiddleUnlessTheUserTouchedTheBoxInTheLast5s
       {"a wheel turn",
        [](LongSong& song) {
          QWidget* view = song.text().text1->viewport();
-         QWheelEvent wheel(QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QWheelEvent wheel(QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
          QApplication::sendEvent(view, &wheel);
        }},
       {"a click", [](LongSong& song) { QTest::mouseClick(song.text().text1->viewport(), Qt::LeftButton); }},
@@ -268,7 +277,8 @@ TEST(TimedText, TheLitLineIsKeptInTheMiddleUnlessTheUserTouchedTheBoxInTheLast5s
 
 TEST(TimedText, CtrlTStampsTheCaretLineWithThePositionHeard) {
   const QByteArray first("\x88\xEA"), second("\x93\xF1"), third("\x8E\x4F");  // 一, 二, 三 in CP932
-  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, first + "\r\n[00:01.00]" + second + "\r\n" + third}});
+  TimedFolder music(
+      {{u"Song.wav"_s, {}}, {u"Song.txt"_s, first + "\r\n[00:01.00]" + second + "\r\n" + third}});
   music.start();
   music.key(Qt::Key_T);  // nothing plays
   EXPECT_EQ(music.dialogs().beeps, 1);
@@ -313,7 +323,8 @@ TEST(TimedText, CtrlTUnderAnOffsetWritesTheTagThatLightsTheLineNow) {
 }
 
 TEST(TimedText, CtrlGPlaysFromTheCaretLinesFirstTag) {
-  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "[offset:+500]\r\n[00:12.00][00:40.00]x\r\nplain"}});
+  TimedFolder music(
+      {{u"Song.wav"_s, {}}, {u"Song.txt"_s, "[offset:+500]\r\n[00:12.00][00:40.00]x\r\nplain"}});
   music.start();
   ASSERT_EQ(music.mci().mode(), TransportMode::Stopped);
   music.caretToLine(1);

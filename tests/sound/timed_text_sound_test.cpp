@@ -32,8 +32,8 @@ class TimedTextSoundTest : public SoundTest {
     spec.frames = spec.rate * 16 / 10;
     ASSERT_TRUE(writeTone(music.file(QStringLiteral("Song.wav")), spec));
     music.write(QStringLiteral("Song.TXT"), text);
-    const QString settings = QStringLiteral("[OPTIONS]\r\nDirectry=%1\r\nRepeat=NO\r\nWaveFile=%1/Song.wav\r\n")
-                                 .arg(music.path());
+    const QString settings =
+        QStringLiteral("[OPTIONS]\r\nDirectry=%1\r\nRepeat=NO\r\nWaveFile=%1/Song.wav\r\n").arg(music.path());
     home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"), settings.toUtf8());
     ProgramServices services;
     services.dialogs = std::make_unique<ScriptedDialogs>();
@@ -44,7 +44,8 @@ class TimedTextSoundTest : public SoundTest {
   }
   TextWindow& text() { return program->form<TextWindow>(); }
   bool played() {
-    return pumpUntil([&] { return program->transport().mode() == platform::TransportMode::Stopped; }, kWaitMs);
+    return pumpUntil([&] { return program->transport().mode() == platform::TransportMode::Stopped; },
+                     kWaitMs);
   }
 
   TempConfigHome home;
@@ -66,7 +67,8 @@ TEST_F(TimedTextSoundTest, PlayingLightsEachLineWithItsWords) {
   EXPECT_EQ(program->CurrentTextPath, music.file(QStringLiteral("Song.TXT")));
   ASSERT_TRUE(played());
   EXPECT_EQ(lit, (QList<int>{1, 2, 3, -1}));
-  EXPECT_EQ(words, (QStringList{QStringLiteral("一行目"), QStringLiteral("二行目"), QStringLiteral("三行目"), QString()}));
+  EXPECT_EQ(words, (QStringList{QStringLiteral("一行目"), QStringLiteral("二行目"), QStringLiteral("三行目"),
+                                QString()}));
   ASSERT_EQ(heardAt.size(), 4);
   EXPECT_GE(heardAt[0], 300);  // never before its tag is heard
   EXPECT_GE(heardAt[1], 700);
