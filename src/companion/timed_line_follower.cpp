@@ -91,8 +91,6 @@ void TimedLineFollower::light(int line) {
     extras << lit;
     words = wordsOfLine(block.text());
   }
-  // The scroll goes first: lines marked for repainting before it would be repainted
-  // again after it.
   const bool handsOff = !lastTouch_ || clock_() - *lastTouch_ >= kHandsOffMs;
   if (moved && line >= 0 && handsOff) centre(line);
   // Only a change is passed on: a text without timed lines keeps the box as it was.
@@ -103,8 +101,8 @@ void TimedLineFollower::light(int line) {
 
 void TimedLineFollower::centre(int line) {
   // Lines are not wrapped, so the scroll bar counts blocks. A line in the middle third
-  // is left where it is: a scroll repaints the whole box, and one at every line costs
-  // several times what the rest of the following does.
+  // is left where it is: a scroll at every line cost more than twice all the rest of
+  // following (bench/README.md).
   QScrollBar& bar = *box_.verticalScrollBar();
   const int rows = std::max(1, box_.viewport()->height() / std::max(1, box_.fontMetrics().lineSpacing()));
   if (std::abs(line - (bar.value() + rows / 2)) <= rows / 6) return;
