@@ -5,7 +5,8 @@
 //   ended  - the first entry played to its end, then SECONDS of standing still;
 //   play   - the first entry played to its end (SECONDS unused).
 // Prints one line per thread and a total: context switches (voluntary + involuntary, the
-// wake-ups) and CPU time (user + system) over the measured span.
+// wake-ups) and CPU time (user + system) over the measured span, in clock ticks per
+// thread and, for the whole process, to the microsecond (CLOCK_PROCESS_CPUTIME_ID).
 #include <QApplication>
 #include <QAction>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 #include <cstdlib>
 #include <map>
@@ -63,8 +65,14 @@ std::map<int, ThreadCounters> sample() {
   return threads;
 }
 
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void report(const std::map<int, ThreadCounters>& before, const std::map<int, ThreadCounters>& after,
-            double seconds) {
+            double seconds, double cpuSeconds) {
   const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   long long switches = 0;
   long long ticks = 0;
@@ -76,8 +84,8 @@ void report(const std::map<int, ThreadCounters>& before, const std::map<int, Thr
     switches += s;
     ticks += t;
   }
-  std::printf("total  %.1f s: wakeups %lld (%.2f/s)  cpu %.2f s\n", seconds, switches, switches / seconds,
-              ticks * tick);
+  std::printf("total  %.1f s: wakeups %lld (%.2f/s)  cpu %.2f s  process cpu %.6f s\n", seconds, switches,
+              switches / seconds, ticks * tick, cpuSeconds);
   std::fflush(stdout);
 }
 
@@ -103,12 +111,14 @@ int main(int argc, char** argv) {
   for (QAction* item : {playlist.MN_Repeat_ALL, playlist.MN_Repeat_ONE, playlist.MN_Repeat_SEL}) item->setChecked(false);
 
   std::map<int, ThreadCounters> before;
+  double cpuBefore = 0;
   QElapsedTimer span;
   const auto measureStill = [&] {
     before = sample();
+    cpuBefore = processCpuSeconds();
     span.start();
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] {
-      report(before, sample(), span.elapsed() / 1000.0);
+      report(before, sample(), span.elapsed() / 1000.0, processCpuSeconds() - cpuBefore);
       QApplication::exit(0);  // quit() would ask the windows, and the playlist refuses
     });
   };
@@ -118,13 +128,14 @@ int main(int argc, char** argv) {
     QObject::connect(&program.transport(), &sonelka::platform::Transport::completion, &app, [&](int code) {
       if (code != sonelka::platform::completion_code::kSuccessful) return;
       if (mode == "play") {
-        report(before, sample(), span.elapsed() / 1000.0);
+        report(before, sample(), span.elapsed() / 1000.0, processCpuSeconds() - cpuBefore);
         QTimer::singleShot(500, &app, [] { QApplication::exit(0); });
       } else {
         QTimer::singleShot(1000, &app, measureStill);  // the tail plays out first
       }
     });
     before = sample();
+    cpuBefore = processCpuSeconds();
     span.start();
     sonelka::PlayTrack(program);
   }

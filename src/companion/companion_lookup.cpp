@@ -39,8 +39,8 @@ void bringUp(platform::Form& window) {
 
 }  // namespace
 
-QString findCompanionFile(const QString& base, const QString& first, const QString& second) {
-  for (const QString& extension : {first, second}) {
+QString findCompanionFile(const QString& base, const QStringList& extensions) {
+  for (const QString& extension : extensions) {
     const QString found = existingFileIgnoringCase(base + extension);
     if (!found.isEmpty()) return found;
   }
@@ -48,7 +48,7 @@ QString findCompanionFile(const QString& base, const QString& first, const QStri
 }
 
 void FindCompanionText(Program& program, const QString& base) {
-  const QString found = findCompanionFile(base, QStringLiteral(".TXT"), QStringLiteral(".DOC"));
+  const QString found = findCompanionFile(base, kCompanionTextExtensions);
   if (found.isEmpty()) {
     TextWindow& window = program.form<TextWindow>();
     program.CurrentTextPath.clear();
@@ -66,7 +66,7 @@ void FindCompanionText(Program& program, const QString& base) {
 }
 
 void FindCompanionImage(Program& program, const QString& base) {
-  const QString found = findCompanionFile(base, QStringLiteral(".JPG"), QStringLiteral(".BMP"));
+  const QString found = findCompanionFile(base, kCompanionImageExtensions);
   if (found.isEmpty()) {
     PictureWindow& window = program.form<PictureWindow>();
     program.CurrentImagePath.clear();

@@ -2,14 +2,20 @@
 // Finding the current track's companion text and picture beside it.
 
 #include <QString>
+#include <QStringList>
 
 namespace sonelka {
 
 class Program;
 
-// The companion base + first, else base + second, as the file is named on disk (letter
-// case ignored, an exact match first); "" when neither is a file.
-QString findCompanionFile(const QString& base, const QString& first, const QString& second);
+// The extensions of a companion text and of a picture, the one looked for first first.
+inline const QStringList kCompanionTextExtensions{QStringLiteral(".TXT"), QStringLiteral(".DOC"),
+                                                  QStringLiteral(".LRC")};
+inline const QStringList kCompanionImageExtensions{QStringLiteral(".JPG"), QStringLiteral(".BMP")};
+
+// The companion base + the first of extensions that names a file, as the file is named
+// on disk (letter case ignored, an exact match first); "" when none does.
+QString findCompanionFile(const QString& base, const QStringList& extensions);
 
 // base: the track's full path without its extension.
 void FindCompanionText(Program& program, const QString& base);

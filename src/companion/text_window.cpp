@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "app/setting_keys.h"
 #include "companion/text_recovery.h"
+#include "companion/timed_line_follower.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
@@ -47,6 +48,7 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   RouteDropsToIntake(program, *this);
   RouteDropsToIntake(program, *text1);
   connect(text1, &QPlainTextEdit::textChanged, this, &TextWindow::text1_Change);
+  follower_ = new TimedLineFollower(*text1, program.transport(), this);
 }
 
 void TextWindow::applyTextFont(const QString& name, const QString& sizeText) {
@@ -107,6 +109,7 @@ void TextWindow::showNoText(const QString& caption) {
   setWindowTitle(caption);
   program_.TextModified = false;
   startNewFile();
+  follower_->followOpenTrack();
 }
 
 void TextWindow::LoadCompanionText() {
@@ -132,6 +135,7 @@ void TextWindow::LoadCompanionText() {
   fileIdentity_ = file->identity;
   ClearModifiedMarker();
   program_.TextModified = false;
+  follower_->followOpenTrack();
 }
 
 bool TextWindow::SaveCompanionText() {
@@ -249,7 +253,28 @@ bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     toggleSelectAll();
     return true;  // the box's own select-all would undo the toggle
   }
+  if (key == Qt::Key_T) {
+    stampCaretLine();
+    return true;
+  }
+  if (key == Qt::Key_G) {
+    playFromCaretLine();
+    return true;
+  }
   return false;
+}
+
+void TextWindow::stampCaretLine() {
+  if (!follower_->stampCaretLine()) program_.dialogs().beep();
+}
+
+void TextWindow::playFromCaretLine() {
+  const std::optional<qint64> at = follower_->caretLineTime();
+  if (!at) {
+    program_.dialogs().beep();
+    return;
+  }
+  program_.form<PlayerWindow>().playAt(*at);
 }
 
 void TextWindow::toggleSelectAll() {

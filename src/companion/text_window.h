@@ -14,6 +14,7 @@ class QPlainTextEdit;
 namespace sonelka {
 
 class Program;
+class TimedLineFollower;
 
 class TextWindow : public platform::Form {
   Q_OBJECT
@@ -38,6 +39,9 @@ class TextWindow : public platform::Form {
   // An empty, unmodified text box under caption (a track without a companion text).
   void showNoText(const QString& caption);
 
+  // Lights up the line being sung of a timed text.
+  TimedLineFollower& follower() { return *follower_; }
+
  protected:
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
@@ -52,6 +56,9 @@ class TextWindow : public platform::Form {
   void SetModifiedMarker();
   void ClearModifiedMarker();
   void toggleSelectAll();
+  // Ctrl+T and Ctrl+G of a timed text; a beep when they cannot act.
+  void stampCaretLine();
+  void playFromCaretLine();
   void putText(const QString& text);
   struct SaveForm {
     QByteArray bytes;
@@ -65,6 +72,7 @@ class TextWindow : public platform::Form {
   void startNewFile();
 
   Program& program_;
+  TimedLineFollower* follower_;
   double frameWidth_ = 0;
   double frameHeight_ = 0;
   bool selectAllOn_ = false;

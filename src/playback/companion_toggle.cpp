@@ -17,9 +17,10 @@ struct Companion {
   QPushButton* button;
   platform::Form& window;
   QString& currentPath;
-  QString first, second;
+  const QStringList& extensions;
   void (*load)(Program&);
-  // Empties the window for a track without this companion; base + first is its name.
+  // Empties the window for a track without this companion; base + the first extension
+  // is its name.
   void (*empty)(Program&, platform::Form&, const QString& wouldBe);
   // Runs before the window is hidden.
   void (*beforeHide)(Program&);
@@ -37,10 +38,10 @@ void toggle(Program& program, const Companion& companion) {
     return;
   }
   const QString base = fileName.chopped(std::min<qsizetype>(4, fileName.size()));
-  companion.currentPath = findCompanionFile(base, companion.first, companion.second);
+  companion.currentPath = findCompanionFile(base, companion.extensions);
   if (!companion.window.isVisible()) companion.window.show();
   if (companion.currentPath.isEmpty()) {
-    companion.empty(program, companion.window, base + companion.first);
+    companion.empty(program, companion.window, base + companion.extensions.first());
     return;
   }
   companion.load(program);
@@ -51,7 +52,7 @@ void toggle(Program& program, const Companion& companion) {
 
 void toggleCompanionText(Program& program, PlayerWindow& player) {
   toggle(program, Companion{player.CMD_Text, program.form<TextWindow>(), program.CurrentTextPath,
-                            QStringLiteral(".TXT"), QStringLiteral(".DOC"), &LoadCompanionText,
+                            kCompanionTextExtensions, &LoadCompanionText,
                             [](Program&, platform::Form& window, const QString& wouldBe) {
                               static_cast<TextWindow&>(window).showNoText(platform::displayPath(wouldBe));
                             },
@@ -61,7 +62,7 @@ void toggleCompanionText(Program& program, PlayerWindow& player) {
 
 void toggleCompanionImage(Program& program, PlayerWindow& player) {
   toggle(program, Companion{player.CMD_Graphic, program.form<PictureWindow>(), program.CurrentImagePath,
-                            QStringLiteral(".JPG"), QStringLiteral(".BMP"), &LoadCompanionImage,
+                            kCompanionImageExtensions, &LoadCompanionImage,
                             [](Program&, platform::Form& window, const QString&) {
                               static_cast<PictureWindow&>(window).removePicture();
                             },

@@ -194,6 +194,14 @@ void PlayerWindow::playFrom(qint64 milliseconds) {
   showTimeLabel(mci.from());
 }
 
+void PlayerWindow::playAt(qint64 milliseconds) {
+  seekTo(milliseconds);
+  platform::Transport& mci = program_.transport();
+  if (mci.mode() == TransportMode::Playing || mci.mode() == TransportMode::NotOpen) return;
+  mci.command(QStringLiteral("Play"));
+  mci.setUpdateInterval(1000);
+}
+
 void PlayerWindow::skipToNextTrack() {
   ConfirmSaveText(program_);
   advanceAfterTrack();

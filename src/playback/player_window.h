@@ -46,6 +46,8 @@ class PlayerWindow : public platform::Form {
   // (the next entry by the repeat mode).
   void seekTo(qint64 milliseconds);
   void skipToNextTrack();
+  // The open track played from milliseconds, also when it was stopped or paused.
+  void playAt(qint64 milliseconds);
 
   static void setBold(QPushButton* button, bool bold);
   static bool isBold(const QPushButton* button);

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The whole program (sonelka_program_probe, offscreen, the real transport, on a private
+# pulseaudio server with a null sink that this script starts and stops) playing a track
+# whose companion text is 200 timed lines in CP932, against the same track with the same
+# 200 lines without tags, rounds interleaved:
+#   - a 60 s track, a line every 3 s (the pace of a song: 20 lines lit);
+#   - a 30 s track, a line every 0.15 s (all 200 lines lit, 20 times the pace).
+# Then the timed text's program standing still for 15 s after the track's end (wake-ups).
+#
+# usage: bench/measure_timed_text.sh BUILD_DIR [ROUNDS]   (configured with -DSONELKA_BENCH=ON
+#        and built: cmake --build BUILD_DIR --target sonelka_program_probe)
+set -euo pipefail
+
+build=${1:?usage: $0 BUILD_DIR [ROUNDS]}
+rounds=${2:-5}
+probe="$build/bench/sonelka_program_probe"
+[ -x "$probe" ] || { echo "no $probe: build the sonelka_program_probe target" >&2; exit 2; }
+
+work=$(mktemp -d)
+# shellcheck source=bench/bench_tools.sh
+. "$(dirname "$0")/bench_tools.sh"
+cleanup() {
+  stop_private_pulse
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_private_pulse "$work"
+
+# $1: the folder's name; $2: "timed" or "plain"; $3: the track's seconds; $4: ms a line.
+program_home() {
+  mkdir -p "$work/$1/music" "$work/$1/config/tavur/sonelka"
+  sox -n -r 44100 -c 2 -b 16 "$work/$1/music/tone.wav" synth "$3" sine 440 vol 0.5
+  for n in $(seq 0 199); do
+    ms=$((n * $4))
+    if [ "$2" = timed ]; then
+      printf '[%02d:%02d.%02d]' $((ms / 60000)) $((ms / 1000 % 60)) $((ms % 1000 / 10))
+    fi
+    printf '歌詞の %d 行目\r\n' "$n"
+  done | iconv -f UTF-8 -t CP932 > "$work/$1/music/tone.TXT"
+  printf '[OPTIONS]\r\nDirectry=%s\r\n' "$work/$1/music" > "$work/$1/config/tavur/sonelka/SONELKA.INI"
+}
+run_probe() {
+  XDG_CONFIG_HOME="$work/$1/config" QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 \
+    "$probe" "$2" "$3"
+}
+program_home song-timed timed 60 3000
+program_home song-plain plain 60 3000
+program_home fast-timed timed 30 150
+program_home fast-plain plain 30 150
+for pace in song fast; do
+  echo "== $pace"
+  for round in $(seq "$rounds"); do
+    for kind in timed plain; do
+      printf 'round %d %-5s ' "$round" "$kind"
+      run_probe "$pace-$kind" play 0 | grep '^total'
+    done
+  done
+done
+echo "== the timed text's program standing still for 15 s after the track's end"
+run_probe song-timed ended 15

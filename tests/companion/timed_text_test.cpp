@@ -1,0 +1,379 @@
+// Timed companion texts in the text window: the line being sung lit up and kept in view,
+// Ctrl+T stamping the caret's line, Ctrl+G playing from it, and .LRC companions.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+#include "companion/companion_fixture.h"
+#include "companion/timed_line_follower.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sonelka {
+namespace {
+
+using platform::TransportButton;
+using platform::TransportMode;
+using testing::CompanionFolder;
+using testing::pumpUntil;
+
+// "歌の題名", "一行目", "二行目", "間奏", "繰り返し" in CP932, as iconv -f UTF-8 -t CP932 writes them.
+const QByteArray kTitleCp932("\x89\xCC\x82\xCC\x91\xE8\x96\xBC");
+const QByteArray kFirstCp932("\x88\xEA\x8D\x73\x96\xDA");
+const QByteArray kSecondCp932("\x93\xF1\x8D\x73\x96\xDA");
+const QByteArray kInterludeCp932("\x8A\xD4\x91\x74");
+const QByteArray kRefrainCp932("\x8C\x4A\x82\xE8\x95\xD4\x82\xB5");
+
+// Lines 0 and 1 are ID tags, 4 has no time, 5 is sung twice.
+const QByteArray kSongCp932 = "[ti:" + kTitleCp932 + "]\r\n[ar:someone]\r\n[00:00.20]" + kFirstCp932 +
+                              "\r\n[00:00.40]" + kSecondCp932 + "\r\n" + kInterludeCp932 +
+                              "\r\n[00:01.00][00:02.00]" + kRefrainCp932;
+
+struct TimedFolder : CompanionFolder {
+  using CompanionFolder::CompanionFolder;
+
+  testing::ScriptedTransport& mci() { return fixture.transport(); }
+  TimedLineFollower& follower() { return text().follower(); }
+  int lit() { return follower().litLine(); }
+  QString description() { return text().text1->accessibleDescription(); }
+  qsizetype extras() { return text().text1->extraSelections().size(); }
+  void press(TransportButton button) { mci().pressButton(button); }
+  void seek(qint64 ms) { player().seekTo(ms); }
+  void caretToLine(int line) {
+    text().text1->setTextCursor(QTextCursor(text().text1->document()->findBlockByNumber(line)));
+  }
+  QString line(int number) { return text().text1->document()->findBlockByNumber(number).text(); }
+};
+
+TEST(TimedText, TheLineHeardIsLitAndItsWordsDescribeTheBox) {
+  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.TXT"_s, kSongCp932}});
+  music.start();
+  ASSERT_EQ(music.mci().mode(), TransportMode::Stopped);
+  EXPECT_EQ(music.lit(), -1);
+  EXPECT_FALSE(music.follower().waitingForNextTag());
+
+  music.press(TransportButton::Play);
+  EXPECT_EQ(music.lit(), -1);  // nothing before the first tag
+  EXPECT_EQ(music.description(), QString());
+  EXPECT_TRUE(music.follower().waitingForNextTag());
+
+  music.mci().setPosition(200);  // the sound reaches the first tag: the timer finds it
+  EXPECT_TRUE(pumpUntil([&] { return music.lit() == 2; }));
+  EXPECT_EQ(music.description(), u"一行目"_s);
+  EXPECT_EQ(music.extras(), 1);
+
+  music.seek(1500);
+  EXPECT_EQ(music.lit(), 5);
+  EXPECT_EQ(music.description(), u"繰り返し"_s);
+  music.seek(450);
+  EXPECT_EQ(music.lit(), 3);
+
+  music.press(TransportButton::Pause);
+  EXPECT_EQ(music.lit(), 3);
+  EXPECT_EQ(music.description(), u"二行目"_s);
+  EXPECT_FALSE(music.follower().waitingForNextTag());
+  music.press(TransportButton::Pause);
+  EXPECT_TRUE(music.follower().waitingForNextTag());
+
+  music.press(TransportButton::Stop);
+  EXPECT_EQ(music.lit(), -1);
+  EXPECT_EQ(music.description(), QString());
+  EXPECT_EQ(music.extras(), 0);
+  EXPECT_FALSE(music.follower().waitingForNextTag());
+
+  music.press(TransportButton::Play);  // on from where it stopped
+  EXPECT_EQ(music.lit(), 3);
+  music.seek(2100);
+  EXPECT_EQ(music.lit(), 5);  // the second tag of the line sung twice
+  music.seek(100);
+  EXPECT_EQ(music.lit(), -1);
+  EXPECT_EQ(music.description(), QString());
+}
+
+TEST(TimedText, AnotherTrackClearsTheLine) {
+  const struct {
+    const char* name;
+    QMap<QString, QByteArray> files;
+    QStringList settings;
+    int litInTheNext;  // at 0.5 s of the next track
+  } cases[] = {
+      {"the next track has a timed text",
+       {{u"A.wav"_s, {}}, {u"A.txt"_s, "[00:00.10]a"}, {u"B.wav"_s, {}}, {u"B.txt"_s, "x\n[00:00.10]b"}},
+       {},
+       1},
+      {"the next track has no text",
+       {{u"A.wav"_s, {}}, {u"A.txt"_s, "[00:00.10]a"}, {u"B.wav"_s, {}}},
+       {},
+       -1},
+      {"the hidden window keeps the last track's text",
+       {{u"A.wav"_s, {}}, {u"A.txt"_s, "[00:00.10]a"}, {u"B.wav"_s, {}}, {u"B.txt"_s, "[00:00.10]b"}},
+       {u"TextAuto=False"_s, u"TxtList.Show=-1"_s},
+       -1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TimedFolder music(row.files, row.settings);
+    music.start();
+    music.press(TransportButton::Play);
+    music.seek(500);
+    ASSERT_EQ(music.lit(), 0);
+    if (!row.settings.isEmpty()) music.text().hide();
+
+    // A's natural end: the player goes on to B.
+    music.mci().setMode(TransportMode::Stopped);
+    music.mci().fireCompletion(platform::completion_code::kSuccessful);
+    ASSERT_EQ(music.mci().fileName(), music.path(u"B.wav"_s));
+    ASSERT_EQ(music.mci().mode(), TransportMode::Playing);
+    EXPECT_EQ(music.lit(), -1);
+    EXPECT_EQ(music.description(), QString());
+    music.seek(500);
+    EXPECT_EQ(music.lit(), row.litInTheNext);
+  }
+}
+
+TEST(TimedText, APlainTextIsLeftAsItWas) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"plain words", "one\r\ntwo [00:01.00]\r\nthree"},
+      {"ID tags and an offset only", "[ar:someone]\r\n[offset:+100]\r\n[1:2]words"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, row.bytes}});
+    music.start();
+    music.press(TransportButton::Play);
+    music.seek(1000);
+    music.seek(50000);
+    EXPECT_EQ(music.lit(), -1);
+    EXPECT_EQ(music.extras(), 0);
+    EXPECT_EQ(music.description(), QString());
+    EXPECT_FALSE(music.follower().waitingForNextTag());
+    EXPECT_FALSE(music.program().TextModified);
+  }
+}
+
+TEST(TimedText, TheLightLeavesCaretSelectionAndMarkerAlone) {
+  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.TXT"_s, kSongCp932}});
+  music.start();
+  music.press(TransportButton::Play);
+  music.key(Qt::Key_A);  // the select-all toggle
+  const QTextCursor before = music.text().text1->textCursor();
+  ASSERT_TRUE(before.hasSelection());
+  music.seek(1500);
+  ASSERT_EQ(music.lit(), 5);
+  EXPECT_EQ(music.text().text1->textCursor().anchor(), before.anchor());
+  EXPECT_EQ(music.text().text1->textCursor().position(), before.position());
+  EXPECT_FALSE(music.program().TextModified);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.TXT"_s);
+  music.key(Qt::Key_A);  // gives the caret back
+  EXPECT_FALSE(music.text().text1->textCursor().hasSelection());
+}
+
+TEST(TimedText, AnUnchangedSaveWritesTheBytesItReadWithAndWithoutTheLight) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QString words;  // of the line at 1.5 s
+  } cases[] = {
+      {"CP932, CR LF", kSongCp932, u"繰り返し"_s},
+      {"UTF-8, LF", "[ti:t]\n[00:00.50]\xE6\xAD\x8C\xE8\xA9\x9E\n[00:01.20] words \n[00:09.00]last",
+       u"words"_s},
+      {"UTF-8 with BOM, CR", "\xEF\xBB\xBF[00:01.00]one\r[00:03.00]two", u"one"_s},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.lrc"_s, row.bytes}});
+    music.start();
+    music.press(TransportButton::Play);
+    music.seek(1500);
+    EXPECT_EQ(music.description(), row.words);
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.lrc"_s), row.bytes);
+    music.press(TransportButton::Stop);
+    ASSERT_EQ(music.extras(), 0);
+    QFile::remove(music.path(u"Song.lrc"_s));
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.lrc"_s), row.bytes);
+  }
+}
+
+// 200 lines, line n sung at n tenths of a second, in a box showing about a dozen of them.
+struct LongSong : TimedFolder {
+  static QByteArray lines() {
+    QByteArray text;
+    for (int n = 0; n < 200; ++n)
+      text += QStringLiteral("[00:%1.%2]line %3\r\n")
+                  .arg(n / 10, 2, 10, QChar(u'0'))
+                  .arg(n % 10 * 10, 2, 10, QChar(u'0'))
+                  .arg(n)
+                  .toLatin1();
+    return text;
+  }
+  LongSong() : TimedFolder({{u"Song.wav"_s, {}}, {u"Song.txt"_s, lines()}}) {
+    start();
+    text().resize(400, 12 * text().text1->fontMetrics().lineSpacing());
+    follower().setClock([this] { return now; });
+    press(TransportButton::Play);
+  }
+  QScrollBar& bar() { return *text().text1->verticalScrollBar(); }
+  int rows() { return text().text1->viewport()->height() / text().text1->fontMetrics().lineSpacing(); }
+  // The lit line sits in the middle of the rows shown.
+  bool centred(int line) { return std::abs(bar().value() + rows() / 2 - line) <= 1; }
+
+  qint64 now = 100000;
+};
+
+TEST(TimedText, TheLitLineIsKeptInTheMiddleUnlessTheUserTouchedTheBoxInTheLast5s) {
+  const struct {
+    const char* name;
+    std::function<void(LongSong&)> touch;
+  } cases[] = {
+      {"a wheel turn",
+       [](LongSong& song) {
+         QWidget* view = song.text().text1->viewport();
+         QWheelEvent wheel(QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(view, &wheel);
+       }},
+      {"a click", [](LongSong& song) { QTest::mouseClick(song.text().text1->viewport(), Qt::LeftButton); }},
+      {"a key", [](LongSong& song) { QTest::keyClick(song.text().text1, Qt::Key_Down); }},
+      {"the scroll bar",
+       [](LongSong& song) { song.bar().triggerAction(QAbstractSlider::SliderPageStepSub); }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    LongSong song;
+    ASSERT_GT(song.rows(), 3);
+    song.seek(15000);
+    ASSERT_EQ(song.lit(), 150);
+    EXPECT_TRUE(song.centred(150));
+
+    row.touch(song);
+    const int left = song.bar().value();
+    song.seek(6000);
+    EXPECT_EQ(song.lit(), 60);
+    EXPECT_EQ(song.bar().value(), left);
+    song.now += TimedLineFollower::kHandsOffMs - 1;
+    song.seek(7000);
+    EXPECT_EQ(song.bar().value(), left);
+    song.now += 1;
+    song.seek(8000);
+    EXPECT_TRUE(song.centred(80));
+    song.seek(8100);  // still in the middle third: no scroll
+    EXPECT_TRUE(song.centred(80));
+    song.seek(9500);
+    EXPECT_TRUE(song.centred(95));
+  }
+}
+
+TEST(TimedText, CtrlTStampsTheCaretLineWithThePositionHeard) {
+  const QByteArray first("\x88\xEA"), second("\x93\xF1"), third("\x8E\x4F");  // 一, 二, 三 in CP932
+  TimedFolder music(
+      {{u"Song.wav"_s, {}}, {u"Song.txt"_s, first + "\r\n[00:01.00]" + second + "\r\n" + third}});
+  music.start();
+  music.key(Qt::Key_T);  // nothing plays
+  EXPECT_EQ(music.dialogs().beeps, 1);
+  EXPECT_EQ(music.text().text(), u"一\n[00:01.00]二\n三"_s);
+  EXPECT_FALSE(music.program().TextModified);
+
+  music.press(TransportButton::Play);
+  music.mci().setPosition(12345);
+  music.key(Qt::Key_T);
+  EXPECT_EQ(music.line(0), u"[00:12.34]一"_s);
+  EXPECT_EQ(music.text().text1->textCursor().blockNumber(), 1);
+  EXPECT_EQ(music.text().text1->textCursor().positionInBlock(), 0);
+  EXPECT_TRUE(music.program().TextModified);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt :#Modify#:"_s);
+  EXPECT_EQ(music.lit(), 0);
+
+  music.mci().setPosition(15000);
+  music.key(Qt::Key_T);
+  EXPECT_EQ(music.line(1), u"[00:15.00]二"_s);  // its first tag replaced
+  music.mci().setPosition(61004);
+  music.key(Qt::Key_T);
+  EXPECT_EQ(music.line(2), u"[01:01.00]三"_s);
+  EXPECT_TRUE(music.text().text1->textCursor().atEnd());  // the last line has no next one
+  EXPECT_EQ(music.lit(), 2);
+  EXPECT_EQ(music.dialogs().beeps, 1);
+
+  music.key(Qt::Key_S);
+  EXPECT_EQ(music.read(u"Song.txt"_s),
+            "[00:12.34]" + first + "\r\n[00:15.00]" + second + "\r\n[01:01.00]" + third);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
+}
+
+TEST(TimedText, CtrlTUnderAnOffsetWritesTheTagThatLightsTheLineNow) {
+  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "[offset:+500]\r\nwords"}});
+  music.start();
+  music.press(TransportButton::Play);
+  music.mci().setPosition(1000);
+  music.caretToLine(1);
+  music.key(Qt::Key_T);
+  EXPECT_EQ(music.line(1), u"[00:01.50]words"_s);
+  EXPECT_EQ(music.lit(), 1);
+}
+
+TEST(TimedText, CtrlGPlaysFromTheCaretLinesFirstTag) {
+  TimedFolder music(
+      {{u"Song.wav"_s, {}}, {u"Song.txt"_s, "[offset:+500]\r\n[00:12.00][00:40.00]x\r\nplain"}});
+  music.start();
+  ASSERT_EQ(music.mci().mode(), TransportMode::Stopped);
+  music.caretToLine(1);
+  music.key(Qt::Key_G);
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+  EXPECT_EQ(music.mci().position(), 11500);
+  EXPECT_EQ(music.lit(), 1);
+  EXPECT_EQ(music.player().lblWaveSec->text().left(5), u"0:11/"_s);
+
+  music.seek(30000);
+  music.press(TransportButton::Pause);
+  music.key(Qt::Key_G);
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+  EXPECT_EQ(music.mci().position(), 11500);
+
+  music.caretToLine(2);
+  music.key(Qt::Key_G);
+  EXPECT_EQ(music.dialogs().beeps, 1);
+  EXPECT_EQ(music.mci().position(), 11500);
+  EXPECT_TRUE(music.dialogs().shown.isEmpty());  // no save question on the way
+}
+
+TEST(TimedText, AnLrcIsTheCompanionTextAfterTxtAndDoc) {
+  const struct {
+    const char* name;
+    QStringList companions;
+    QString text;
+  } cases[] = {
+      {"LRC alone", {u"Song.lrc"_s}, u"Song.lrc"_s},
+      {"letter case on disk", {u"SONG.Lrc"_s}, u"SONG.Lrc"_s},
+      {"TXT before LRC", {u"Song.lrc"_s, u"song.TXT"_s}, u"song.TXT"_s},
+      {"DOC before LRC", {u"Song.LRC"_s, u"Song.doc"_s}, u"Song.doc"_s},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    QMap<QString, QByteArray> files{{u"Song.wav"_s, {}}};
+    for (const QString& name : row.companions) files.insert(name, "[00:01.00]x");
+    TimedFolder music(files);
+    music.start();
+    EXPECT_EQ(music.program().CurrentTextPath, music.path(row.text));
+    EXPECT_EQ(music.text().windowTitle(), row.text);
+
+    music.text().hide();
+    PlayerWindow::setBold(music.player().CMD_Text, false);
+    music.program().CurrentTextPath.clear();
+    music.player().CMD_Text->click();  // the Text button looks the same way
+    EXPECT_EQ(music.program().CurrentTextPath, music.path(row.text));
+  }
+}
+
+}  // namespace
+}  // namespace sonelka
