@@ -88,7 +88,9 @@ TEST(TimedText, TheLineHeardIsLitAndItsWordsDescribeTheBox) {
   EXPECT_EQ(music.extras(), 0);
   EXPECT_FALSE(music.follower().waitingForNextTag());
 
-  music.press(TransportButton::Play);  // on from where it stopped
+  music.press(TransportButton::Play);  // from the start, where the Stop button left it
+  EXPECT_EQ(music.lit(), -1);
+  music.seek(450);
   EXPECT_EQ(music.lit(), 3);
   music.seek(2100);
   EXPECT_EQ(music.lit(), 5);  // the second tag of the line sung twice
