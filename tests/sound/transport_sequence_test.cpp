@@ -1,6 +1,7 @@
 // The transport against its model: named sequences that once went wrong, then random
 // ones, a share of them heard on the sink's monitor. A random one that fails prints its seed and a shrunk form to keep as a named row.
-// SONELKA_SEQUENCE_SEED=<n> runs that one seed alone (in every shard).
+// SONELKA_SEQUENCE_SEED=<n> runs that one seed alone (in every shard);
+// SONELKA_SEQUENCE="open:a, play, ..." runs those steps in place of the named rows.
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,18 @@ const FoundSequence kFoundSequences[] = {
     // not at all, and what follows them is heard whole.
     {"APrevJustAfterPlayIsHeardFromTheStartOnce", "open:a, next, wait:175, stopbutton, wait:641, seek:703, open:a, play, prev"},
     {"PlaysReplacedAtOnceAreHeardOnce", "open:a, pause, pause, play, wait:18, play, play, wait:539"},
+    // A Play that replaces one waiting behind the retired stream of another format cuts
+    // only its own stream: the tail before it is heard out, then the track.
+    {"APlayReplacedBehindARetiredTailWaitsForIt", "open:a, play, seek:439, close, open:c, play, play"},
+    // A Play from where the running one is may join it without a break.
+    {"APlayFromWhereTheLastOneWasMayJoinIt", "open:short, open:b, stop, play, wait:96, play, wait:319, stopbutton"},
 };
 
 TEST_F(TransportSequenceTest, FoundSequencesMatchTheModel) {
-  for (const FoundSequence& row : kFoundSequences) {
+  std::vector<FoundSequence> rows(std::begin(kFoundSequences), std::end(kFoundSequences));
+  const QByteArray given = qgetenv("SONELKA_SEQUENCE");
+  if (!given.isEmpty()) rows = {{"SONELKA_SEQUENCE", given.constData()}};
+  for (const FoundSequence& row : rows) {
     SCOPED_TRACE(row.name);
     const std::optional<Sequence> sequence = parseSequence(row.steps);
     ASSERT_TRUE(sequence.has_value()) << row.steps;

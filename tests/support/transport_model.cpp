@@ -32,11 +32,17 @@ void TransportModel::play(qint64 now) {
   startAt(start, now, exact);
 }
 
-// What is queued is dropped at once: nothing more is heard.
+// What is queued on the stream is dropped at once; a retired stream of another format
+// plays out the tail of the track before.
 void TransportModel::cut(int code, qint64 now) {
   completions_.push_back(code);
-  stopHearing(now, false);
-  heardUntil_ = std::min(heardUntil_, now);
+  flush(now);
+}
+
+void TransportModel::flush(qint64 now) {
+  stopHearing(now, true);
+  heardUntil_ = now;
+  for (const HeardSegment& segment : heard_) heardUntil_ = std::max(heardUntil_, segment.wallUntil);
 }
 
 std::vector<HeardSegment> TransportModel::stopHearing(qint64 now, bool sameStreamOnly) {
@@ -124,8 +130,7 @@ void TransportModel::pause(qint64 now) {
 void TransportModel::prev(qint64 now) {
   if (mode_ == Mode::NotOpen) return;
   if (mode_ == Mode::Playing) {
-    stopHearing(now, false);  // flushed; plays on from the start
-    heardUntil_ = now;
+    flush(now);  // plays on from the start
     startAt(0, now);
   } else {
     if (playing()) cut(4, now);

@@ -92,6 +92,7 @@ class TransportModel {
   std::vector<HeardSegment> stopHearing(qint64 now, bool sameStreamOnly);
   void hear(const HeardSegment& segment) { heard_.push_back(segment); }
   void cut(int code, qint64 now);
+  void flush(qint64 now);
   void startAt(qint64 startMs, qint64 now, bool exactStart = true);
   qint64 endReportedAt() const;
 

@@ -250,23 +250,33 @@ class SequenceRun {
     };
     size_t r = 0;
     const HeardSegment* previous = nullptr;
-    for (const HeardSegment& segment : expected) {
+    for (size_t e = 0; e < expected.size(); ++e) {
+      HeardSegment segment = expected[e];
       const bool optional = !segment.whole && segment.untilMs - segment.fromMs < kTooShortMs;
-      const double startToleranceMs = segment.exactStart ? 2.0 : static_cast<double>(TransportModel::kPositionToleranceMs);
-      const auto matches = [&](const HeardRun& run) {
-        return run.track == segment.id &&
-               std::abs(run.trackFrame / kFramesPerMs - static_cast<double>(segment.fromMs)) <= startToleranceMs;
+      const auto startsNear = [&](const HeardRun& run, const HeardSegment& of) {
+        const double toleranceMs = of.exactStart ? 2.0 : static_cast<double>(TransportModel::kPositionToleranceMs);
+        return run.track == of.id && std::abs(run.trackFrame / kFramesPerMs - static_cast<double>(of.fromMs)) <= toleranceMs;
       };
+      const auto isFragment = [&](const HeardRun& run) { return run.frames / kFramesPerMs < kTooShortMs + kSinkBlockMs; };
       // A play cut within a sink block of its start may be heard as a fragment or not at
       // all; a sink that cannot rewind also plays out the block it had when a play is cut.
-      while (r < runs.size() && !matches(runs[r]) && runs[r].frames / kFramesPerMs < kTooShortMs) ++r;
-      // Such a fragment is at most a sink block long; a longer stretch is what follows it.
-      const bool fragmentHeard = r < runs.size() && matches(runs[r]) &&
-                                 runs[r].frames / kFramesPerMs < kTooShortMs + kSinkBlockMs;
-      if (optional && !fragmentHeard) continue;
-      if (r >= runs.size() || !matches(runs[r])) return fail("what was heard differs" + describeHeard());
+      if (optional) {
+        if (r < runs.size() && startsNear(runs[r], segment) && isFragment(runs[r])) ++r;
+        continue;
+      }
+      while (r < runs.size() && !startsNear(runs[r], segment) && runs[r].frames / kFramesPerMs < kTooShortMs) ++r;
+      if (r >= runs.size() || !startsNear(runs[r], segment)) return fail("what was heard differs" + describeHeard());
       const HeardRun& run = runs[r];
       const double heardMs = run.frames / kFramesPerMs;
+      // A new play of the same track from the place the last one was cut at may follow it
+      // without a break: heard as one stretch.
+      while (heardMs > static_cast<double>(segment.untilMs - segment.fromMs + TransportModel::kPositionToleranceMs) &&
+             e + 1 < expected.size() && expected[e + 1].id == segment.id && !expected[e + 1].exactStart &&
+             std::abs(expected[e + 1].fromMs - segment.untilMs) <= TransportModel::kPositionToleranceMs) {
+        segment.untilMs = expected[++e].untilMs;
+        segment.whole = expected[e].whole;
+        segment.wallUntil = expected[e].wallUntil;
+      }
       const double expectedMs = static_cast<double>(segment.untilMs - segment.fromMs);
       const long long trackFrames = static_cast<long long>(tracks_.samples()[static_cast<size_t>(segment.id)].size()) / MonitorRecorder::kChannels;
       if (segment.whole) {
@@ -286,7 +296,7 @@ class SequenceRun {
                       std::to_string(gapBefore[r]) + " frames" + describeHeard());
         }
       }
-      previous = &segment;
+      previous = &expected[e];
       ++r;
     }
     while (r < runs.size() && runs[r].frames / kFramesPerMs < kTooShortMs) ++r;
