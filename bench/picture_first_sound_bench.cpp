@@ -47,6 +47,7 @@
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"
+#include "sound_bench_main.h"
 #include "support/pulse_server.h"
 #include "support/pump.h"
 #include "support/temp_env.h"
@@ -328,14 +329,5 @@ BENCHMARK(DoubleClickToSound)->ArgName("companions")->Arg(0)->Arg(1)->Arg(2)->It
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  TimingApplication app(argc, argv);
-  sonelka::testing::PulseServer server;
-  if (!server.start()) {
-    std::fprintf(stderr, "pulseaudio did not start:\n%s\n", server.log().toLocal8Bit().constData());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runSoundBenchmarks<TimingApplication>(argc, argv);
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The main of a benchmark that plays sound: a private pulseaudio server for the run.
+// The main of a benchmark that plays sound: a private pulseaudio server for the run, under
+// the application object the benchmark needs (QApplication for windows).
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 #include "support/pulse_server.h"
 
-inline int runSoundBenchmarks(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+template <typename Application = QCoreApplication>
+int runSoundBenchmarks(int argc, char** argv) {
+  Application app(argc, argv);
   sonelka::testing::PulseServer server;
   if (!server.start()) {
     std::fprintf(stderr, "pulseaudio did not start:\n%s\n", server.log().toLocal8Bit().constData());

@@ -26,6 +26,7 @@
 #include "companion/timed_line_follower.h"
 #include "platform/pulse_transport.h"
 #include "support/monitor_recorder.h"
+#include "sound_bench_main.h"
 #include "support/pulse_server.h"
 #include "support/pump.h"
 #include "support/sound_analysis.h"
@@ -182,14 +183,5 @@ BENCHMARK(StampAgainstHeard)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTi
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  sonelka::testing::PulseServer server;
-  if (!server.start()) {
-    std::fprintf(stderr, "pulseaudio did not start:\n%s\n", server.log().toLocal8Bit().constData());
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runSoundBenchmarks<QApplication>(argc, argv);
 }
