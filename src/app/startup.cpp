@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "app/migration.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/now_playing_popup.h"
 #include "companion/picture_window.h"
 #include "companion/text_recovery.h"

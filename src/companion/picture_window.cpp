@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/placement_keys.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/picture_file.h"

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/file_system.h"
 
 namespace sonelka {

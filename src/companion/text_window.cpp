@@ -6,9 +6,9 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "app/placement_keys.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/text_recovery.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/text_window.h"
 #include "options/options_dialog.h"
 #include "platform/file_system.h"

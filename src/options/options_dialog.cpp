@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/program_facts.h"

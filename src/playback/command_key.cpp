@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"
 

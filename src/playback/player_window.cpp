@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "app/shutdown.h"
-#include "app/setting_keys.h"
+#include "program/setting_keys.h"
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"

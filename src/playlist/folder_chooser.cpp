@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/program.h"
-#include "app/setting_keys.h"
-#include "app/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
+#include "program/placement_keys.h"
 #include "platform/file_system.h"
 #include "platform/mount_probe.h"
 #include "platform/mount_table.h"

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <algorithm>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/owned_tree.h"

@@ -5,9 +5,9 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-#include "app/placement_keys.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/companion_lookup.h"
 #include "options/options_dialog.h"
 #include "options/version_window.h"

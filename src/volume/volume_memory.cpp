@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/program.h"
-#include "app/settings.h"
+#include "program/program.h"
+#include "program/settings.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"

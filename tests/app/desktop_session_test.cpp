@@ -3,7 +3,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "companion/companion_fixture.h"
 
 namespace sonelka {

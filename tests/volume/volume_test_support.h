@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QStringList>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/folder_engine.h"

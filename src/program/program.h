@@ -16,7 +16,7 @@
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/unattended_dialogs.h"
 #include "platform/transport.h"
-#include "volume/volume_state.h"
+#include "program/volume_state.h"
 
 namespace sonelka {
 

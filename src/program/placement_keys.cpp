@@ -1,7 +1,7 @@
-#include "app/placement_keys.h"
+#include "program/placement_keys.h"
 
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/form.h"
 
