@@ -4,15 +4,11 @@
 
 #include <QString>
 
+#include "program/option_values.h"
+
 namespace sonelka {
 
 class Program;
-
-enum class VolumeMode { None = 0, Master = -1, Wave = -2 };
-
-enum class PopupPosition {
-  LeftTop, CenterTop, RightTop, Left, Center, Right, LeftUnder, CenterUnder, RightUnder
-};
 
 class OptionStore {
  public:
