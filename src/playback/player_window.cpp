@@ -8,7 +8,6 @@
 #include <QScrollBar>
 
 #include "program/program.h"
-#include "app/shutdown.h"
 #include "program/setting_keys.h"
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
@@ -153,7 +152,7 @@ void PlayerWindow::Form_Load() {
 
 void PlayerWindow::Form_Unload(bool& cancel) {
   (void)cancel;
-  ShutDown(program_);
+  if (program_.ShutDownStep) program_.ShutDownStep(program_);
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {

@@ -60,6 +60,10 @@ class Program {
   // Set while the desktop ends the program: nobody can answer a box then.
   bool Unattended = false;
 
+  // The program's last code, run by the player window's unload. The start-up hands it
+  // in, so the player does not include the top of the program; unset: nothing runs.
+  std::function<void(Program&)> ShutDownStep;
+
   platform::Dialogs& dialogs() { return Unattended ? unattendedDialogs_ : *services_.dialogs; }
   platform::Transport& transport() { return *services_.transport; }
   platform::Mixer* mixer() { return services_.mixer.get(); }
