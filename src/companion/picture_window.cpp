@@ -14,7 +14,6 @@
 #include "platform/native_path.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
-#include "playback/player_window.h"
 #include "playlist/drop_intake.h"
 
 namespace sonelka {
@@ -200,7 +199,7 @@ bool PictureWindow::eventFilter(QObject* watched, QEvent* event) {
 void PictureWindow::Form_Activate() {
   if (!isVisible()) return;
   program_.LastCompanionWindow = kFormName();
-  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Graphic, true);
+  emit program_.companionSignals().pictureWindowInFront(true);
 }
 
 void PictureWindow::Form_Unload(bool& cancel) {
@@ -208,7 +207,7 @@ void PictureWindow::Form_Unload(bool& cancel) {
     writePlacementKeys(program_, keys::kGraphic, recordedPlacement());
     program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
   }
-  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Graphic, false);
+  emit program_.companionSignals().pictureWindowInFront(false);
   cancel = true;
 }
 

@@ -16,7 +16,6 @@
 #include "platform/numeric_text.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/user_file.h"
-#include "playback/player_window.h"
 #include "playlist/drop_intake.h"
 
 namespace sonelka {
@@ -280,7 +279,7 @@ void TextWindow::Form_Resize() {
 void TextWindow::Form_Activate() {
   if (!isVisible()) return;
   program_.LastCompanionWindow = kFormName();
-  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Text, true);
+  emit program_.companionSignals().textWindowInFront(true);
 }
 
 void TextWindow::Form_Unload(bool& cancel) {
@@ -289,7 +288,7 @@ void TextWindow::Form_Unload(bool& cancel) {
     program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
   }
   ConfirmSaveText();
-  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Text, false);
+  emit program_.companionSignals().textWindowInFront(false);
   cancel = true;
 }
 

@@ -98,6 +98,10 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(CMD_DIRLIST, &QPushButton::clicked, this, &PlayerWindow::CMD_DIRLIST_Click);
   connect(CMD_Text, &QPushButton::clicked, this, &PlayerWindow::CMD_Text_Click);
   connect(CMD_Graphic, &QPushButton::clicked, this, &PlayerWindow::CMD_Graphic_Click);
+  const CompanionSignals& companions = program.companionSignals();
+  connect(&companions, &CompanionSignals::textWindowInFront, this, [this](bool inFront) { setBold(CMD_Text, inFront); });
+  connect(&companions, &CompanionSignals::pictureWindowInFront, this,
+          [this](bool inFront) { setBold(CMD_Graphic, inFront); });
 }
 
 platform::Transport& PlayerWindow::mci() const { return program_.transport(); }

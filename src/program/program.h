@@ -16,6 +16,7 @@
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/unattended_dialogs.h"
 #include "platform/transport.h"
+#include "program/companion_signals.h"
 #include "program/volume_state.h"
 
 namespace sonelka {
@@ -68,6 +69,7 @@ class Program {
   platform::Transport& transport() { return *services_.transport; }
   platform::Mixer* mixer() { return services_.mixer.get(); }
   platform::FormRegistry& forms() { return forms_; }
+  CompanionSignals& companionSignals() { return companionSignals_; }
   const ProgramServices& services() const { return services_; }
 
   // The window of type W; referring to it loads it when it is not loaded.
@@ -98,6 +100,7 @@ class Program {
 
  private:
   ProgramServices services_;
+  CompanionSignals companionSignals_;  // before the windows, so it outlives them
   platform::FormRegistry forms_;
   platform::UnattendedDialogs unattendedDialogs_;
   bool ended_ = false;
