@@ -11,6 +11,7 @@
 #include "program/setting_keys.h"
 #include "companion/text_recovery.h"
 #include "options/option_store.h"
+#include "options/options_dialog.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/numeric_text.h"
@@ -49,7 +50,10 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   connect(text1, &QPlainTextEdit::textChanged, this, &TextWindow::text1_Change);
 }
 
-void TextWindow::applyTextFont(const QString& name, const QString& sizeText) {
+void TextWindow::Options_TextFontChanged() {
+  const OptionStore options(program_);
+  const QString name = options.TextFontName();
+  const QString sizeText = options.TextFontSize();
   QFont font = text1->font();
   if (!name.trimmed().isEmpty()) font.setFamily(name.trimmed());
   const std::optional<long long> size = platform::toWholeNumber(sizeText);
@@ -88,8 +92,8 @@ void TextWindow::Form_Load() {
     program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
   }
   recordPlacement();
-  const OptionStore options(program_);
-  applyTextFont(options.TextFontName(), options.TextFontSize());
+  connect(&program_.form<OptionsDialog>(), &OptionsDialog::textFontChanged, this, &TextWindow::Options_TextFontChanged);
+  Options_TextFontChanged();
   if (program_.CurrentTextPath.isEmpty()) {
     showNoText(QString());
     return;

@@ -5,7 +5,6 @@
 
 #include "program/program.h"
 #include "program/setting_keys.h"
-#include "companion/text_window.h"
 #include "options/options_dialog.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
@@ -34,13 +33,6 @@ void selectYesNo(QRadioButton* yes, QRadioButton* no, bool value) {
 const QString kSecondsDefault = QStringLiteral("2");
 const QString kHistoryDefault = QStringLiteral("16");
 constexpr int kCenterTop = static_cast<int>(PopupPosition::CenterTop);
-
-void applyTextFont(Program& program) {
-  TextWindow* text = program.loadedForm<TextWindow>();
-  if (text == nullptr) return;
-  const OptionStore options(program);
-  text->applyTextFont(options.TextFontName(), options.TextFontSize());
-}
 
 void loadSeconds(OptionsDialog& d, const QString& stored) {
   QString text = stored.isEmpty() ? kSecondsDefault : stored;
@@ -149,7 +141,7 @@ void LoadOptions(Program& program) {
   selectYesNo(d.OPT_VOLUME_YES, d.OPT_VOLUME_NO, equalsWord(read(keys::kVolumeAuto), u"True"));
   loadFontName(d, read(keys::kTextFontName));
   loadFontSize(d, read(keys::kTextFontSize));
-  applyTextFont(program);
+  emit d.textFontChanged();
   loadHistoryMax(program, d, read(keys::kDirHistoryMax));
 }
 
@@ -178,7 +170,7 @@ void Save_Option(Program& program) {
   write(keys::kVolumeAuto, flagText(d.OPT_VOLUME_YES));
   write(keys::kTextFontName, d.CMB_FONTNAME->currentText().trimmed());
   write(keys::kTextFontSize, d.CMB_FONTSIZE->currentText().trimmed());
-  applyTextFont(program);
+  emit d.textFontChanged();
   write(keys::kDirHistoryMax, d.TXT_DIR_HISTORY->text().trimmed());
 }
 
