@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include "program/history_slots.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 #include "options/options_dialog.h"
@@ -10,7 +11,6 @@
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
 #include "platform/toolkit/text_box.h"
-#include "playlist/playlist_window.h"
 
 namespace sonelka {
 
@@ -90,9 +90,8 @@ void loadHistoryMax(Program& program, OptionsDialog& d, const QString& stored) {
   if (!value) {
     text = kHistoryDefault;
   } else if (*value > 64 * platform::kFixed4One) {
-    text = program.IsFormLoaded(PlaylistWindow::kFormName())
-               ? QString::number(PlaylistWindow::kHistorySlots - 1)
-               : kHistoryDefault;
+    // The playlist's window name is its settings prefix.
+    text = program.IsFormLoaded(keys::kDirListPrefix) ? QString::number(kHistorySlots - 1) : kHistoryDefault;
   }
   d.TXT_DIR_HISTORY->setText(text);
 }

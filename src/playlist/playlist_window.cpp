@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "program/placement_keys.h"
+#include "program/history_slots.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 #include "companion/companion_lookup.h"
