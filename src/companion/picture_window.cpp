@@ -14,7 +14,7 @@
 #include "platform/native_path.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
-#include "playlist/drop_intake.h"
+#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
 
 namespace sonelka {
 

@@ -17,7 +17,7 @@
 #include "platform/numeric_text.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/user_file.h"
-#include "playlist/drop_intake.h"
+#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
 
 namespace sonelka {
 

@@ -19,8 +19,8 @@
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
-#include "playback/player_window.h"
-#include "volume/volume_window.h"
+#include "playback/player_window.h"  // upward: a new volume mode ends the program at OK
+#include "volume/volume_window.h"  // upward: OK puts the volume options on the volume window
 
 namespace sonelka {
 

@@ -4,7 +4,7 @@
 
 #include "program/program.h"
 #include "platform/toolkit/list_box.h"
-#include "playlist/playlist_window.h"
+#include "playlist/playlist_window.h"  // upward: a command key moves in the playlist
 
 namespace sonelka {
 

@@ -20,9 +20,9 @@
 #include "playback/track_loader.h"
 #include "playback/track_navigator.h"
 #include "playback/track_time.h"
-#include "playlist/drop_intake.h"
-#include "playlist/entry_match.h"
-#include "playlist/playlist_window.h"
+#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
+#include "playlist/entry_match.h"  // upward: as in the header
+#include "playlist/playlist_window.h"  // upward: the player plays and shows the playlist's entries
 #include "volume/volume_memory.h"
 #include "volume/volume_window.h"
 
