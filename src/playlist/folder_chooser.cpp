@@ -82,12 +82,7 @@ void FolderChooser::Form_Load() {
   // An unlisted playlist folder ("") stands for the working directory, as in the scan.
   if (!Dir1->setPath(FolderBeforeChooser)) Dir1->setPath(platform::currentDirectory());
 
-  setPlacement(kDefaultPlacement);
-  if (program_.settingsFileExists()) {
-    applyStoredPlacement(program_, *this, keys::kDirInputPrefix);
-  } else {
-    writePlacementKeys(program_, keys::kDirInputPrefix, kDefaultPlacement);
-  }
+  placeLoadingWindow(program_, *this, keys::kDirInputPrefix, kDefaultPlacement);
   recordPlacement();
   Form_Resize();
 }

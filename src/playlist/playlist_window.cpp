@@ -132,12 +132,9 @@ void PlaylistWindow::Form_Load() {
                                   QStringLiteral("\r\nこのフォルダが見つかりません。"));
   selectOpenTrack();
 
-  setPlacement(kDefaultWindowPlacement);
-  if (program_.settingsFileExists()) {
-    applyStoredPlacement(program_, *this, keys::kDirListPrefix);
+  if (placeLoadingWindow(program_, *this, keys::kDirListPrefix, kDefaultWindowPlacement)) {
     readRepeatMode();
   } else {
-    writePlacementKeys(program_, keys::kDirListPrefix, kDefaultWindowPlacement);
     program_.writeOption(keys::kRepeat, QStringLiteral("ALL"));
   }
   LoadFolderHistory(program_);

@@ -38,4 +38,15 @@ void writePlacementKeys(Program& program, const QString& prefix, const platform:
   }
 }
 
+bool placeLoadingWindow(Program& program, platform::Form& window, const QString& prefix,
+                        const platform::Placement& defaults) {
+  window.setPlacement(defaults);
+  if (!program.settingsFileExists()) {
+    writePlacementKeys(program, prefix, defaults);
+    return false;
+  }
+  applyStoredPlacement(program, window, prefix);
+  return true;
+}
+
 }  // namespace sonelka
