@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "program/placement_keys.h"
+#include "companion/companion_place.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 #include "platform/file_system.h"
@@ -70,14 +70,7 @@ void PictureWindow::setPointer(PicturePointer pointer) {
 void PictureWindow::Form_Load() {
   frameWidth_ = Width() - boxWidth();
   frameHeight_ = Height() - boxHeight();
-  setPlacement(kDefaultWindowPlacement);
-  if (program_.settingsFileExists()) {
-    applyStoredPlacement(program_, *this, keys::kGraphic);
-    if (program_.CurrentImagePath.isEmpty()) program_.CurrentImagePath = program_.readOption(keys::kGraphic);
-  } else {
-    writePlacementKeys(program_, keys::kGraphic, placement());
-    program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
-  }
+  loadCompanionPlace(program_, *this, keys::kGraphic, program_.CurrentImagePath);
   recordPlacement();
   if (program_.CurrentImagePath.isEmpty() || !platform::isFile(program_.CurrentImagePath)) {
     removePicture();
@@ -203,10 +196,7 @@ void PictureWindow::Form_Activate() {
 }
 
 void PictureWindow::Form_Unload(bool& cancel) {
-  if (program_.settingsFileExists()) {
-    writePlacementKeys(program_, keys::kGraphic, recordedPlacement());
-    program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
-  }
+  saveCompanionPlace(program_, keys::kGraphic, recordedPlacement(), program_.CurrentImagePath);
   emit program_.companionSignals().pictureWindowInFront(false);
   cancel = true;
 }

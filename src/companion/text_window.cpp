@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "program/placement_keys.h"
+#include "companion/companion_place.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 #include "companion/text_recovery.h"
@@ -83,14 +83,7 @@ void TextWindow::startNewFile() {
 void TextWindow::Form_Load() {
   frameWidth_ = Width() - platform::pixelsToTwipsX(text1->width());
   frameHeight_ = Height() - platform::pixelsToTwipsY(text1->height());
-  setPlacement(kDefaultWindowPlacement);
-  if (program_.settingsFileExists()) {
-    applyStoredPlacement(program_, *this, keys::kTxtList);
-    if (program_.CurrentTextPath.isEmpty()) program_.CurrentTextPath = program_.readOption(keys::kTxtList);
-  } else {
-    writePlacementKeys(program_, keys::kTxtList, placement());
-    program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
-  }
+  loadCompanionPlace(program_, *this, keys::kTxtList, program_.CurrentTextPath);
   recordPlacement();
   connect(&program_.form<OptionsDialog>(), &OptionsDialog::textFontChanged, this, &TextWindow::Options_TextFontChanged);
   Options_TextFontChanged();
@@ -287,10 +280,7 @@ void TextWindow::Form_Activate() {
 }
 
 void TextWindow::Form_Unload(bool& cancel) {
-  if (program_.settingsFileExists()) {
-    writePlacementKeys(program_, keys::kTxtList, recordedPlacement());
-    program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
-  }
+  saveCompanionPlace(program_, keys::kTxtList, recordedPlacement(), program_.CurrentTextPath);
   ConfirmSaveText();
   emit program_.companionSignals().textWindowInFront(false);
   cancel = true;
