@@ -40,7 +40,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "app/startup.h"
 #include "companion/picture_window.h"
 #include "fakes/scripted_dialogs.h"

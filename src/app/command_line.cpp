@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QMimeData>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/program_facts.h"

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/program_facts.h"
 #include "playback/player_window.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/desktop_session.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "app/startup.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/file_system.h"

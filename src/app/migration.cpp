@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/native_path.h"

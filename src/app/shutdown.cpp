@@ -1,7 +1,7 @@
 #include "app/shutdown.h"
 
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
 #include "options/option_store.h"

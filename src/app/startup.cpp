@@ -3,8 +3,9 @@
 #include <functional>
 
 #include "app/migration.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "app/shutdown.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/now_playing_popup.h"
 #include "companion/picture_window.h"
 #include "companion/text_recovery.h"
@@ -63,6 +64,7 @@ void showVolumeWindowAtStart(Program& program) {
 }  // namespace
 
 void StartUp(Program& program) {
+  program.ShutDownStep = ShutDown;
   const QString ownFolder = program.services().programFolder;
   program.ProgramFolder = ownFolder.isEmpty() ? platform::executableFolder() : ownFolder;
   program.ProgramFolderSlash = platform::withTrailingSlash(program.ProgramFolder);

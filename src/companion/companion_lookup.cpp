@@ -1,6 +1,6 @@
 #include "companion/companion_lookup.h"
 
-#include "app/program.h"
+#include "program/program.h"
 #include "companion/now_playing_popup.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"

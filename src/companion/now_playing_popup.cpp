@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "companion/popup_place.h"
 #include "options/option_store.h"
 #include "platform/native_path.h"

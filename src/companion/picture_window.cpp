@@ -7,16 +7,15 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/placement_keys.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "companion/companion_place.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/screen_picture.h"
-#include "playback/player_window.h"
-#include "playlist/drop_intake.h"
+#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
 
 namespace sonelka {
 
@@ -74,14 +73,7 @@ void PictureWindow::setPointer(PicturePointer pointer) {
 void PictureWindow::Form_Load() {
   frameWidth_ = Width() - boxWidth();
   frameHeight_ = Height() - boxHeight();
-  setPlacement(kDefaultWindowPlacement);
-  if (program_.settingsFileExists()) {
-    applyStoredPlacement(program_, *this, keys::kGraphic);
-    if (program_.CurrentImagePath.isEmpty()) program_.CurrentImagePath = program_.readOption(keys::kGraphic);
-  } else {
-    writePlacementKeys(program_, keys::kGraphic, placement());
-    program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
-  }
+  loadCompanionPlace(program_, *this, keys::kGraphic, program_.CurrentImagePath);
   recordPlacement();
   if (program_.CurrentImagePath.isEmpty() || !platform::isFile(program_.CurrentImagePath)) {
     removePicture();
@@ -204,15 +196,12 @@ bool PictureWindow::eventFilter(QObject* watched, QEvent* event) {
 void PictureWindow::Form_Activate() {
   if (!isVisible()) return;
   program_.LastCompanionWindow = kFormName();
-  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Graphic, true);
+  emit program_.companionSignals().pictureWindowInFront(true);
 }
 
 void PictureWindow::Form_Unload(bool& cancel) {
-  if (program_.settingsFileExists()) {
-    writePlacementKeys(program_, keys::kGraphic, recordedPlacement());
-    program_.writeOption(keys::kGraphic, program_.CurrentImagePath);
-  }
-  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Graphic, false);
+  saveCompanionPlace(program_, keys::kGraphic, recordedPlacement(), program_.CurrentImagePath);
+  emit program_.companionSignals().pictureWindowInFront(false);
   cancel = true;
 }
 

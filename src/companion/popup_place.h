@@ -6,7 +6,7 @@
 #include <QSize>
 #include <QString>
 
-#include "options/option_store.h"
+#include "program/option_values.h"
 
 namespace sonelka {
 

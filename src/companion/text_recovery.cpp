@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/program_facts.h"

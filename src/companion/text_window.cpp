@@ -6,20 +6,20 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "app/placement_keys.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "companion/companion_place.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/text_recovery.h"
 #include "companion/timed_line_follower.h"
 #include "options/option_store.h"
+#include "options/options_dialog.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/user_file.h"
-#include "playback/player_window.h"
-#include "playlist/drop_intake.h"
+#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
 
 namespace sonelka {
 
@@ -51,7 +51,10 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   follower_ = new TimedLineFollower(*text1, program.transport(), this);
 }
 
-void TextWindow::applyTextFont(const QString& name, const QString& sizeText) {
+void TextWindow::Options_TextFontChanged() {
+  const OptionStore options(program_);
+  const QString name = options.TextFontName();
+  const QString sizeText = options.TextFontSize();
   QFont font = text1->font();
   if (!name.trimmed().isEmpty()) font.setFamily(name.trimmed());
   const std::optional<long long> size = platform::toWholeNumber(sizeText);
@@ -81,17 +84,10 @@ void TextWindow::startNewFile() {
 void TextWindow::Form_Load() {
   frameWidth_ = Width() - platform::pixelsToTwipsX(text1->width());
   frameHeight_ = Height() - platform::pixelsToTwipsY(text1->height());
-  setPlacement(kDefaultWindowPlacement);
-  if (program_.settingsFileExists()) {
-    applyStoredPlacement(program_, *this, keys::kTxtList);
-    if (program_.CurrentTextPath.isEmpty()) program_.CurrentTextPath = program_.readOption(keys::kTxtList);
-  } else {
-    writePlacementKeys(program_, keys::kTxtList, placement());
-    program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
-  }
+  loadCompanionPlace(program_, *this, keys::kTxtList, program_.CurrentTextPath);
   recordPlacement();
-  const OptionStore options(program_);
-  applyTextFont(options.TextFontName(), options.TextFontSize());
+  connect(&program_.form<OptionsDialog>(), &OptionsDialog::textFontChanged, this, &TextWindow::Options_TextFontChanged);
+  Options_TextFontChanged();
   if (program_.CurrentTextPath.isEmpty()) {
     showNoText(QString());
     return;
@@ -274,7 +270,7 @@ void TextWindow::playFromCaretLine() {
     program_.dialogs().beep();
     return;
   }
-  program_.form<PlayerWindow>().playAt(*at);
+  emit program_.companionSignals().playFromRequested(*at);
 }
 
 void TextWindow::toggleSelectAll() {
@@ -311,16 +307,13 @@ void TextWindow::Form_Resize() {
 void TextWindow::Form_Activate() {
   if (!isVisible()) return;
   program_.LastCompanionWindow = kFormName();
-  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Text, true);
+  emit program_.companionSignals().textWindowInFront(true);
 }
 
 void TextWindow::Form_Unload(bool& cancel) {
-  if (program_.settingsFileExists()) {
-    writePlacementKeys(program_, keys::kTxtList, recordedPlacement());
-    program_.writeOption(keys::kTxtList, program_.CurrentTextPath);
-  }
+  saveCompanionPlace(program_, keys::kTxtList, recordedPlacement(), program_.CurrentTextPath);
   ConfirmSaveText();
-  if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_Text, false);
+  emit program_.companionSignals().textWindowInFront(false);
   cancel = true;
 }
 

@@ -24,10 +24,6 @@ class TextWindow : public platform::Form {
 
   QPlainTextEdit* text1;
 
-  // The option font on text1. An empty name keeps the family; a size that is not a
-  // usable whole number of points keeps the size.
-  void applyTextFont(const QString& name, const QString& sizeText);
-
   // The text box's text with '\n' line ends, exactly as typed.
   QString text() const;
 
@@ -50,6 +46,9 @@ class TextWindow : public platform::Form {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The option font on text1. An empty name keeps the family; a size that is not a
+  // usable whole number of points keeps the size.
+  void Options_TextFontChanged();
   void text1_Change();
   // True when the key was acted upon and must not reach the text box.
   bool text1_KeyDown(int key, Qt::KeyboardModifiers modifiers);

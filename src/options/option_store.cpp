@@ -3,16 +3,15 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-#include "app/program.h"
-#include "app/setting_keys.h"
-#include "companion/text_window.h"
+#include "program/history_slots.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "options/options_dialog.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/text_box.h"
-#include "playlist/playlist_window.h"
 
 namespace sonelka {
 
@@ -35,13 +34,6 @@ void selectYesNo(QRadioButton* yes, QRadioButton* no, bool value) {
 const QString kSecondsDefault = QStringLiteral("2");
 const QString kHistoryDefault = QStringLiteral("16");
 constexpr int kCenterTop = static_cast<int>(PopupPosition::CenterTop);
-
-void applyTextFont(Program& program) {
-  TextWindow* text = program.loadedForm<TextWindow>();
-  if (text == nullptr) return;
-  const OptionStore options(program);
-  text->applyTextFont(options.TextFontName(), options.TextFontSize());
-}
 
 void loadSeconds(OptionsDialog& d, const QString& stored) {
   QString text = stored.isEmpty() ? kSecondsDefault : stored;
@@ -103,9 +95,8 @@ void loadHistoryMax(Program& program, OptionsDialog& d, const QString& stored) {
   if (!value) {
     text = kHistoryDefault;
   } else if (*value > 64 * platform::kFixed4One) {
-    text = program.IsFormLoaded(PlaylistWindow::kFormName())
-               ? QString::number(PlaylistWindow::kHistorySlots - 1)
-               : kHistoryDefault;
+    // The playlist's window name is its settings prefix.
+    text = program.IsFormLoaded(keys::kDirListPrefix) ? QString::number(kHistorySlots - 1) : kHistoryDefault;
   }
   d.TXT_DIR_HISTORY->setText(text);
 }
@@ -154,7 +145,7 @@ void LoadOptions(Program& program) {
   selectYesNo(d.OPT_VOLUME_YES, d.OPT_VOLUME_NO, equalsWord(read(keys::kVolumeAuto), u"True"));
   loadFontName(d, read(keys::kTextFontName));
   loadFontSize(d, read(keys::kTextFontSize));
-  applyTextFont(program);
+  emit d.textFontChanged();
   loadHistoryMax(program, d, read(keys::kDirHistoryMax));
 }
 
@@ -183,7 +174,7 @@ void Save_Option(Program& program) {
   write(keys::kVolumeAuto, flagText(d.OPT_VOLUME_YES));
   write(keys::kTextFontName, d.CMB_FONTNAME->currentText().trimmed());
   write(keys::kTextFontSize, d.CMB_FONTSIZE->currentText().trimmed());
-  applyTextFont(program);
+  emit d.textFontChanged();
   write(keys::kDirHistoryMax, d.TXT_DIR_HISTORY->text().trimmed());
 }
 

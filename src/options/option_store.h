@@ -4,15 +4,11 @@
 
 #include <QString>
 
+#include "program/option_values.h"
+
 namespace sonelka {
 
 class Program;
-
-enum class VolumeMode { None = 0, Master = -1, Wave = -2 };
-
-enum class PopupPosition {
-  LeftTop, CenterTop, RightTop, Left, Center, Right, LeftUnder, CenterUnder, RightUnder
-};
 
 class OptionStore {
  public:
@@ -37,9 +33,9 @@ class OptionStore {
 // The selected volume mode as its stored number (no button selected counts as none).
 int selectedVolumeMode(Program& program);
 
-// Fills the option store from the settings file; applies the text font.
+// Fills the option store from the settings file; tells of the text font.
 void LoadOptions(Program& program);
-// Writes every option to the settings file; applies the text font.
+// Writes every option to the settings file; tells of the text font.
 void Save_Option(Program& program);
 
 }  // namespace sonelka

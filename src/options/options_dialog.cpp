@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/program_facts.h"
@@ -20,8 +20,8 @@
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
-#include "playback/player_window.h"
-#include "volume/volume_window.h"
+#include "playback/player_window.h"  // upward: a new volume mode ends the program at OK
+#include "volume/volume_window.h"  // upward: OK puts the volume options on the volume window
 
 namespace sonelka {
 

@@ -56,6 +56,11 @@ class OptionsDialog : public platform::Form {
 
   static const std::array<QString, 9>& popupPositionNames();
 
+ signals:
+  // The font options were read from the settings file or written to it: the text
+  // window takes them from here.
+  void textFontChanged();
+
  protected:
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;

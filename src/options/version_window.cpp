@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/program_facts.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "companion/companion_lookup.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"

@@ -7,9 +7,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "app/program.h"
-#include "app/shutdown.h"
-#include "app/setting_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
@@ -23,9 +22,9 @@
 #include "playback/track_loader.h"
 #include "playback/track_navigator.h"
 #include "playback/track_time.h"
-#include "playlist/drop_intake.h"
-#include "playlist/entry_match.h"
-#include "playlist/playlist_window.h"
+#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
+#include "playlist/entry_match.h"  // upward: as in the header
+#include "playlist/playlist_window.h"  // upward: the player plays and shows the playlist's entries
 #include "volume/volume_memory.h"
 #include "volume/volume_window.h"
 
@@ -102,6 +101,11 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(CMD_DIRLIST, &QPushButton::clicked, this, &PlayerWindow::CMD_DIRLIST_Click);
   connect(CMD_Text, &QPushButton::clicked, this, &PlayerWindow::CMD_Text_Click);
   connect(CMD_Graphic, &QPushButton::clicked, this, &PlayerWindow::CMD_Graphic_Click);
+  const CompanionSignals& companions = program.companionSignals();
+  connect(&companions, &CompanionSignals::textWindowInFront, this, [this](bool inFront) { setBold(CMD_Text, inFront); });
+  connect(&companions, &CompanionSignals::pictureWindowInFront, this,
+          [this](bool inFront) { setBold(CMD_Graphic, inFront); });
+  connect(&companions, &CompanionSignals::playFromRequested, this, &PlayerWindow::playAt);
 }
 
 platform::Transport& PlayerWindow::mci() const { return program_.transport(); }
@@ -156,7 +160,7 @@ void PlayerWindow::Form_Load() {
 
 void PlayerWindow::Form_Unload(bool& cancel) {
   (void)cancel;
-  ShutDown(program_);
+  if (program_.ShutDownStep) program_.ShutDownStep(program_);
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {

@@ -5,7 +5,7 @@
 
 #include "platform/toolkit/form.h"
 #include "platform/transport.h"
-#include "playlist/entry_match.h"
+#include "playlist/entry_match.h"  // upward: the player finds its track among the playlist's entries
 
 class QLabel;
 class QPushButton;

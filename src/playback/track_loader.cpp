@@ -2,7 +2,7 @@
 
 #include <QScrollBar>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/folder_list.h"

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/program.h"
-#include "app/setting_keys.h"
-#include "app/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
+#include "program/placement_keys.h"
 #include "platform/file_system.h"
 #include "platform/mount_probe.h"
 #include "platform/mount_table.h"
@@ -79,12 +79,7 @@ void FolderChooser::Form_Load() {
   // An unlisted playlist folder ("") stands for the working directory, as in the scan.
   if (!Dir1->setPath(FolderBeforeChooser)) Dir1->setPath(platform::currentDirectory());
 
-  setPlacement(kDefaultPlacement);
-  if (program_.settingsFileExists()) {
-    applyStoredPlacement(program_, *this, keys::kDirInputPrefix);
-  } else {
-    writePlacementKeys(program_, keys::kDirInputPrefix, kDefaultPlacement);
-  }
+  placeLoadingWindow(program_, *this, keys::kDirInputPrefix, kDefaultPlacement);
   recordPlacement();
   Form_Resize();
 }

@@ -3,16 +3,16 @@
 #include <QAction>
 #include <algorithm>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
-#include "platform/owned_tree.h"
 #include "platform/shell_link.h"
 #include "platform/text_codec.h"
 #include "platform/text_trim.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/entry_match.h"
 #include "playlist/playlist_window.h"
+#include "program/list_cache.h"
 
 namespace sonelka {
 
@@ -21,16 +21,6 @@ namespace {
 bool hasSuffix(const QString& name, QStringView suffix) {
   return QStringView(name).endsWith(suffix, Qt::CaseInsensitive);
 }
-
-// Drops "." and ".." parts so a mirror path can never leave the list cache.
-QString withoutDotParts(const QString& relative) {
-  QStringList parts = relative.split(u'/');
-  parts.removeIf([](const QString& part) { return part == QStringLiteral(".") || part == QStringLiteral(".."); });
-  return parts.join(u'/');
-}
-
-// The mirror folders are the program's own: a link found among them is left alone.
-platform::OwnedTree mirrorTree(const Program& program) { return platform::OwnedTree(program.DataFolder); }
 
 // The file to play for a shortcut, or "" when it leads to no existing WAVE file.
 QString shortcutWave(const QString& linkPath) {
@@ -75,20 +65,6 @@ void restoreSelection(Program& program, platform::ListBox& names, const QString&
 }
 
 }  // namespace
-
-QString CacheMirrorPath(const Program& program, const QString& folder) {
-  const QString& cache = program.ListCacheFolder;
-  if (folder.size() >= 2 && folder[1] == u':') {
-    return cache + folder.left(1).toUpper() + QStringLiteral("_DRIVE") + withoutDotParts(folder.mid(2));
-  }
-  if (folder.startsWith(u"//")) return cache + withoutDotParts(folder.mid(2));
-  if (folder.startsWith(u'/')) return cache + withoutDotParts(folder.mid(1));
-  return cache + withoutDotParts(folder);
-}
-
-bool EnsureFolderPath(const Program& program, const QString& path) {
-  return mirrorTree(program).makeFolders(path);
-}
 
 void ScanFolder(Program& program, const QString& folder) {
   QString scanned = platform::trimSpaces(folder).toString();

@@ -1,20 +1,12 @@
 #pragma once
-// Turning a folder into the playlist, and the per-folder saved selection kept in a
-// mirror folder tree below the data folder's list cache.
+// Turning a folder into the playlist, and the per-folder saved selection kept in the
+// folder's mirror in the list cache.
 
 #include <QString>
 
 namespace sonelka {
 
 class Program;
-
-// The mirror folder of a music folder below ListCacheFolder (text only, no file access).
-QString CacheMirrorPath(const Program& program, const QString& folder);
-
-// Creates the missing folders of path, a folder inside ListCacheFolder. False when it
-// is no folder of ours afterwards: a link on the way is left alone, and nothing may
-// then be written below it.
-bool EnsureFolderPath(const Program& program, const QString& path);
 
 // Fills the playlist from folder (the working directory when empty), sets the playlist
 // folder and gives back the folder's saved selection. A folder that cannot be listed

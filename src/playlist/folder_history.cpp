@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <climits>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"

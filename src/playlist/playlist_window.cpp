@@ -5,9 +5,10 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-#include "app/placement_keys.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/placement_keys.h"
+#include "program/history_slots.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "companion/companion_lookup.h"
 #include "options/options_dialog.h"
 #include "options/version_window.h"
@@ -130,12 +131,9 @@ void PlaylistWindow::Form_Load() {
                                   QStringLiteral("\r\nこのフォルダが見つかりません。"));
   selectOpenTrack();
 
-  setPlacement(kDefaultWindowPlacement);
-  if (program_.settingsFileExists()) {
-    applyStoredPlacement(program_, *this, keys::kDirListPrefix);
+  if (placeLoadingWindow(program_, *this, keys::kDirListPrefix, kDefaultWindowPlacement)) {
     readRepeatMode();
   } else {
-    writePlacementKeys(program_, keys::kDirListPrefix, kDefaultWindowPlacement);
     program_.writeOption(keys::kRepeat, QStringLiteral("ALL"));
   }
   LoadFolderHistory(program_);

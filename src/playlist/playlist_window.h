@@ -25,7 +25,6 @@ class PlaylistWindow : public platform::Form {
   Q_OBJECT
  public:
   static QString kFormName() { return QStringLiteral("dirlist"); }
-  static constexpr int kHistorySlots = 100;
   explicit PlaylistWindow(Program& program);
 
   platform::ListBox* LST_DspFileName;

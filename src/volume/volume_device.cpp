@@ -3,7 +3,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 

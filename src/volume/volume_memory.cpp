@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/program.h"
-#include "app/settings.h"
+#include "program/list_cache.h"
+#include "program/program.h"
+#include "program/settings.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
-#include "playlist/folder_engine.h"
 #include "volume/volume_device.h"
 #include "volume/volume_scale.h"
 #include "volume/volume_window.h"

@@ -4,9 +4,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "app/placement_keys.h"
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/focus_marker.h"

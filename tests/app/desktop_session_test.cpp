@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "companion/companion_fixture.h"
 #include "companion/companion_text.h"
 

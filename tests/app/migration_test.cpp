@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "support/program_fixture.h"
 
 namespace sonelka {

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/program.h"
-#include "app/settings.h"
+#include "program/program.h"
+#include "program/settings.h"
 #include "platform/ini_file.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"

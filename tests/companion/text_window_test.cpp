@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 #include "companion/companion_fixture.h"
 #include "companion/companion_lookup.h"
+#include "options/options_dialog.h"
 #include "platform/native_path.h"
 
 using namespace Qt::StringLiterals;
@@ -591,6 +593,23 @@ TEST(TextWindow, TheOptionFontAppliesAndAnUnusableSizeKeepsAReadableOne) {
     EXPECT_EQ(music.text().text1->font().family(), u"IPAMincho"_s);
     EXPECT_FALSE(music.program().TextModified);
   }
+}
+
+// The open window takes a font size the options dialog saves, and gives up one the
+// dialog cancels.
+TEST(TextWindow, TheOpenWindowFollowsTheOptionsDialogsFont) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}},
+                        {u"TextFontName=IPAMincho"_s, u"TextFontSize=14"_s});
+  music.fixture.fontFamilies = QStringList{u"IPAMincho"_s};
+  music.start();
+  OptionsDialog& dialog = music.program().form<OptionsDialog>();
+  ASSERT_EQ(music.text().text1->font().pointSizeF(), 14);
+  dialog.CMB_FONTSIZE->setCurrentText(u"20"_s);
+  dialog.CMD_OK->click();
+  EXPECT_EQ(music.text().text1->font().pointSizeF(), 20);
+  dialog.CMB_FONTSIZE->setCurrentText(u"30"_s);
+  dialog.CMD_CAN->click();
+  EXPECT_EQ(music.text().text1->font().pointSizeF(), 20);
 }
 
 TEST(TextWindow, AWindowOnlyMovedIsRememberedWhereItWasLeft) {

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "app/startup.h"
 #include "fakes/scripted_dialogs.h"
 #include "platform/pulse_mixer.h"

@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "app/startup.h"
 #include "companion/text_window.h"
 #include "companion/timed_line_follower.h"

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "app/startup.h"
 #include "fakes/scripted_dialogs.h"
 #include "platform/pulse_mixer.h"

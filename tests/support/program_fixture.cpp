@@ -3,8 +3,8 @@
 #include <QDir>
 #include <utility>
 
-#include "app/settings.h"
-#include "app/setting_keys.h"
+#include "program/settings.h"
+#include "program/setting_keys.h"
 #include "app/startup.h"
 #include "playback/player_window.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_mixer.h"
 #include "support/qt_printers.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "program/settings.h"
 #include "platform/file_system.h"
 #include "support/temp_env.h"
 #include "volume/volume_memory.h"

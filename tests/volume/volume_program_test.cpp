@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/settings.h"
+#include "program/settings.h"
 #include "options/options_dialog.h"
 #include "playback/player_window.h"
 #include "volume/volume_device.h"

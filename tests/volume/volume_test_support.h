@@ -5,10 +5,10 @@
 #include <QScrollBar>
 #include <QStringList>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/toolkit/list_box.h"
-#include "playlist/folder_engine.h"
+#include "program/list_cache.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 #include "volume/volume_window.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "app/settings.h"
+#include "program/settings.h"
 #include "fakes/scripted_dialogs.h"
 #include "support/program_fixture.h"
 #include "support/qt_printers.h"

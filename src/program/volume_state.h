@@ -3,8 +3,8 @@
 
 #include <QtGlobal>
 
-#include "options/option_store.h"
 #include "platform/mixer.h"
+#include "program/option_values.h"
 
 namespace sonelka {
 

@@ -1,7 +1,7 @@
-#include "app/placement_keys.h"
+#include "program/placement_keys.h"
 
-#include "app/program.h"
-#include "app/setting_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/form.h"
 
@@ -36,6 +36,17 @@ void writePlacementKeys(Program& program, const QString& prefix, const platform:
   for (const PlacementKey& key : kPlacementKeys) {
     program.writeOption(keys::placementKey(prefix, key.part), platform::formatMeasure(place.*key.field));
   }
+}
+
+bool placeLoadingWindow(Program& program, platform::Form& window, const QString& prefix,
+                        const platform::Placement& defaults) {
+  window.setPlacement(defaults);
+  if (!program.settingsFileExists()) {
+    writePlacementKeys(program, prefix, defaults);
+    return false;
+  }
+  applyStoredPlacement(program, window, prefix);
+  return true;
 }
 
 }  // namespace sonelka

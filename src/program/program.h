@@ -16,7 +16,8 @@
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/unattended_dialogs.h"
 #include "platform/transport.h"
-#include "volume/volume_state.h"
+#include "program/companion_signals.h"
+#include "program/volume_state.h"
 
 namespace sonelka {
 
@@ -65,10 +66,15 @@ class Program {
   // A box is open: the code that asked is still waiting for its answer.
   bool boxOpen() const { return services_.dialogs->boxOpen(); }
 
+  // The program's last code, run by the player window's unload. The start-up hands it
+  // in, so the player does not include the top of the program; unset: nothing runs.
+  std::function<void(Program&)> ShutDownStep;
+
   platform::Dialogs& dialogs() { return Unattended ? unattendedDialogs_ : *services_.dialogs; }
   platform::Transport& transport() { return *services_.transport; }
   platform::Mixer* mixer() { return services_.mixer.get(); }
   platform::FormRegistry& forms() { return forms_; }
+  CompanionSignals& companionSignals() { return companionSignals_; }
   const ProgramServices& services() const { return services_; }
 
   // The window of type W; referring to it loads it when it is not loaded.
@@ -99,6 +105,7 @@ class Program {
 
  private:
   ProgramServices services_;
+  CompanionSignals companionSignals_;  // before the windows, so it outlives them
   platform::FormRegistry forms_;
   platform::UnattendedDialogs unattendedDialogs_;
   bool ended_ = false;

@@ -22,4 +22,10 @@ void applyStoredPlacement(Program& program, platform::Form& window, const QStrin
 
 void writePlacementKeys(Program& program, const QString& prefix, const platform::Placement& place);
 
+// A window's place as its load step sets it: the defaults, then each stored value that
+// passes the placement rule; without a settings file the defaults are written instead.
+// True when there is a settings file.
+bool placeLoadingWindow(Program& program, platform::Form& window, const QString& prefix,
+                        const platform::Placement& defaults);
+
 }  // namespace sonelka

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "program/settings.h"
 
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"

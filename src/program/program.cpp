@@ -1,7 +1,7 @@
-#include "app/program.h"
+#include "program/program.h"
 
-#include "app/setting_keys.h"
-#include "app/settings.h"
+#include "program/setting_keys.h"
+#include "program/settings.h"
 #include "platform/file_system.h"
 
 namespace sonelka {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "options/version_window.h"
 #include "support/program_fixture.h"
 
