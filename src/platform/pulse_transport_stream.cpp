@@ -144,14 +144,12 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
 }
 
 // The current stream gives way to one of another spec. A stream that still plays the
-// end of the last track drains first; a corked one (stopped, paused, played out) goes
-// at once.
+// end of the last track drains first; a corked one (stopped, paused, played out, or
+// still waiting behind a retired one, whose tail then plays on) goes at once.
 void PulseTransport::retireStream() {
   if (stream_ == nullptr) return;
   pa_stream* old = stream_;
   stream_ = nullptr;
-  if (retiring_ != nullptr) dropStream(retiring_);
-  retiring_ = nullptr;
   startWhenRetired_ = false;
   connection_->stopTimer(retiredDue_);
   connection_->stopTimer(tailDue_);
@@ -160,12 +158,13 @@ void PulseTransport::retireStream() {
     pa_stream_set_write_callback(old, nullptr, nullptr);
     drain = pa_stream_drain(old, &PulseTransport::onRetiredDrained, this);
   }
-  if (drain != nullptr) {
-    retiring_ = old;
-    pa_operation_unref(drain);
-  } else {
+  if (drain == nullptr) {
     dropStream(old);
+    return;
   }
+  if (retiring_ != nullptr) dropStream(retiring_);
+  retiring_ = old;
+  pa_operation_unref(drain);
 }
 
 void PulseTransport::dropAllStreams() {

@@ -64,6 +64,13 @@ const FoundSequence kFoundSequences[] = {
     // A Play that replaces one waiting behind the retired stream of another format cuts
     // only its own stream: the tail before it is heard out, then the track.
     {"APlayReplacedBehindARetiredTailWaitsForIt", "open:a, play, seek:439, close, open:c, play, play"},
+    // Two changes of format within the tail of a track: the tail still plays out (the
+    // stream of the one between, which never played, once took it with it).
+    {"TwoChangesOfFormatWithinATailKeepIt",
+     "open:a, stopbutton, prev, seek:985, seek:367, play, seek:370, open:c, open:a, play, wait:429, wait:847"},
+    // Fragments of plays cut at once, between whole ones.
+    {"FragmentsOfCutPlaysBetweenWholeOnes",
+     "open:b, play, seek:488, wait:693, play, play, prev, wait:15, open:a, wait:66, open:short, wait:350, next"},
     // A Play from where the running one is may join it without a break.
     {"APlayFromWhereTheLastOneWasMayJoinIt", "open:short, open:b, stop, play, wait:96, play, wait:319, stopbutton"},
 };

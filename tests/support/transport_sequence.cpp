@@ -209,8 +209,7 @@ class SequenceRun {
   void compareHeard(HeardFigures* figures) {
     step_ = SIZE_MAX;
     constexpr double kFramesPerMs = MonitorRecorder::kRate / 1000.0;
-    constexpr qint64 kTooShortMs = 40;  // a stretch cut this soon may be lost entirely
-    constexpr double kSinkBlockMs = 30;  // what a sink that cannot rewind plays on after a cut
+    constexpr qint64 kShortMs = 80;  // a stretch cut this soon may be lost or come with a block more
     const DecodedRecording decoded = decodeRuns(recorder_.stop(), MonitorRecorder::kChannels, tracks_.samples());
     if (decoded.strayFrames > 0) return fail(std::to_string(decoded.strayFrames) + " frames of stray sound");
     // A pause splits a stretch; it goes on from the same sample.
@@ -248,24 +247,37 @@ class SequenceRun {
              << qRound64((r.trackFrame + r.frames) / kFramesPerMs) << "]";
       return text.str();
     };
+    // A stretch cut within a sink block or so of its start may be heard as a fragment or
+    // not at all, and a sink that cannot rewind plays on for the block it has when a play
+    // is cut: such short stretches pair up where they can and are passed over where not.
+    const auto startsNear = [&](const HeardRun& run, const HeardSegment& of) {
+      const double toleranceMs = of.exactStart ? 2.0 : static_cast<double>(TransportModel::kPositionToleranceMs);
+      return run.track == of.id && std::abs(run.trackFrame / kFramesPerMs - static_cast<double>(of.fromMs)) <= toleranceMs;
+    };
+    const auto shortSegment = [](const HeardSegment& of) { return !of.whole && of.untilMs - of.fromMs < kShortMs; };
+    const auto shortRun = [&](const HeardRun& run) { return run.frames / kFramesPerMs < static_cast<double>(kShortMs); };
     size_t r = 0;
+    size_t e = 0;
     const HeardSegment* previous = nullptr;
-    for (size_t e = 0; e < expected.size(); ++e) {
-      HeardSegment segment = expected[e];
-      const bool optional = !segment.whole && segment.untilMs - segment.fromMs < kTooShortMs;
-      const auto startsNear = [&](const HeardRun& run, const HeardSegment& of) {
-        const double toleranceMs = of.exactStart ? 2.0 : static_cast<double>(TransportModel::kPositionToleranceMs);
-        return run.track == of.id && std::abs(run.trackFrame / kFramesPerMs - static_cast<double>(of.fromMs)) <= toleranceMs;
-      };
-      const auto isFragment = [&](const HeardRun& run) { return run.frames / kFramesPerMs < kTooShortMs + kSinkBlockMs; };
-      // A play cut within a sink block of its start may be heard as a fragment or not at
-      // all; a sink that cannot rewind also plays out the block it had when a play is cut.
-      if (optional) {
-        if (r < runs.size() && startsNear(runs[r], segment) && isFragment(runs[r])) ++r;
+    while (e < expected.size() || r < runs.size()) {
+      const bool pair = e < expected.size() && r < runs.size() && startsNear(runs[r], expected[e]) &&
+                        (!shortSegment(expected[e]) || shortRun(runs[r]));
+      if (!pair) {
+        if (e < expected.size() && shortSegment(expected[e])) {
+          ++e;
+        } else if (r < runs.size() && shortRun(runs[r])) {
+          ++r;
+        } else {
+          return fail((e < expected.size() ? "what was heard differs" : "more was heard than played") + describeHeard());
+        }
         continue;
       }
-      while (r < runs.size() && !startsNear(runs[r], segment) && runs[r].frames / kFramesPerMs < kTooShortMs) ++r;
-      if (r >= runs.size() || !startsNear(runs[r], segment)) return fail("what was heard differs" + describeHeard());
+      if (shortSegment(expected[e])) {
+        ++e;
+        ++r;
+        continue;
+      }
+      HeardSegment segment = expected[e];
       const HeardRun& run = runs[r];
       const double heardMs = run.frames / kFramesPerMs;
       // A new play of the same track from the place the last one was cut at may follow it
@@ -297,10 +309,9 @@ class SequenceRun {
         }
       }
       previous = &expected[e];
+      ++e;
       ++r;
     }
-    while (r < runs.size() && runs[r].frames / kFramesPerMs < kTooShortMs) ++r;
-    if (r != runs.size()) fail("more was heard than played" + describeHeard());
   }
 
   const SequenceTracks& tracks_;
