@@ -71,6 +71,8 @@ const FoundSequence kFoundSequences[] = {
     // Fragments of plays cut at once, between whole ones.
     {"FragmentsOfCutPlaysBetweenWholeOnes",
      "open:b, play, seek:488, wait:693, play, play, prev, wait:15, open:a, wait:66, open:short, wait:350, next"},
+    {"TheLastMsOfATrackCutAtOnce",
+     "open:short, seek:818, wait:677, pause, wait:309, seek:118, play, seek:791, close, wait:823, open:b"},
     // A Play from where the running one is may join it without a break.
     {"APlayFromWhereTheLastOneWasMayJoinIt", "open:short, open:b, stop, play, wait:96, play, wait:319, stopbutton"},
 };

@@ -254,7 +254,11 @@ class SequenceRun {
       const double toleranceMs = of.exactStart ? 2.0 : static_cast<double>(TransportModel::kPositionToleranceMs);
       return run.track == of.id && std::abs(run.trackFrame / kFramesPerMs - static_cast<double>(of.fromMs)) <= toleranceMs;
     };
-    const auto shortSegment = [](const HeardSegment& of) { return !of.whole && of.untilMs - of.fromMs < kShortMs; };
+    // Also the last few ms of a track played from just before its end, which a cut right
+    // after may take before the sink plays them.
+    const auto shortSegment = [](const HeardSegment& of) {
+      return of.untilMs - of.fromMs < (of.whole ? kShortMs / 2 : kShortMs);
+    };
     const auto shortRun = [&](const HeardRun& run) { return run.frames / kFramesPerMs < static_cast<double>(kShortMs); };
     size_t r = 0;
     size_t e = 0;
