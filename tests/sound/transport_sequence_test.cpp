@@ -71,6 +71,8 @@ const FoundSequence kFoundSequences[] = {
     // Fragments of plays cut at once, between whole ones.
     {"FragmentsOfCutPlaysBetweenWholeOnes",
      "open:b, play, seek:488, wait:693, play, play, prev, wait:15, open:a, wait:66, open:short, wait:350, next"},
+    {"AShortStretchHeardABlockLonger",
+     "open:a, play, wait:49, open:short, pause, open:b, stopbutton, play, close, prev, play, prev"},
     {"TheLastMsOfATrackCutAtOnce",
      "open:short, seek:818, wait:677, pause, wait:309, seek:118, play, seek:791, close, wait:823, open:b"},
     // A Play from where the running one is may join it without a break.

@@ -264,8 +264,11 @@ class SequenceRun {
     size_t e = 0;
     const HeardSegment* previous = nullptr;
     while (e < expected.size() || r < runs.size()) {
+      // A short stretch pairs with a run no longer than it could have been heard for.
       const bool pair = e < expected.size() && r < runs.size() && startsNear(runs[r], expected[e]) &&
-                        (!shortSegment(expected[e]) || shortRun(runs[r]));
+                        (!shortSegment(expected[e]) ||
+                         runs[r].frames / kFramesPerMs <=
+                             static_cast<double>(expected[e].untilMs - expected[e].fromMs + TransportModel::kPositionToleranceMs));
       if (!pair) {
         if (e < expected.size() && shortSegment(expected[e])) {
           ++e;
