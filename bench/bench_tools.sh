@@ -13,7 +13,7 @@ start_private_pulse() {
     --use-pid-file=no --realtime=no --high-priority=no --no-cpu-limit=yes \
     --log-target=file:"$work/pulseaudio.log" \
     --load="module-native-protocol-unix auth-anonymous=1 socket=$work/native" \
-    --load="module-null-sink sink_name=sonelka_a norewinds=1" &
+    --load="module-null-sink sink_name=sonelka_a" &
   pulse_pid=$!
   export PULSE_SERVER="unix:$work/native" PULSE_CLIENTCONFIG="$work/client.conf" PULSE_COOKIE="$work/cookie"
   for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
