@@ -73,7 +73,7 @@ program_home() {
   printf '[OPTIONS]\r\nDirectry=%s\r\n' "$work/$1/music" > "$work/$1/config/tavur/sonelka/SONELKA.INI"
 }
 offscreen() {
-  XDG_CONFIG_HOME="$work/$1/config" QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 "${@:2}"
+  env XDG_CONFIG_HOME="$work/$1/config" QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 "${@:2}"
 }
 # cpu NAME COMMAND...: prints "NAME cpu_s" from wait4.
 cpu() {
@@ -82,6 +82,7 @@ cpu() {
   "$clock" "$@" >"$work/out" 2>"$work/cpu" || { echo "failed: $*" >&2; cat "$work/cpu" "$work/out" >&2; exit 1; }
   echo "$name $(grep -o 'cpu_s=[0-9.]*' "$work/cpu" | cut -d= -f2)"
 }
+qt_env=(QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0)
 program_home long 20
 program_home short 3
 rounds=${ROUNDS:-3}
@@ -91,10 +92,10 @@ playing_rounds() {
   : > "$results"
   for round in $(seq "$rounds"); do
     {
-      cpu program_play offscreen long "$probe" play 0
-      cpu program_idle offscreen long "$probe" idle 20
-      cpu floor_tick offscreen long "$floor" tick 20
-      cpu floor_idle offscreen long "$floor" idle 20
+      cpu program_play env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$probe" play 0
+      cpu program_idle env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$probe" idle 20
+      cpu floor_tick env "${qt_env[@]}" "$floor" tick 20
+      cpu floor_idle env "${qt_env[@]}" "$floor" idle 20
       cpu paplay paplay "$work/long/music/tone.wav"
     } >> "$results"
     echo "round $round on the $1 server done" >&2
