@@ -14,6 +14,7 @@
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/list_box.h"
+#include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/transport_bar.h"
 #include "playback/command_key.h"
@@ -62,7 +63,7 @@ PlayerWindow::PlayerWindow(Program& program)
   placeTwips(CMD_Text, 40, 300, 850, 250);
   placeTwips(CMD_Graphic, 40, 540, 850, 250);
 
-  hsbWave = new QScrollBar(Qt::Horizontal, this);
+  hsbWave = new platform::PositionBar(Qt::Horizontal, this);
   hsbWave->setObjectName(QStringLiteral("hsbWave"));
   hsbWave->setAccessibleName(QStringLiteral("再生位置"));
   hsbWave->setMaximum(100);
