@@ -64,9 +64,11 @@ echo "CPU for 60 s, sonelka_play_file: user ${ours_user} s, system ${ours_system
 echo "CPU for 60 s, paplay:            user ${paplay_user} s, system ${paplay_system} s"
 
 # The whole program, started on a folder holding one file, offscreen, without the
-# accessibility bridge, against the Qt floor and paplay. Every figure is the whole
-# process's CPU from wait4 (microseconds), each program run alone in turn; "net" is the
-# playing (or ticking) run less the same program standing idle as long.
+# accessibility bridge, against the Qt floor and paplay, each run alone in turn. The
+# program and the floor report the whole process's CPU over the measured span (getrusage,
+# the clock wait4 reads, microseconds; start-up left out); paplay's is its whole run from
+# wait4. "net" is the playing (or ticking) span less the same program standing idle as
+# long.
 program_home() {
   mkdir -p "$work/$1/music" "$work/$1/config/tavur/sonelka"
   sox -n -r 44100 -c 2 -b 16 "$work/$1/music/tone.wav" synth "$2" sine 440 vol 0.5
@@ -75,12 +77,17 @@ program_home() {
 offscreen() {
   env XDG_CONFIG_HOME="$work/$1/config" QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 "${@:2}"
 }
-# cpu NAME COMMAND...: prints "NAME cpu_s" from wait4.
+# cpu NAME COMMAND...: prints "NAME cpu_s" of the span the command reports, else of its
+# whole run from wait4.
 cpu() {
   local name=$1
   shift
   "$clock" "$@" >"$work/out" 2>"$work/cpu" || { echo "failed: $*" >&2; cat "$work/cpu" "$work/out" >&2; exit 1; }
-  echo "$name $(grep -o 'cpu_s=[0-9.]*' "$work/cpu" | cut -d= -f2)"
+  if grep -q '^process cpu_s=' "$work/out"; then
+    echo "$name $(sed -n 's/^process cpu_s=//p' "$work/out")"
+  else
+    echo "$name $(grep -o 'cpu_s=[0-9.]*' "$work/cpu" | cut -d= -f2)"
+  fi
 }
 qt_env=(QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0)
 program_home long 20

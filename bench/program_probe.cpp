@@ -5,7 +5,9 @@
 //   ended  - the first entry played to its end, then SECONDS of standing still;
 //   play   - the first entry played to its end (SECONDS unused).
 // Prints one line per thread and a total: context switches (voluntary + involuntary, the
-// wake-ups) and CPU time (user + system) over the measured span.
+// wake-ups) and CPU time (user + system, in clock ticks) over the measured span, then
+// "process cpu_s=S": the whole process's CPU over the span from getrusage, the clock wait4
+// reads, in microseconds.
 #include <QApplication>
 #include <QAction>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <map>
@@ -45,6 +48,13 @@ long long statusField(const QByteArray& status, const char* key) {
   return status.mid(at + static_cast<qsizetype>(std::strlen(key))).trimmed().split('\n').front().toLongLong();
 }
 
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 std::map<int, ThreadCounters> sample() {
   std::map<int, ThreadCounters> threads;
   for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -64,7 +74,8 @@ std::map<int, ThreadCounters> sample() {
 }
 
 void report(const std::map<int, ThreadCounters>& before, const std::map<int, ThreadCounters>& after,
-            double seconds) {
+            double seconds, double cpuBefore) {
+  const double cpu = processCpuSeconds() - cpuBefore;
   const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   long long switches = 0;
   long long ticks = 0;
@@ -78,6 +89,7 @@ void report(const std::map<int, ThreadCounters>& before, const std::map<int, Thr
   }
   std::printf("total  %.1f s: wakeups %lld (%.2f/s)  cpu %.2f s\n", seconds, switches, switches / seconds,
               ticks * tick);
+  std::printf("process cpu_s=%.6f\n", cpu);
   std::fflush(stdout);
 }
 
@@ -103,12 +115,14 @@ int main(int argc, char** argv) {
   for (QAction* item : {playlist.MN_Repeat_ALL, playlist.MN_Repeat_ONE, playlist.MN_Repeat_SEL}) item->setChecked(false);
 
   std::map<int, ThreadCounters> before;
+  double cpuBefore = 0;
   QElapsedTimer span;
   const auto measureStill = [&] {
     before = sample();
+    cpuBefore = processCpuSeconds();
     span.start();
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] {
-      report(before, sample(), span.elapsed() / 1000.0);
+      report(before, sample(), span.elapsed() / 1000.0, cpuBefore);
       QApplication::exit(0);  // quit() would ask the windows, and the playlist refuses
     });
   };
@@ -118,13 +132,14 @@ int main(int argc, char** argv) {
     QObject::connect(&program.transport(), &sonelka::platform::Transport::completion, &app, [&](int code) {
       if (code != sonelka::platform::completion_code::kSuccessful) return;
       if (mode == "play") {
-        report(before, sample(), span.elapsed() / 1000.0);
+        report(before, sample(), span.elapsed() / 1000.0, cpuBefore);
         QTimer::singleShot(500, &app, [] { QApplication::exit(0); });
       } else {
         QTimer::singleShot(1000, &app, measureStill);  // the tail plays out first
       }
     });
     before = sample();
+    cpuBefore = processCpuSeconds();
     span.start();
     sonelka::PlayTrack(program);
   }

@@ -1,7 +1,9 @@
 // sonelka_qt_floor tick|idle SECONDS: the floor the whole program is measured against, a
 // bare Qt Widgets window with a label and a slider. In "tick" it sets both once a second
-// (as the player shows a playing track's time and place); in "idle" it stands still. Ends
-// after SECONDS.
+// (as the player shows a playing track's time and place); in "idle" it stands still. The
+// span starts a second after the window is shown (its start-up done) and lasts SECONDS;
+// at its end it prints "process cpu_s=S", the whole process's CPU over the span from
+// getrusage (microseconds), and ends.
 #include <QApplication>
 #include <QLabel>
 #include <QSlider>
@@ -11,6 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+
+namespace {
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -38,7 +50,14 @@ int main(int argc, char** argv) {
     label->setText(QStringLiteral("0:%1/0:%2").arg(elapsed, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0')));
     slider->setValue(elapsed);
   });
-  if (tick) clock.start(1000);
-  QTimer::singleShot(seconds * 1000 + 500, &app, &QApplication::quit);
+  double cpuBefore = 0;
+  QTimer::singleShot(1000, &app, [&] {
+    cpuBefore = processCpuSeconds();
+    if (tick) clock.start(1000);
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] {
+      std::printf("process cpu_s=%.6f\n", processCpuSeconds() - cpuBefore);
+      QApplication::quit();
+    });
+  });
   return QApplication::exec();
 }
