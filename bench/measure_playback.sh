@@ -107,7 +107,7 @@ playing_rounds() {
     } >> "$results"
     echo "round $round on the $1 server done" >&2
   done
-  echo "== 20 s of 16-bit stereo 44.1 kHz, $1 server: CPU s, whole process (wait4), $rounds rounds"
+  echo "== 20 s of 16-bit stereo 44.1 kHz, $1 server: CPU s over the span, whole process (getrusage; paplay: its run from wait4), $rounds rounds"
   perl -e 'my %v; while (<STDIN>) { my ($k, $x) = split; push @{$v{$k}}, $x }
     my %m; for my $k (keys %v) { my @s = sort { $a <=> $b } @{$v{$k}}; $m{$k} = $s[$#s / 2];
       printf "%-13s median %.4f  (%s)\n", $k, $m{$k}, join(" ", map { sprintf "%.4f", $_ } @{$v{$k}}) }

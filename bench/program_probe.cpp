@@ -5,7 +5,8 @@
 //   ended  - the first entry played to its end, then SECONDS of standing still;
 //   play   - the first entry played to its end (SECONDS unused).
 // Prints one line per thread and a total: context switches (voluntary + involuntary, the
-// wake-ups) and CPU time (user + system, in clock ticks) over the measured span, then
+// wake-ups), CPU time (user + system, in clock ticks) and time on a CPU (schedstat,
+// nanoseconds) over the measured span, then
 // "process cpu_s=S": the whole process's CPU over the span from getrusage, the clock wait4
 // reads, in microseconds.
 #include <QApplication>
@@ -35,6 +36,7 @@ struct ThreadCounters {
   std::string name;
   long long switches = 0;
   long long cpuTicks = 0;
+  long long cpuNs = 0;  // schedstat: time on a CPU, nanoseconds
 };
 
 QByteArray readAll(const QString& path) {
@@ -68,6 +70,7 @@ std::map<int, ThreadCounters> sample() {
     // Fields after the command's closing bracket: utime and stime are the 12th and 13th.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     if (fields.size() > 12) counters.cpuTicks = fields[11].toLongLong() + fields[12].toLongLong();
+    counters.cpuNs = readAll(base + QStringLiteral("/schedstat")).split(' ').front().toLongLong();
     threads[tid.toInt()] = counters;
   }
   return threads;
@@ -83,7 +86,8 @@ void report(const std::map<int, ThreadCounters>& before, const std::map<int, Thr
     const auto then = before.find(tid);
     const long long s = now.switches - (then == before.end() ? 0 : then->second.switches);
     const long long t = now.cpuTicks - (then == before.end() ? 0 : then->second.cpuTicks);
-    std::printf("thread %-16s wakeups %6lld  cpu %.2f s\n", now.name.c_str(), s, t * tick);
+    const long long ns = now.cpuNs - (then == before.end() ? 0 : then->second.cpuNs);
+    std::printf("thread %-16s wakeups %6lld  cpu %.2f s  on cpu %.4f s\n", now.name.c_str(), s, t * tick, ns / 1e9);
     switches += s;
     ticks += t;
   }
