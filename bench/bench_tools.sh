@@ -1,15 +1,16 @@
 # Sourced by the measuring scripts.
 
 # A private pulseaudio server with one null sink in folder $1, so nothing outside is
-# heard or touched. Sets pulse_pid and exports what libpulse clients need to find the
-# server; stop_private_pulse ends it.
+# heard or touched. Sink and transport as on a desktop: the sink rewinds, and clients hand
+# their samples over in shared memory. Sets pulse_pid and exports what libpulse clients
+# need to find the server; stop_private_pulse ends it.
 start_private_pulse() {
   local work=$1
   mkdir -p "$work/home" "$work/run"
   chmod 700 "$work/run"
   printf 'autospawn = no\n' > "$work/client.conf"
   HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" \
-    pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disable-shm=yes \
+    pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 \
     --use-pid-file=no --realtime=no --high-priority=no --no-cpu-limit=yes \
     --log-target=file:"$work/pulseaudio.log" \
     --load="module-native-protocol-unix auth-anonymous=1 socket=$work/native" \
