@@ -1,19 +1,20 @@
 # Sourced by the measuring scripts.
 
 # A private pulseaudio server with one null sink in folder $1, so nothing outside is
-# heard or touched. Sets pulse_pid and exports what libpulse clients need to find the
-# server; stop_private_pulse ends it.
+# heard or touched. Sink and transport as on a desktop: the sink rewinds, and clients hand
+# their samples over in shared memory. Sets pulse_pid and exports what libpulse clients
+# need to find the server; stop_private_pulse ends it.
 start_private_pulse() {
   local work=$1
   mkdir -p "$work/home" "$work/run"
   chmod 700 "$work/run"
   printf 'autospawn = no\n' > "$work/client.conf"
   HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" \
-    pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disable-shm=yes \
+    pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 \
     --use-pid-file=no --realtime=no --high-priority=no --no-cpu-limit=yes \
     --log-target=file:"$work/pulseaudio.log" \
     --load="module-native-protocol-unix auth-anonymous=1 socket=$work/native" \
-    --load="module-null-sink sink_name=sonelka_a norewinds=1" &
+    --load="module-null-sink sink_name=sonelka_a" &
   pulse_pid=$!
   export PULSE_SERVER="unix:$work/native" PULSE_CLIENTCONFIG="$work/client.conf" PULSE_COOKIE="$work/cookie"
   for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done

@@ -4,21 +4,26 @@
 #   - peak resident memory while playing a 1 MB and a 1 GB file (5 s each): streaming
 #     must keep them equal;
 #   - CPU time (user + system) for 60 s of playback, against paplay;
-#   - the whole program (sonelka_program_probe): CPU per thread playing 20 s, net of the
-#     program standing idle as long, against paplay in the same run (three rounds);
+#   - the whole program (sonelka_program_probe) playing 20 s, net of the program standing
+#     idle as long, against the Qt floor (sonelka_qt_floor: a label and a slider set once
+#     a second, net of the floor standing idle) and paplay, whole-process CPU from wait4
+#     at microseconds, on the plain server and with a 25 ms client connected;
 #   - wake-ups of the whole program standing still for 15 s, before any Play and after a
 #     track's end.
 # The 1 GB file is sparse (a header and a hole) and is deleted at the end.
 #
 # usage: bench/measure_playback.sh BUILD_DIR     (configured with -DSONELKA_BENCH=ON and
-#        built: cmake --build BUILD_DIR --target sonelka_play_file sonelka_program_probe)
+#        built: cmake --build BUILD_DIR --target sonelka_play_file sonelka_program_probe
+#        sonelka_qt_floor sonelka_cpu_time); ROUNDS (default 3) from the environment.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR}
 player="$build/bench/sonelka_play_file"
 probe="$build/bench/sonelka_program_probe"
-for tool in "$player" "$probe"; do
-  [ -x "$tool" ] || { echo "no $tool: build the sonelka_play_file and sonelka_program_probe targets" >&2; exit 2; }
+floor="$build/bench/sonelka_qt_floor"
+clock="$build/bench/sonelka_cpu_time"
+for tool in "$player" "$probe" "$floor" "$clock"; do
+  [ -x "$tool" ] || { echo "no $tool: build the sonelka_play_file, sonelka_program_probe, sonelka_qt_floor and sonelka_cpu_time targets" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
@@ -59,27 +64,72 @@ echo "CPU for 60 s, sonelka_play_file: user ${ours_user} s, system ${ours_system
 echo "CPU for 60 s, paplay:            user ${paplay_user} s, system ${paplay_system} s"
 
 # The whole program, started on a folder holding one file, offscreen, without the
-# accessibility bridge.
+# accessibility bridge, against the Qt floor and paplay, each run alone in turn. The
+# program and the floor report the whole process's CPU over the measured span (getrusage,
+# the clock wait4 reads, microseconds; start-up left out); paplay's is its whole run from
+# wait4. "net" is the playing (or ticking) span less the same program standing idle as
+# long.
 program_home() {
   mkdir -p "$work/$1/music" "$work/$1/config/tavur/sonelka"
   sox -n -r 44100 -c 2 -b 16 "$work/$1/music/tone.wav" synth "$2" sine 440 vol 0.5
   printf '[OPTIONS]\r\nDirectry=%s\r\n' "$work/$1/music" > "$work/$1/config/tavur/sonelka/SONELKA.INI"
 }
-run_probe() {
-  XDG_CONFIG_HOME="$work/$1/config" QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 \
-    "$probe" "$2" "$3"
+offscreen() {
+  env XDG_CONFIG_HOME="$work/$1/config" QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 "${@:2}"
 }
+# cpu NAME COMMAND...: prints "NAME cpu_s" of the span the command reports, else of its
+# whole run from wait4.
+cpu() {
+  local name=$1
+  shift
+  "$clock" "$@" >"$work/out" 2>"$work/cpu" || { echo "failed: $*" >&2; cat "$work/cpu" "$work/out" >&2; exit 1; }
+  if grep -q '^process cpu_s=' "$work/out"; then
+    echo "$name $(sed -n 's/^process cpu_s=//p' "$work/out")"
+  else
+    echo "$name $(grep -o 'cpu_s=[0-9.]*' "$work/cpu" | cut -d= -f2)"
+  fi
+}
+qt_env=(QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0)
 program_home long 20
 program_home short 3
-for round in 1 2 3; do
-  echo "== round $round: 20 s of 16-bit stereo 44.1 kHz"
-  run_probe long play 0 | grep -E 'sonelka-audio|^total'
-  run_probe long idle 20 | grep '^total'
-  measure paplay "$work/long/music/tone.wav"
-  read -r _ paplay_user paplay_system < "$work/time"
-  echo "paplay: user ${paplay_user} s, system ${paplay_system} s"
-done
+rounds=${ROUNDS:-3}
+# playing_rounds LABEL: the rounds on the server as it stands; prints the medians.
+playing_rounds() {
+  local results="$work/rounds-$1"
+  : > "$results"
+  for round in $(seq "$rounds"); do
+    {
+      cpu program_play env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$probe" play 0
+      cpu program_idle env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$probe" idle 20
+      cpu floor_tick env "${qt_env[@]}" "$floor" tick 20
+      cpu floor_idle env "${qt_env[@]}" "$floor" idle 20
+      cpu paplay paplay "$work/long/music/tone.wav"
+    } >> "$results"
+    echo "round $round on the $1 server done" >&2
+  done
+  echo "== 20 s of 16-bit stereo 44.1 kHz, $1 server: CPU s over the span, whole process (getrusage; paplay: its run from wait4), $rounds rounds"
+  perl -e 'my %v; while (<STDIN>) { my ($k, $x) = split; push @{$v{$k}}, $x }
+    my %m; for my $k (keys %v) { my @s = sort { $a <=> $b } @{$v{$k}}; $m{$k} = $s[$#s / 2];
+      printf "%-13s median %.4f  (%s)\n", $k, $m{$k}, join(" ", map { sprintf "%.4f", $_ } @{$v{$k}}) }
+    my @play = @{$v{program_play}}; my @pidle = @{$v{program_idle}};
+    my @tick = @{$v{floor_tick}}; my @fidle = @{$v{floor_idle}};
+    my @np = sort { $a <=> $b } map { $play[$_] - $pidle[$_] } 0 .. $#play;
+    my @nf = sort { $a <=> $b } map { $tick[$_] - $fidle[$_] } 0 .. $#tick;
+    my ($p, $f) = ($np[$#np / 2], $nf[$#nf / 2]);
+    printf "program net   median %.4f\nfloor net     median %.4f\nprogram net / floor net %.2f, / paplay %.2f\n",
+      $p, $f, $f > 0 ? $p / $f : 0, $p / $m{paplay}' < "$results"
+}
+playing_rounds plain
+# A client with a 25 ms buffer keeps the sink awake at short latency, as a desktop with
+# another player or a call running does.
+pacat --latency-msec=25 --raw /dev/zero &
+loader=$!
+sleep 1
+playing_rounds loaded
+kill "$loader"
+wait "$loader" 2>/dev/null || true
+
 echo "== standing still for 15 s before any Play"
-run_probe short idle 15
+offscreen short "$probe" idle 15
 echo "== standing still for 15 s after a track's end"
-run_probe short ended 15
+offscreen short "$probe" ended 15

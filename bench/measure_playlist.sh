@@ -7,6 +7,8 @@
 #   start_selected   the same with every WAVE file in the saved selection, then the
 #                    exit (the player's close box), which saves that selection again
 #   ctrl_a           a start with nothing selected, then Ctrl+A until the list changes
+#   floor            the Qt floor (sonelka_qt_floor: a bare window, a label and a slider)
+#                    to its first paint and its peak RSS then
 # Every file is a hard link to one short silent WAVE file, plus one other file a five.
 #
 # usage: bench/measure_playlist.sh BUILD_DIR [SONELKA...]
@@ -19,7 +21,10 @@ set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [SONELKA...]}
 shift
 probe="$build/bench/sonelka_paint_probe"
-[ -x "$probe" ] || { echo "no $probe: build the sonelka_paint_probe target" >&2; exit 2; }
+floor="$build/bench/sonelka_qt_floor"
+for tool in "$probe" "$floor"; do
+  [ -x "$tool" ] || { echo "no $tool: build the sonelka_paint_probe and sonelka_qt_floor targets" >&2; exit 2; }
+done
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=("$build/src/sonelka")
 sizes=${SIZES:-10000 100000}
@@ -114,6 +119,8 @@ for n in $sizes; do
     start_ns=$(date +%s%N)
     find "$folder" -iname '*.wav' | sort -f > /dev/null
     end_ns=$(date +%s%N)
+    echo "$n floor - $(PROBE_TIMEOUT_MS=$((timeout_s * 1000)) timeout -s KILL $((timeout_s + 5)) \
+      "$probe" floor -- "$floor" idle 60 2>>"$work/probe.log" || echo failed)" >> "$results"
     echo "$n find - $(awk -v ns=$((end_ns - start_ns)) 'BEGIN { printf "find_ms=%.1f", ns / 1e6 }')" >> "$results"
     for program in "${programs[@]}"; do
       echo "$n start $program $(probe "$plain" "$program" "$folder")" >> "$results"

@@ -5,8 +5,10 @@
 //   ended  - the first entry played to its end, then SECONDS of standing still;
 //   play   - the first entry played to its end (SECONDS unused).
 // Prints one line per thread and a total: context switches (voluntary + involuntary, the
-// wake-ups) and CPU time (user + system) over the measured span, in clock ticks per
-// thread and, for the whole process, to the microsecond (CLOCK_PROCESS_CPUTIME_ID).
+// wake-ups), CPU time (user + system, in clock ticks) and time on a CPU (schedstat,
+// nanoseconds) over the measured span, then
+// "process cpu_s=S": the whole process's CPU over the span from getrusage, the clock wait4
+// reads, in microseconds.
 #include <QApplication>
 #include <QAction>
 #include <QDir>
@@ -15,13 +17,13 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "program/program.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
@@ -34,6 +36,7 @@ struct ThreadCounters {
   std::string name;
   long long switches = 0;
   long long cpuTicks = 0;
+  long long cpuNs = 0;  // schedstat: time on a CPU, nanoseconds
 };
 
 QByteArray readAll(const QString& path) {
@@ -45,6 +48,13 @@ long long statusField(const QByteArray& status, const char* key) {
   const qsizetype at = status.indexOf(key);
   if (at < 0) return 0;
   return status.mid(at + static_cast<qsizetype>(std::strlen(key))).trimmed().split('\n').front().toLongLong();
+}
+
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::map<int, ThreadCounters> sample() {
@@ -60,19 +70,15 @@ std::map<int, ThreadCounters> sample() {
     // Fields after the command's closing bracket: utime and stime are the 12th and 13th.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     if (fields.size() > 12) counters.cpuTicks = fields[11].toLongLong() + fields[12].toLongLong();
+    counters.cpuNs = readAll(base + QStringLiteral("/schedstat")).split(' ').front().toLongLong();
     threads[tid.toInt()] = counters;
   }
   return threads;
 }
 
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 void report(const std::map<int, ThreadCounters>& before, const std::map<int, ThreadCounters>& after,
-            double seconds, double cpuSeconds) {
+            double seconds, double cpuBefore) {
+  const double cpu = processCpuSeconds() - cpuBefore;
   const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   long long switches = 0;
   long long ticks = 0;
@@ -80,12 +86,14 @@ void report(const std::map<int, ThreadCounters>& before, const std::map<int, Thr
     const auto then = before.find(tid);
     const long long s = now.switches - (then == before.end() ? 0 : then->second.switches);
     const long long t = now.cpuTicks - (then == before.end() ? 0 : then->second.cpuTicks);
-    std::printf("thread %-16s wakeups %6lld  cpu %.2f s\n", now.name.c_str(), s, t * tick);
+    const long long ns = now.cpuNs - (then == before.end() ? 0 : then->second.cpuNs);
+    std::printf("thread %-16s wakeups %6lld  cpu %.2f s  on cpu %.4f s\n", now.name.c_str(), s, t * tick, ns / 1e9);
     switches += s;
     ticks += t;
   }
   std::printf("total  %.1f s: wakeups %lld (%.2f/s)  cpu %.2f s  process cpu %.6f s\n", seconds, switches,
-              switches / seconds, ticks * tick, cpuSeconds);
+              switches / seconds, ticks * tick, cpu);
+  std::printf("process cpu_s=%.6f\n", cpu);
   std::fflush(stdout);
 }
 
@@ -118,7 +126,7 @@ int main(int argc, char** argv) {
     cpuBefore = processCpuSeconds();
     span.start();
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] {
-      report(before, sample(), span.elapsed() / 1000.0, processCpuSeconds() - cpuBefore);
+      report(before, sample(), span.elapsed() / 1000.0, cpuBefore);
       QApplication::exit(0);  // quit() would ask the windows, and the playlist refuses
     });
   };
@@ -128,7 +136,7 @@ int main(int argc, char** argv) {
     QObject::connect(&program.transport(), &sonelka::platform::Transport::completion, &app, [&](int code) {
       if (code != sonelka::platform::completion_code::kSuccessful) return;
       if (mode == "play") {
-        report(before, sample(), span.elapsed() / 1000.0, processCpuSeconds() - cpuBefore);
+        report(before, sample(), span.elapsed() / 1000.0, cpuBefore);
         QTimer::singleShot(500, &app, [] { QApplication::exit(0); });
       } else {
         QTimer::singleShot(1000, &app, measureStill);  // the tail plays out first

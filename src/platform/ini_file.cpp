@@ -1,6 +1,10 @@
 #include "platform/ini_file.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/text_codec.h"
 #include "platform/text_trim.h"
 
@@ -12,6 +16,8 @@ namespace {
 
 // Settings files are small; a huge file is damaged, and reading it would only stall.
 constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
+// Longer than a tick of the kernel's coarse clock, which stamps file times.
+constexpr qint64 kTimeGrainNs = 50'000'000;
 
 bool sameName(QStringView a, QStringView b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -81,10 +87,7 @@ bool canWrite(const QString& section, const QString& key, const QString& value) 
   return !section.contains(u']') && !key.contains(u'=') && !key.startsWith(u'[');
 }
 
-}  // namespace
-
-QString iniValue(const QByteArray& file, const QString& section, const QString& key) {
-  const QStringList lines = decodeLines(file);
+QString valueInLines(const QStringList& lines, const QString& section, const QString& key) {
   const std::optional<SectionSpan> span = findSection(lines, trimSpacesAndTabs(section));
   if (!span) return {};
   const std::optional<qsizetype> at = findKey(lines, *span, trimSpacesAndTabs(key));
@@ -92,13 +95,13 @@ QString iniValue(const QByteArray& file, const QString& section, const QString& 
   return keyLine(lines[*at])->value.toString();
 }
 
-std::optional<QByteArray> iniWithValue(const QByteArray& file, const QString& section, const QString& key,
-                                       const QString& value) {
+// The lines with key set, or nullopt when the write is refused.
+std::optional<QStringList> linesWithValue(QStringList lines, const QString& section, const QString& key,
+                                          const QString& value) {
   const QString sectionText = trimSpacesAndTabs(section).toString();
   const QString keyText = trimSpacesAndTabs(key).toString();
   if (!canWrite(sectionText, keyText, value)) return std::nullopt;
 
-  QStringList lines = decodeLines(file);
   const std::optional<SectionSpan> span = findSection(lines, sectionText);
   if (!span) {
     lines << u'[' + sectionText + u']' << keyText + u'=' + value;
@@ -109,7 +112,31 @@ std::optional<QByteArray> iniWithValue(const QByteArray& file, const QString& se
   } else {
     lines.insert(insertionPoint(lines, *span), keyText + u'=' + value);
   }
-  return encodeLines(lines);
+  return lines;
+}
+
+// What identifies the file at path as it stands now; nullopt when nothing is there.
+std::optional<IniCache::Stamp> stampOf(const QString& path) {
+  const std::optional<QByteArray> native = kernelPath(path);
+  struct stat info;
+  if (!native || ::stat(native->constData(), &info) != 0) return std::nullopt;
+  return IniCache::Stamp{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
+                         static_cast<qint64>(info.st_size),
+                         static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                         static_cast<qint64>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+QString iniValue(const QByteArray& file, const QString& section, const QString& key) {
+  return valueInLines(decodeLines(file), section, key);
+}
+
+std::optional<QByteArray> iniWithValue(const QByteArray& file, const QString& section, const QString& key,
+                                       const QString& value) {
+  const std::optional<QStringList> lines = linesWithValue(decodeLines(file), section, key, value);
+  if (!lines) return std::nullopt;
+  return encodeLines(*lines);
 }
 
 QString iniRead(const QString& filePath, const QString& section, const QString& key) {
@@ -128,6 +155,50 @@ bool iniWrite(const QString& filePath, const QString& section, const QString& ke
   }
   const std::optional<QByteArray> updated = iniWithValue(current, section, key, value);
   return updated && writeFileAtomic(filePath, *updated);
+}
+
+void IniCache::keep(const QString& filePath, const std::optional<Stamp>& stamp, const QStringList& lines) {
+  stamp_.reset();
+  // File times come from a clock that ticks every few milliseconds: a write in the tick
+  // of the one cached could leave the same stamp, so a file that new is not kept.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const qint64 nowNs = static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  if (!stamp || stamp->modifiedNs > nowNs - kTimeGrainNs) return;
+  path_ = filePath;
+  stamp_ = stamp;
+  lines_ = lines;
+}
+
+std::optional<QStringList> IniCache::lines(const QString& filePath) {
+  const std::optional<Stamp> before = stampOf(filePath);
+  if (before && stamp_ && *before == *stamp_ && filePath == path_) return lines_;
+  stamp_.reset();
+  if (!before) return QStringList();
+  const std::optional<QByteArray> bytes = readFile(filePath, kMaxIniBytes);
+  if (!bytes) return std::nullopt;
+  QStringList lines = decodeLines(*bytes);
+  // A file changed while it was read is not kept: the stamp may belong to either.
+  if (stampOf(filePath) == before) keep(filePath, before, lines);
+  return lines;
+}
+
+QString IniCache::read(const QString& filePath, const QString& section, const QString& key) {
+  const std::optional<QStringList> current = lines(filePath);
+  return current ? valueInLines(*current, section, key) : QString();
+}
+
+bool IniCache::write(const QString& filePath, const QString& section, const QString& key, const QString& value) {
+  // A file that exists but cannot be read in full is left alone rather than replaced.
+  const std::optional<QStringList> current = lines(filePath);
+  if (!current) return false;
+  const std::optional<QStringList> updated = linesWithValue(*current, section, key, value);
+  stamp_.reset();
+  if (!updated) return false;
+  const QByteArray bytes = encodeLines(*updated);
+  if (!writeFileAtomic(filePath, bytes)) return false;
+  keep(filePath, stampOf(filePath), decodeLines(bytes));
+  return true;
 }
 
 }  // namespace sonelka::platform

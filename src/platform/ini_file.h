@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace sonelka::platform {
@@ -27,5 +28,33 @@ bool iniWrite(const QString& filePath, const QString& section, const QString& ke
 QString iniValue(const QByteArray& file, const QString& section, const QString& key);
 std::optional<QByteArray> iniWithValue(const QByteArray& file, const QString& section, const QString& key,
                                        const QString& value);
+
+// iniRead and iniWrite for a file read again and again (the settings file): the decoded
+// lines of the last file read or written are kept, and trusted only while a stat of the
+// path finds the same file (device, inode), size, and modification and change times, so
+// an edit by anyone else is read afresh; a file modified in the last moments is not kept
+// (its times could not tell a second write from the first). Its own writes keep what
+// they wrote.
+class IniCache {
+ public:
+  QString read(const QString& filePath, const QString& section, const QString& key);
+  bool write(const QString& filePath, const QString& section, const QString& key, const QString& value);
+
+  struct Stamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, modifiedNs = 0, changedNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
+ private:
+  // The file's lines when path still names what was cached or can be read now; nullopt
+  // when it exists but cannot be read in full. A missing file has no lines.
+  std::optional<QStringList> lines(const QString& filePath);
+  void keep(const QString& filePath, const std::optional<Stamp>& stamp, const QStringList& lines);
+
+  QString path_;
+  std::optional<Stamp> stamp_;
+  QStringList lines_;
+};
 
 }  // namespace sonelka::platform

@@ -15,6 +15,7 @@
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/list_box.h"
+#include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/transport_bar.h"
 #include "playback/command_key.h"
@@ -63,7 +64,7 @@ PlayerWindow::PlayerWindow(Program& program)
   placeTwips(CMD_Text, 40, 300, 850, 250);
   placeTwips(CMD_Graphic, 40, 540, 850, 250);
 
-  hsbWave = new QScrollBar(Qt::Horizontal, this);
+  hsbWave = new platform::PositionBar(Qt::Horizontal, this);
   hsbWave->setObjectName(QStringLiteral("hsbWave"));
   hsbWave->setAccessibleName(QStringLiteral("再生位置"));
   hsbWave->setFocusPolicy(Qt::StrongFocus);

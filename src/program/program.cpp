@@ -14,11 +14,11 @@ Program::Program(ProgramServices services) : services_(std::move(services)) {
 Program::~Program() = default;
 
 QString Program::readOption(const QString& key) const {
-  return ReadSetting(keys::kSection, key, SettingsFilePath);
+  return ReadSetting(keys::kSection, key, SettingsFilePath, &settingsCache_);
 }
 
 bool Program::writeOption(const QString& key, const QString& value) {
-  return WriteSetting(dialogs(), keys::kSection, key, value, SettingsFilePath);
+  return WriteSetting(dialogs(), keys::kSection, key, value, SettingsFilePath, &settingsCache_);
 }
 
 bool Program::settingsFileExists() const { return platform::pathExists(SettingsFilePath); }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ini_file.h"
 #include "platform/mixer.h"
 #include "platform/platform_version.h"
 #include "platform/toolkit/dialogs.h"
@@ -109,6 +110,7 @@ class Program {
   platform::FormRegistry forms_;
   platform::UnattendedDialogs unattendedDialogs_;
   bool ended_ = false;
+  mutable platform::IniCache settingsCache_;  // readOption is const; the cache is not state
 };
 
 }  // namespace sonelka

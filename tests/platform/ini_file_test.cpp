@@ -1,6 +1,12 @@
 #include "platform/ini_file.h"
 
 #include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/text_codec.h"
@@ -216,6 +222,80 @@ TEST_F(IniFileTest, AFileTooLargeToReadIsNotReplaced) {
   const QByteArray huge = "[S]\r\nk=1\r\n" + QByteArray(17 * 1024 * 1024, 'x');
   const QString file = fileWith(huge);
   EXPECT_FALSE(iniWrite(file, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")));
+  EXPECT_EQ(readAll(file), huge);
+}
+
+// The cache keeps the file it read; whatever changes the file outside it must be seen.
+struct OutsideChangeRow {
+  const char* name;
+  std::function<void(const QString& path, const QString& folder)> change;
+  QString value;  // of [S] k after the change
+};
+
+const OutsideChangeRow kOutsideChanges[] = {
+    // Same size, written in place: only the times tell.
+    {"rewritten_in_place_same_size",
+     [](const QString& path, const QString&) {
+       QFile file(path);
+       ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+       file.write("[S]\r\nk=2\r\n");
+     },
+     QStringLiteral("2")},
+    // Another file renamed over it, as an editor or another copy's save does.
+    {"replaced_by_rename",
+     [](const QString& path, const QString& folder) {
+       const QString other = folder + QStringLiteral("/other.ini");
+       QFile file(other);
+       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       file.write("[S]\r\nk=3\r\n");
+       file.close();
+       ASSERT_EQ(::rename(other.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+     },
+     QStringLiteral("3")},
+    {"deleted", [](const QString& path, const QString&) { ASSERT_TRUE(QFile::remove(path)); }, QString()},
+};
+
+// A file last modified an hour ago, so the cache keeps it.
+QString agedFile(const QString& path) {
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), anHourAgo, 0), 0);
+  return path;
+}
+
+TEST_F(IniFileTest, TheCacheReadsAFileChangedOutsideIt) {
+  for (const OutsideChangeRow& row : kOutsideChanges) {
+    SCOPED_TRACE(row.name);
+    const QString file = agedFile(fileWith("[S]\r\nk=1\r\n"));
+    IniCache cache;
+    ASSERT_EQ(cache.read(file, QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("1"));
+    row.change(file, root_.path());
+    EXPECT_EQ(cache.read(file, QStringLiteral("S"), QStringLiteral("k")), row.value);
+  }
+}
+
+TEST_F(IniFileTest, TheCacheKeepsItsOwnWritesAndEveryOtherLine) {
+  const QString file = agedFile(fileWith("; note\r\n[S]\r\nk=1\r\n[T]\r\nj=x\r\n"));
+  IniCache cache;
+  ASSERT_EQ(cache.read(file, QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("1"));
+  ASSERT_TRUE(cache.write(file, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")));
+  ASSERT_TRUE(cache.write(file, QStringLiteral("T"), QStringLiteral("new"), QStringLiteral("y")));
+  EXPECT_EQ(cache.read(file, QStringLiteral("s"), QStringLiteral("K")), QStringLiteral("2"));
+  EXPECT_EQ(cache.read(file, QStringLiteral("T"), QStringLiteral("j")), QStringLiteral("x"));
+  EXPECT_EQ(readAll(file), QByteArray("; note\r\n[S]\r\nk=2\r\n[T]\r\nj=x\r\nnew=y\r\n"));
+  // A plain read of the file agrees with what the cache holds.
+  EXPECT_EQ(iniRead(file, QStringLiteral("T"), QStringLiteral("new")), QStringLiteral("y"));
+  // Another path is another file.
+  const QString second = root_.write(QStringLiteral("second.ini"), "[S]\r\nk=9\r\n");
+  EXPECT_EQ(cache.read(second, QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("9"));
+  EXPECT_EQ(cache.read(file, QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("2"));
+}
+
+TEST_F(IniFileTest, TheCacheLeavesAFileItCannotReadAlone) {
+  const QByteArray huge(17 * 1024 * 1024, 'x');
+  const QString file = fileWith(huge);
+  IniCache cache;
+  EXPECT_EQ(cache.read(file, QStringLiteral("S"), QStringLiteral("k")), QString());
+  EXPECT_FALSE(cache.write(file, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
   EXPECT_EQ(readAll(file), huge);
 }
 
