@@ -23,7 +23,7 @@
 #include <map>
 #include <string>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "app/startup.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
