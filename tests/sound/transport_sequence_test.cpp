@@ -73,6 +73,9 @@ const FoundSequence kFoundSequences[] = {
      "open:b, play, seek:488, wait:693, play, play, prev, wait:15, open:a, wait:66, open:short, wait:350, next"},
     {"AShortStretchHeardABlockLonger",
      "open:a, play, wait:49, open:short, pause, open:b, stopbutton, play, close, prev, play, prev"},
+    {"APlayFromWhereAStopLeftItMayJoinIt", "open:a, stop, wait:106, wait:70, play, wait:257, stop, stop, play"},
+    {"APauseDuringTheTailBeforeHoldsItsTrackUnheard",
+     "open:a, next, pause, play, play, stop, prev, play, wait:643, open:a, play, pause, seek:8"},
     {"TheLastMsOfATrackCutAtOnce",
      "open:short, seek:818, wait:677, pause, wait:309, seek:118, play, seek:791, close, wait:823, open:b"},
     // A Play from where the running one is may join it without a break.

@@ -124,6 +124,7 @@ DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
     return true;
   };
   DecodedRecording decoded;
+  long long strayRun = 0;
   long long f = 0;
   while (f < recorded) {
     const int16_t* at = recording.data() + f * channels;
@@ -147,9 +148,12 @@ DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
       bool silent = true;
       for (int c = 0; c < channels; ++c) silent = silent && at[c] == 0;
       if (!silent) ++decoded.strayFrames;
+      strayRun = silent ? 0 : strayRun + 1;
+      decoded.longestStray = std::max(decoded.longestStray, strayRun);
       ++f;
       continue;
     }
+    strayRun = 0;
     decoded.runs.push_back(best);
     f += best.frames;
   }

@@ -47,6 +47,7 @@ struct HeardRun {
 struct DecodedRecording {
   std::vector<HeardRun> runs;
   long long strayFrames = 0;
+  long long longestStray = 0;  // frames in a row
 };
 DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
                             const std::vector<std::vector<int16_t>>& tracks);

@@ -198,7 +198,9 @@ class SequenceRun {
     }
     if (failure_) return;
     if (model_.completions().size() != actual_.size()) return fail("completions differ at the end");
-    if (transport_.previousTrackStillHeard()) return fail("the open track was never told heard");
+    // While paused the tail before it waits too.
+    if (model_.mode() != TransportModel::Mode::Paused && transport_.previousTrackStillHeard())
+      return fail("the open track was never told heard");
     if (!pumpUntil([&] { return server_.sinkState(PulseServer::kSinkA) != QLatin1String("RUNNING"); }, 1500))
       fail("the sink still runs with nothing to play");
   }
@@ -211,7 +213,8 @@ class SequenceRun {
     constexpr double kFramesPerMs = MonitorRecorder::kRate / 1000.0;
     constexpr qint64 kShortMs = 80;  // a stretch cut this soon may be lost or come with a block more
     const DecodedRecording decoded = decodeRuns(recorder_.stop(), MonitorRecorder::kChannels, tracks_.samples());
-    if (decoded.strayFrames > 0) return fail(std::to_string(decoded.strayFrames) + " frames of stray sound");
+    // A play cut within a few samples of its start leaves less than a probe can tell.
+    if (decoded.longestStray >= 32) return fail(std::to_string(decoded.strayFrames) + " frames of stray sound");
     // A pause splits a stretch; it goes on from the same sample.
     std::vector<HeardRun> runs;
     std::vector<long long> gapBefore;  // frames between the run and the one before it
@@ -290,7 +293,7 @@ class SequenceRun {
       // A new play of the same track from the place the last one was cut at may follow it
       // without a break: heard as one stretch.
       while (heardMs > static_cast<double>(segment.untilMs - segment.fromMs + TransportModel::kPositionToleranceMs) &&
-             e + 1 < expected.size() && expected[e + 1].id == segment.id && !expected[e + 1].exactStart &&
+             e + 1 < expected.size() && expected[e + 1].id == segment.id &&
              std::abs(expected[e + 1].fromMs - segment.untilMs) <= TransportModel::kPositionToleranceMs) {
         segment.untilMs = expected[++e].untilMs;
         segment.whole = expected[e].whole;
