@@ -12,7 +12,8 @@ inline QString makeBigFolder(testing::ProgramFixture& fixture, int waves) {
   const QString folder = fixture.files.makeFolder(name);
   for (int i = 0; i < waves; ++i) {
     const int key = (i * 7919) % waves;
-    fixture.files.write(name + QStringLiteral("/Track %1 %2.%3").arg(key % 97).arg(key).arg(i % 3 ? u"wav" : u"WAV"), {});
+    fixture.files.write(
+        name + QStringLiteral("/Track %1 %2.%3").arg(key % 97).arg(key).arg(i % 3 ? u"wav" : u"WAV"), {});
     if (i % 5 == 0) fixture.files.write(name + QStringLiteral("/notes %1.txt").arg(i), {});
   }
   return folder;

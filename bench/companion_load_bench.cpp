@@ -2,18 +2,19 @@
 // JPEG), up to both companion windows painted with the picture read, against the same for
 // tracks without companions, and the program's JPEG read against a bare QImageReader read
 // of the same file.
-#include <QImageReader>
 #include <benchmark/benchmark.h>
+
+#include <QImageReader>
 #include <cstdlib>
 
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
+#include "picture_fixtures.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/picture_memory.h"
 #include "playback/track_loader.h"
 #include "support/program_fixture.h"
 #include "support/pump.h"
-#include "picture_fixtures.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -22,7 +23,8 @@ using sonelka::testing::ProgramFixture;
 
 QByteArray sixtyKilobytesOfText() {
   QByteArray text;
-  for (int line = 0; text.size() < 60 * 1024; ++line) text += QStringLiteral("%1行目の歌詞と、そのメモ。\r\n").arg(line).toUtf8();
+  for (int line = 0; text.size() < 60 * 1024; ++line)
+    text += QStringLiteral("%1行目の歌詞と、そのメモ。\r\n").arg(line).toUtf8();
   return text;
 }
 
@@ -37,7 +39,8 @@ struct Folder {
       fixture.files.write(QStringLiteral("music/") + name + QStringLiteral(".wav"), {});
       if (companions) {
         fixture.files.write(QStringLiteral("music/") + name + QStringLiteral(".TXT"), sixtyKilobytesOfText());
-        fixture.files.write(QStringLiteral("music/") + name + QStringLiteral(".JPG"), jpegOfSquares(4000, 3000, 50, name == u"A" ? 1 : 2));
+        fixture.files.write(QStringLiteral("music/") + name + QStringLiteral(".JPG"),
+                            jpegOfSquares(4000, 3000, 50, name == u"A" ? 1 : 2));
       }
       tracks << folder + u'/' + name + QStringLiteral(".wav");
     }

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "companion/picture_window.h"
+#include "picture_fixtures.h"
 #include "playback/track_loader.h"
 #include "support/program_fixture.h"
 #include "support/pump.h"
-#include "picture_fixtures.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   }
   fixture.writeSettings({QStringLiteral("Directry=") + folder, QStringLiteral("GrpDsp.Show=-1")});
   sonelka::Program& program = fixture.start();
-  sonelka::testing::pumpUntil([&] { return !program.form<sonelka::PictureWindow>().readingPicture(); }, 10000);
+  sonelka::testing::pumpUntil([&] { return !program.form<sonelka::PictureWindow>().readingPicture(); },
+                              10000);
   std::printf("| track changes | resident memory |\n|---|---|\n");
   std::printf("| 0 | %ld KiB |\n", residentKiB());
   for (int change = 1; change <= kChanges; ++change) {
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     sonelka::testing::pumpUntil([&] { return !picture.readingPicture(); }, 10000);
     picture.repaint();
     QCoreApplication::processEvents();
-    if (change == 1 || change == 10 || change % 100 == 0) std::printf("| %d | %ld KiB |\n", change, residentKiB());
+    if (change == 1 || change == 10 || change % 100 == 0)
+      std::printf("| %d | %ld KiB |\n", change, residentKiB());
   }
   return 0;
 }

@@ -2,8 +2,9 @@
 // playlist window: listing, sorting, pairing and filling both lists. And one step of
 // the folder chooser into such a folder: its folder list filled, the wait cursor drawn
 // and the playlist listed.
-#include <QAction>
 #include <benchmark/benchmark.h>
+
+#include <QAction>
 
 #include "big_folder.h"
 #include "platform/toolkit/folder_list.h"
@@ -30,7 +31,12 @@ void ScanFolder(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(ScanFolder)->RangeMultiplier(4)->Range(625, 10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ScanFolder)
+    ->RangeMultiplier(4)
+    ->Range(625, 10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void ChooserStep(benchmark::State& state) {
   ProgramFixture fixture;

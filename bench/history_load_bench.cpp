@@ -1,10 +1,11 @@
 // Loading the folder history from hostile files through the real playlist window:
 // 60 MB of "/" lines, a gigabyte of NULs (sparse) after one good line, and an
 // ordinary full history of 100 folders.
-#include <QFile>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <unistd.h>
+
+#include <QFile>
+#include <cstdlib>
 
 #include "playlist/folder_history.h"
 #include "support/program_fixture.h"
@@ -24,12 +25,14 @@ void writeHistory(ProgramFixture& fixture, Kind kind) {
   } else if (kind == kHugeSparse) {
     text = fixture.files.path().toUtf8() + "\r\n";
   } else {
-    for (int i = 0; i < 100; ++i) text += fixture.files.makeFolder(QStringLiteral("f%1").arg(i)).toUtf8() + "\r\n";
+    for (int i = 0; i < 100; ++i)
+      text += fixture.files.makeFolder(QStringLiteral("f%1").arg(i)).toUtf8() + "\r\n";
   }
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) std::abort();
   file.close();
-  if (kind == kHugeSparse && ::truncate(QFile::encodeName(path).constData(), qint64{1} << 30) != 0) std::abort();
+  if (kind == kHugeSparse && ::truncate(QFile::encodeName(path).constData(), qint64{1} << 30) != 0)
+    std::abort();
 }
 
 void LoadFolderHistory(benchmark::State& state) {

@@ -73,7 +73,8 @@ class Display {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
     std::string text;
     if (reply) {
-      text.assign(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+      text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                  xcb_get_property_value_length(reply));
     }
     std::free(reply);
     return text;
@@ -101,7 +102,8 @@ class Display {
 
   // The window's pixels (32 bits each at depth 24), empty when it cannot be read.
   std::vector<uint32_t> pixels(xcb_window_t window) {
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
     if (!geometry) return {};
     const xcb_get_image_cookie_t cookie = xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
                                                         geometry->width, geometry->height, ~0u);
@@ -128,7 +130,8 @@ class Display {
     const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
     xcb_keycode_t keyA = 0;
     for (int code = 0; code < count && keyA == 0; ++code) {
-      if (symbols[code * mapping->keysyms_per_keycode] == 'a') keyA = static_cast<xcb_keycode_t>(setup->min_keycode + code);
+      if (symbols[code * mapping->keysyms_per_keycode] == 'a')
+        keyA = static_cast<xcb_keycode_t>(setup->min_keycode + code);
     }
     std::free(mapping);
     if (keyA == 0) fail("no key for A");
@@ -180,7 +183,8 @@ long peakRssKib(pid_t pid) {
 }
 
 // Spins until done() holds; fails after timeoutMs or when the process has ended.
-void waitFor(Display& display, pid_t pid, int timeoutMs, const char* what, const std::function<bool()>& done) {
+void waitFor(Display& display, pid_t pid, int timeoutMs, const char* what,
+             const std::function<bool()>& done) {
   const Clock::time_point start = Clock::now();
   while (!done()) {
     int status = 0;
@@ -208,7 +212,8 @@ int main(int argc, char** argv) {
       playlistTitle = argv[arg];
     }
   }
-  if (playlistTitle.empty() || arg + 1 >= argc) fail("usage: [--ctrl-a] [--close PLAYER_TITLE] PLAYLIST_TITLE -- COMMAND [ARG...]");
+  if (playlistTitle.empty() || arg + 1 >= argc)
+    fail("usage: [--ctrl-a] [--close PLAYER_TITLE] PLAYLIST_TITLE -- COMMAND [ARG...]");
   char** command = argv + arg + 1;
   const char* timeout = std::getenv("PROBE_TIMEOUT_MS");
   const int timeoutMs = timeout ? std::atoi(timeout) : 300000;
@@ -249,7 +254,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (!playerTitle.empty()) {
     std::optional<xcb_window_t> player;
-    waitFor(display, pid, timeoutMs, "the player window", [&] { return (player = display.mappedTitled(playerTitle)).has_value(); });
+    waitFor(display, pid, timeoutMs, "the player window",
+            [&] { return (player = display.mappedTitled(playerTitle)).has_value(); });
     const Clock::time_point asked = Clock::now();
     display.requestClose(*player);
     while (waitpid(pid, &status, WNOHANG) != pid) {

@@ -19,6 +19,11 @@
 //                         Play, and the picture read started)
 //   ui_event_ms_max       the longest event the UI thread handled after the handler, up
 //                         to the picture painted (the queued picture, its paint, timers)
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,7 +31,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -34,24 +38,21 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-#include "program/program.h"
 #include "app/startup.h"
 #include "companion/picture_window.h"
 #include "fakes/scripted_dialogs.h"
+#include "picture_fixtures.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
 #include "sound_bench_main.h"
 #include "support/pulse_server.h"
 #include "support/pump.h"
 #include "support/temp_env.h"
-#include "picture_fixtures.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ constexpr int kRounds = 20;
 
 QByteArray sixtyKilobytesOfText() {
   QByteArray text;
-  for (int line = 0; text.size() < 60 * 1024; ++line) text += QStringLiteral("%1行目の歌詞と、そのメモ。\r\n").arg(line).toUtf8();
+  for (int line = 0; text.size() < 60 * 1024; ++line)
+    text += QStringLiteral("%1行目の歌詞と、そのメモ。\r\n").arg(line).toUtf8();
   return text;
 }
 
@@ -115,8 +117,9 @@ class MonitorClock {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
-    const char* argv[] = {"parec", "--device=sonelka_a.monitor", "--format=s16le", "--rate=44100", "--channels=2",
-                          "--raw", "--latency-msec=10", nullptr};
+    const char* argv[] = {
+        "parec", "--device=sonelka_a.monitor", "--format=s16le", "--rate=44100", "--channels=2",
+        "--raw", "--latency-msec=10",          nullptr};
     const int spawned = posix_spawnp(&parec_, "parec", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
@@ -233,7 +236,8 @@ void DoubleClickToSound(benchmark::State& state) {
     files.write(QStringLiteral("music/") + name + QStringLiteral(".wav"), markedTrack());
     if (text) files.write(QStringLiteral("music/") + name + QStringLiteral(".TXT"), sixtyKilobytesOfText());
     if (companions) {
-      files.write(QStringLiteral("music/") + name + QStringLiteral(".JPG"), jpegOfSquares(4000, 3000, 50, name == u"A" ? 1 : 2));
+      files.write(QStringLiteral("music/") + name + QStringLiteral(".JPG"),
+                  jpegOfSquares(4000, 3000, 50, name == u"A" ? 1 : 2));
     }
   }
   home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"),
@@ -323,7 +327,14 @@ void DoubleClickToSound(benchmark::State& state) {
   program.End();
 }
 
-BENCHMARK(DoubleClickToSound)->ArgName("companions")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DoubleClickToSound)
+    ->ArgName("companions")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

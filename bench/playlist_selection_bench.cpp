@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "big_folder.h"
-#include "window_bench_main.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/command_key.h"
 #include "playlist/folder_engine.h"
 #include "playlist/playlist_window.h"
+#include "window_bench_main.h"
 
 namespace {
 

@@ -9,26 +9,27 @@
 // nanoseconds) over the measured span, then
 // "process cpu_s=S": the whole process's CPU over the span from getrusage, the clock wait4
 // reads, in microseconds.
-#include <QApplication>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
-#include "program/program.h"
 #include "app/startup.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
 #include "playback/track_loader.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
 
 namespace {
 
@@ -59,14 +60,15 @@ double processCpuSeconds() {
 
 std::map<int, ThreadCounters> sample() {
   std::map<int, ThreadCounters> threads;
-  for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+  for (const QString& tid :
+       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     const QString base = QStringLiteral("/proc/self/task/") + tid;
     const QByteArray status = readAll(base + QStringLiteral("/status"));
     const QByteArray stat = readAll(base + QStringLiteral("/stat"));
     ThreadCounters counters;
     counters.name = readAll(base + QStringLiteral("/comm")).trimmed().toStdString();
-    counters.switches = statusField(status, "voluntary_ctxt_switches:") +
-                        statusField(status, "nonvoluntary_ctxt_switches:");
+    counters.switches =
+        statusField(status, "voluntary_ctxt_switches:") + statusField(status, "nonvoluntary_ctxt_switches:");
     // Fields after the command's closing bracket: utime and stime are the 12th and 13th.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     if (fields.size() > 12) counters.cpuTicks = fields[11].toLongLong() + fields[12].toLongLong();
@@ -87,7 +89,8 @@ void report(const std::map<int, ThreadCounters>& before, const std::map<int, Thr
     const long long s = now.switches - (then == before.end() ? 0 : then->second.switches);
     const long long t = now.cpuTicks - (then == before.end() ? 0 : then->second.cpuTicks);
     const long long ns = now.cpuNs - (then == before.end() ? 0 : then->second.cpuNs);
-    std::printf("thread %-16s wakeups %6lld  cpu %.2f s  on cpu %.4f s\n", now.name.c_str(), s, t * tick, ns / 1e9);
+    std::printf("thread %-16s wakeups %6lld  cpu %.2f s  on cpu %.4f s\n", now.name.c_str(), s, t * tick,
+                ns / 1e9);
     switches += s;
     ticks += t;
   }
@@ -116,7 +119,8 @@ int main(int argc, char** argv) {
   sonelka::StartUp(program);
   if (program.ended()) return 1;
   sonelka::PlaylistWindow& playlist = program.form<sonelka::PlaylistWindow>();
-  for (QAction* item : {playlist.MN_Repeat_ALL, playlist.MN_Repeat_ONE, playlist.MN_Repeat_SEL}) item->setChecked(false);
+  for (QAction* item : {playlist.MN_Repeat_ALL, playlist.MN_Repeat_ONE, playlist.MN_Repeat_SEL})
+    item->setChecked(false);
 
   std::map<int, ThreadCounters> before;
   double cpuBefore = 0;

@@ -4,6 +4,8 @@
 // span starts a second after the window is shown (its start-up done) and lasts SECONDS;
 // at its end it prints "process cpu_s=S", the whole process's CPU over the span from
 // getrusage (microseconds), and ends.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QSlider>
@@ -13,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 double processCpuSeconds() {
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
   QTimer clock;
   QObject::connect(&clock, &QTimer::timeout, &app, [&] {
     ++elapsed;
-    label->setText(QStringLiteral("0:%1/0:%2").arg(elapsed, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0')));
+    label->setText(QStringLiteral("0:%1/0:%2")
+                       .arg(elapsed, 2, 10, QLatin1Char('0'))
+                       .arg(seconds, 2, 10, QLatin1Char('0')));
     slider->setValue(elapsed);
   });
   double cpuBefore = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The main of a benchmark that plays sound: a private pulseaudio server for the run, under
 // the application object the benchmark needs (QApplication for windows).
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "support/pulse_server.h"

@@ -25,8 +25,8 @@
 
 #include "companion/timed_line_follower.h"
 #include "platform/pulse_transport.h"
-#include "support/monitor_recorder.h"
 #include "sound_bench_main.h"
+#include "support/monitor_recorder.h"
 #include "support/pulse_server.h"
 #include "support/pump.h"
 #include "support/sound_analysis.h"

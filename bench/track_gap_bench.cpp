@@ -21,12 +21,12 @@
 #include <cstdio>
 
 #include "platform/pulse_transport.h"
+#include "sound_bench_main.h"
 #include "support/monitor_recorder.h"
 #include "support/pump.h"
 #include "support/sound_analysis.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
-#include "sound_bench_main.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <QFile>
 
 #include "platform/pulse_transport.h"
+#include "sound_bench_main.h"
 #include "support/pump.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
-#include "sound_bench_main.h"
 
 namespace {
 
@@ -69,7 +69,12 @@ void TrackChangesMemory(benchmark::State& state) {
   state.counters["rss_growth_kib"] = static_cast<double>(growth);
 }
 
-BENCHMARK(TrackChangesMemory)->ArgName("format_change")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(TrackChangesMemory)
+    ->ArgName("format_change")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

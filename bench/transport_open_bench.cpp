@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "platform/pulse_transport.h"
+#include "sound_bench_main.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
-#include "sound_bench_main.h"
 
 namespace {
 

@@ -39,14 +39,16 @@ int main(int argc, char** argv) {
     const sonelka::testing::Sequence sequence =
         seed % 2 == 0 ? sonelka::testing::randomSequence(random) : sonelka::testing::joinSequence(random);
     if (sonelka::testing::canListen(sequence)) ++heardRuns;
-    const std::optional<std::string> failure = sonelka::testing::runSequence(sequence, tracks, server, true, &figures);
+    const std::optional<std::string> failure =
+        sonelka::testing::runSequence(sequence, tracks, server, true, &figures);
     if (failure) {
       ++divergences;
-      std::printf("seed %u: %s\n  %s\n", seed, failure->c_str(), sonelka::testing::describe(sequence).c_str());
+      std::printf("seed %u: %s\n  %s\n", seed, failure->c_str(),
+                  sonelka::testing::describe(sequence).c_str());
     }
     std::fflush(stdout);
   }
-  std::printf("sequences %u, heard %u, divergences %u, joins %d, broken joins %d, worst end error %.3f ms\n", count,
-              heardRuns, divergences, figures.joins, figures.brokenJoins, figures.worstEndErrorMs);
+  std::printf("sequences %u, heard %u, divergences %u, joins %d, broken joins %d, worst end error %.3f ms\n",
+              count, heardRuns, divergences, figures.joins, figures.brokenJoins, figures.worstEndErrorMs);
   return divergences == 0 ? 0 : 2;
 }

@@ -11,9 +11,9 @@
 
 #include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
+#include "sound_bench_main.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
-#include "sound_bench_main.h"
 
 namespace {
 
@@ -48,7 +48,9 @@ struct Volume {
       mixer.setMasterValue(*control, value);
     }
   }
-  long read() { return wave ? mixer.waveOutVolume().value_or(StereoVolume{}).left : mixer.masterValue(*control); }
+  long read() {
+    return wave ? mixer.waveOutVolume().value_or(StereoVolume{}).left : mixer.masterValue(*control);
+  }
 };
 
 double median(std::vector<double> values) {

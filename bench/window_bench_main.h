@@ -1,7 +1,8 @@
 #pragma once
 // The main of a benchmark that drives windows: Qt on the offscreen platform.
-#include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <cstdlib>
 
 inline int runWindowBenchmarks(int argc, char** argv) {

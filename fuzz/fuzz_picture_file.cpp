@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sonelka::platform;
-  const PictureRead read = decodePicture(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  const PictureRead read =
+      decodePicture(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   if (read.image.isNull() != (read.failure != PictureFailure::None)) std::abort();
   if (read.image.sizeInBytes() > kLargestPictureBytes) std::abort();
   return 0;

@@ -10,8 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const QString target =
-      sonelka::platform::parseShellLinkTarget(bytes, QStringLiteral("/music/links"));
+  const QString target = sonelka::platform::parseShellLinkTarget(bytes, QStringLiteral("/music/links"));
   if (target.contains(u'\\')) std::abort();
   return 0;
 }

@@ -2,14 +2,15 @@
 // transport does: the header on open, then the samples block by block, with seeks.
 // The file lives in memory (memfd), so no disk is touched. What is read must stay
 // within what was announced.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/transport.h"

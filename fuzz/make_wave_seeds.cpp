@@ -14,12 +14,13 @@ struct Named {
   const char* name;
 };
 
-constexpr Named kContainers[] = {{SF_FORMAT_WAV, "wav"}, {SF_FORMAT_WAVEX, "wavex"}, {SF_FORMAT_RF64, "rf64"}};
+constexpr Named kContainers[] = {
+    {SF_FORMAT_WAV, "wav"}, {SF_FORMAT_WAVEX, "wavex"}, {SF_FORMAT_RF64, "rf64"}};
 constexpr Named kEncodings[] = {
-    {SF_FORMAT_PCM_U8, "u8"},   {SF_FORMAT_PCM_16, "s16"},    {SF_FORMAT_PCM_24, "s24"},
-    {SF_FORMAT_PCM_32, "s32"},  {SF_FORMAT_FLOAT, "float"},   {SF_FORMAT_DOUBLE, "double"},
+    {SF_FORMAT_PCM_U8, "u8"},     {SF_FORMAT_PCM_16, "s16"},       {SF_FORMAT_PCM_24, "s24"},
+    {SF_FORMAT_PCM_32, "s32"},    {SF_FORMAT_FLOAT, "float"},      {SF_FORMAT_DOUBLE, "double"},
     {SF_FORMAT_IMA_ADPCM, "ima"}, {SF_FORMAT_MS_ADPCM, "msadpcm"}, {SF_FORMAT_ALAW, "alaw"},
-    {SF_FORMAT_ULAW, "ulaw"},   {SF_FORMAT_GSM610, "gsm"},
+    {SF_FORMAT_ULAW, "ulaw"},     {SF_FORMAT_GSM610, "gsm"},
 };
 constexpr int kFrames = 64;
 
@@ -32,7 +33,8 @@ bool writeSeed(const std::string& path, int format, int channels) {
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) return false;
   std::vector<short> samples(static_cast<size_t>(kFrames * channels));
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>(8000 * std::sin(0.3 * static_cast<double>(i)));
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<short>(8000 * std::sin(0.3 * static_cast<double>(i)));
   sf_writef_short(file, samples.data(), kFrames);
   return sf_close(file) == 0;
 }

@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QMimeData>
 
-#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/program_facts.h"
 #include "platform/uri_list.h"
 #include "playback/track_loader.h"
 #include "playlist/drop_intake.h"
+#include "program/program.h"
 
 namespace sonelka {
 
@@ -30,11 +30,16 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& workin
   bool optionsEnded = false;
   for (const QString& argument : arguments) {
     if (!optionsEnded && argument.startsWith(u'-')) {
-      if (argument == QStringLiteral("--")) optionsEnded = true;
-      else if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) result.help = true;
-      else if (argument == QStringLiteral("--version")) result.version = true;
-      else if (argument == kPlay) result.play = true;
-      else result.complaints << QStringLiteral("知らないオプションです: ") + argument;
+      if (argument == QStringLiteral("--"))
+        optionsEnded = true;
+      else if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h"))
+        result.help = true;
+      else if (argument == QStringLiteral("--version"))
+        result.version = true;
+      else if (argument == kPlay)
+        result.play = true;
+      else
+        result.complaints << QStringLiteral("知らないオプションです: ") + argument;
       continue;
     }
     const QString shown = platform::displayPath(argument);

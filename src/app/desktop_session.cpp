@@ -2,9 +2,9 @@
 
 #include <QGuiApplication>
 
-#include "program/program.h"
 #include "platform/program_facts.h"
 #include "playback/player_window.h"
+#include "program/program.h"
 
 namespace sonelka {
 
@@ -14,7 +14,8 @@ DesktopSession::DesktopSession(Program& program, platform::SingleInstance& insta
       controls_(program),
       mediaService_(controls_, platform::programTitle(), platform::programFileName()) {
   connect(&instance, &platform::SingleInstance::messageReceived, this, &DesktopSession::takeHandOver);
-  connect(&termination, &platform::TerminationSignals::terminationRequested, this, &DesktopSession::endForDesktop);
+  connect(&termination, &platform::TerminationSignals::terminationRequested, this,
+          &DesktopSession::endForDesktop);
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QGuiApplication::commitDataRequest, this, &DesktopSession::endForDesktop);
     connect(application, &QCoreApplication::aboutToQuit, this, &DesktopSession::endForDesktop);
@@ -52,8 +53,10 @@ void DesktopSession::shutDown() {
     return;
   }
   if (program_.ended()) return;
-  if (PlayerWindow* player = program_.loadedForm<PlayerWindow>()) player->unload();
-  else program_.End();
+  if (PlayerWindow* player = program_.loadedForm<PlayerWindow>())
+    player->unload();
+  else
+    program_.End();
 }
 
 }  // namespace sonelka

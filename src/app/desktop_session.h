@@ -21,7 +21,8 @@ class DesktopSession : public QObject {
  public:
   // instance: this copy's meeting place, already claimed as the first; termination: the
   // signal handlers, installed before the start-up.
-  DesktopSession(Program& program, platform::SingleInstance& instance, platform::TerminationSignals& termination);
+  DesktopSession(Program& program, platform::SingleInstance& instance,
+                 platform::TerminationSignals& termination);
 
   // Takes the command line's paths like a drop onto the playlist; with --play a WAVE
   // file taken that way also plays.

@@ -5,15 +5,15 @@
 
 #include "app/command_line.h"
 #include "app/desktop_session.h"
-#include "program/program.h"
 #include "app/startup.h"
 #include "platform/desktop/single_instance.h"
-#include "platform/file_system.h"
 #include "platform/desktop/termination_signals.h"
+#include "platform/file_system.h"
 #include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
 #include "platform/toolkit/session_platform.h"
+#include "program/program.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
   sonelka::platform::TerminationSignals termination;
 
   // argv as QApplication left it, without the toolkit's own options.
-  const sonelka::CommandLine commandLine =
-      sonelka::parseCommandLine(sonelka::commandLineArguments(argc, argv), sonelka::platform::currentDirectory());
+  const sonelka::CommandLine commandLine = sonelka::parseCommandLine(
+      sonelka::commandLineArguments(argc, argv), sonelka::platform::currentDirectory());
   if (commandLine.help) {
     print(stdout, sonelka::commandLineHelp());
     return EXIT_SUCCESS;
@@ -50,15 +50,19 @@ int main(int argc, char** argv) {
     print(stdout, sonelka::commandLineVersion());
     return EXIT_SUCCESS;
   }
-  for (const QString& complaint : commandLine.complaints) print(stderr, QStringLiteral("sonelka: ") + complaint + u'\n');
+  for (const QString& complaint : commandLine.complaints)
+    print(stderr, QStringLiteral("sonelka: ") + complaint + u'\n');
 
   // A second copy would overwrite the first one's settings at exit: hand over and end.
   using sonelka::platform::SingleInstance;
   SingleInstance instance(SingleInstance::defaultSocketPath());
   switch (instance.claim(sonelka::handOverMessage(commandLine))) {
-    case SingleInstance::Role::First: break;
-    case SingleInstance::Role::Handed: return EXIT_SUCCESS;
-    case SingleInstance::Role::NoAnswer: return refuseStart(QStringLiteral("起動している SONELKA が応答しません。"));
+    case SingleInstance::Role::First:
+      break;
+    case SingleInstance::Role::Handed:
+      return EXIT_SUCCESS;
+    case SingleInstance::Role::NoAnswer:
+      return refuseStart(QStringLiteral("起動している SONELKA が応答しません。"));
     case SingleInstance::Role::TooLarge:
       return refuseStart(QStringLiteral("パスが多すぎるため、起動している SONELKA に渡せません。"));
   }
@@ -73,9 +77,9 @@ int main(int argc, char** argv) {
                    &QApplication::quit, Qt::QueuedConnection);
   // Before the session is there, a signal only closes the start-up's boxes; the session
   // then ends the program.
-  const QMetaObject::Connection duringStartUp = QObject::connect(
-      &termination, &sonelka::platform::TerminationSignals::terminationRequested, &app,
-      [&program] { program.becomeUnattended(); });
+  const QMetaObject::Connection duringStartUp =
+      QObject::connect(&termination, &sonelka::platform::TerminationSignals::terminationRequested, &app,
+                       [&program] { program.becomeUnattended(); });
   sonelka::StartUp(program);
   QObject::disconnect(duringStartUp);
   if (program.ended()) return EXIT_SUCCESS;

@@ -3,7 +3,6 @@
 #include <QScrollBar>
 
 #include "app/command_line.h"
-#include "program/program.h"
 #include "companion/popup_place.h"
 #include "options/option_store.h"
 #include "platform/native_path.h"
@@ -11,6 +10,7 @@
 #include "platform/uri_list.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
 #include "volume/volume_window.h"
 
 namespace sonelka {
@@ -59,8 +59,10 @@ void ProgramMediaControls::pause() {
 
 void ProgramMediaControls::playPause() {
   if (!trackOpen()) return;
-  if (program_.transport().mode() == TransportMode::Playing) pause();
-  else play();
+  if (program_.transport().mode() == TransportMode::Playing)
+    pause();
+  else
+    play();
 }
 
 void ProgramMediaControls::stop() {
@@ -85,7 +87,8 @@ void ProgramMediaControls::setVolume(double volume) {
 }
 
 QString ProgramMediaControls::openFile(const QString& path) {
-  const CommandLine line = parseCommandLine({QStringLiteral("--play"), QStringLiteral("--"), path}, QStringLiteral("/"));
+  const CommandLine line =
+      parseCommandLine({QStringLiteral("--play"), QStringLiteral("--"), path}, QStringLiteral("/"));
   if (line.paths.isEmpty()) return line.complaints.value(0);
   openFromCommandLine(program_, line);
   return {};
@@ -96,14 +99,19 @@ platform::MediaPlayerState ProgramMediaControls::state() const {
   if (!trackOpen()) return state;
   const platform::Transport& mci = program_.transport();
   switch (mci.mode()) {
-    case TransportMode::Playing: state.status = platform::PlaybackStatus::Playing; break;
-    case TransportMode::Paused: state.status = platform::PlaybackStatus::Paused; break;
-    default: state.status = platform::PlaybackStatus::Stopped; break;
+    case TransportMode::Playing:
+      state.status = platform::PlaybackStatus::Playing;
+      break;
+    case TransportMode::Paused:
+      state.status = platform::PlaybackStatus::Paused;
+      break;
+    default:
+      state.status = platform::PlaybackStatus::Stopped;
+      break;
   }
   state.trackPath = mci.fileName();
   state.title = popupText(platform::displayPath(state.trackPath));
-  if (!program_.CurrentImagePath.isEmpty())
-    state.pictureUrl = platform::fileUri(program_.CurrentImagePath);
+  if (!program_.CurrentImagePath.isEmpty()) state.pictureUrl = platform::fileUri(program_.CurrentImagePath);
   state.lengthUs = mci.length() * kMicrosecondsPerMillisecond;
   state.positionUs = mci.position() * kMicrosecondsPerMillisecond;
   const PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();

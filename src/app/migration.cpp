@@ -2,12 +2,12 @@
 
 #include <QStringList>
 
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "platform/file_system.h"
-#include "platform/process.h"
 #include "platform/native_path.h"
 #include "platform/owned_tree.h"
+#include "platform/process.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 
 namespace sonelka {
 
@@ -17,16 +17,18 @@ namespace {
 // failed copy never costs the user their data.
 QString fileMoveLine(const QString& from, const QString& to) {
   const QString source = platform::shellQuote(from);
-  return QStringLiteral("cp -p -- ") + source + u' ' + platform::shellQuote(to) + QStringLiteral(" && rm -f -- ") + source;
+  return QStringLiteral("cp -p -- ") + source + u' ' + platform::shellQuote(to) +
+         QStringLiteral(" && rm -f -- ") + source;
 }
 
 QString folderMoveLine(const QString& from, const QString& to) {
   const QString source = platform::shellQuote(from);
   const QString target = platform::shellQuote(to);
   // Like a recursive copy into a folder created on demand, dot files included.
-  return QStringLiteral("if [ -d ") + source + QStringLiteral(" ]; then mkdir -p -- ") + target + QStringLiteral(" && cp -R -p -- ") +
-         platform::shellQuote(from + QStringLiteral("/.")) + u' ' + target + QStringLiteral(" && rm -R -f -- ") + source +
-         QStringLiteral("; else cp -p -- ") + source + u' ' + target + QStringLiteral(" && rm -f -- ") + source + QStringLiteral("; fi");
+  return QStringLiteral("if [ -d ") + source + QStringLiteral(" ]; then mkdir -p -- ") + target +
+         QStringLiteral(" && cp -R -p -- ") + platform::shellQuote(from + QStringLiteral("/.")) + u' ' +
+         target + QStringLiteral(" && rm -R -f -- ") + source + QStringLiteral("; else cp -p -- ") + source +
+         u' ' + target + QStringLiteral(" && rm -f -- ") + source + QStringLiteral("; fi");
 }
 
 }  // namespace
@@ -36,14 +38,13 @@ void MigrateOldData(Program& program) {
   const QString oldSettings = oldFolder + keys::kSettingsFileName;
   const QString oldHistory = oldFolder + keys::kHistoryFileName;
   const QString oldCache = oldFolder + keys::kListCacheFolderName;
-  if (!platform::isFile(oldSettings) && !platform::isFile(oldHistory) &&
-      !platform::pathExists(oldCache)) {
+  if (!platform::isFile(oldSettings) && !platform::isFile(oldHistory) && !platform::pathExists(oldCache)) {
     return;
   }
-  const QString question = QStringLiteral("旧バージョンの\r\nオプション、演奏フォルダ履歴、音量履歴\r\n"
-                                          "が存在します。新しいバージョンに移行しますか？");
-  if (program.dialogs().messageBox(question, platform::MsgButtons::YesNo) !=
-      platform::MsgAnswer::Yes) {
+  const QString question = QStringLiteral(
+      "旧バージョンの\r\nオプション、演奏フォルダ履歴、音量履歴\r\n"
+      "が存在します。新しいバージョンに移行しますか？");
+  if (program.dialogs().messageBox(question, platform::MsgButtons::YesNo) != platform::MsgAnswer::Yes) {
     return;
   }
 

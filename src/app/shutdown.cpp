@@ -1,7 +1,5 @@
 #include "app/shutdown.h"
 
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
 #include "options/option_store.h"
@@ -9,6 +7,8 @@
 #include "playback/player_window.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "volume/volume_device.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_window.h"

@@ -4,8 +4,6 @@
 
 #include "app/migration.h"
 #include "app/shutdown.h"
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "companion/now_playing_popup.h"
 #include "companion/picture_window.h"
 #include "companion/text_recovery.h"
@@ -18,6 +16,8 @@
 #include "playback/player_window.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_window.h"
 

@@ -1,12 +1,12 @@
 #include "companion/companion_lookup.h"
 
-#include "program/program.h"
 #include "companion/now_playing_popup.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "program/program.h"
 
 namespace sonelka {
 
@@ -20,11 +20,13 @@ QString existingFileIgnoringCase(const QString& path) {
   const QString folder = path.left(slash + 1);
   const QString name = path.mid(slash + 1);
   // The name as a wildcard finds a superset when it holds "*" or "?"; equality decides.
-  const std::optional<QStringList> candidates = platform::listFiles(folder.isEmpty() ? QStringLiteral(".") : folder, name);
+  const std::optional<QStringList> candidates =
+      platform::listFiles(folder.isEmpty() ? QStringLiteral(".") : folder, name);
   if (!candidates) return {};
   QString best;
   for (const QString& candidate : *candidates) {
-    if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || candidate < best)) best = candidate;
+    if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || candidate < best))
+      best = candidate;
   }
   return best.isEmpty() ? QString() : folder + best;
 }

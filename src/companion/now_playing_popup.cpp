@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "program/program.h"
 #include "companion/popup_place.h"
 #include "options/option_store.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "program/program.h"
 
 namespace sonelka {
 
@@ -32,7 +32,8 @@ NowPlayingPopup::NowPlayingPopup(Program& program)
   LBL_MSG = new QLabel(QStringLiteral("Label1"), this);
   LBL_MSG->setObjectName(QStringLiteral("LBL_MSG"));
   LBL_MSG->setGeometry(platform::twipsToPixelsX(kLabelTwips.x()), platform::twipsToPixelsY(kLabelTwips.y()),
-                       platform::twipsToPixelsX(kLabelTwips.width()), platform::twipsToPixelsY(kLabelTwips.height()));
+                       platform::twipsToPixelsX(kLabelTwips.width()),
+                       platform::twipsToPixelsY(kLabelTwips.height()));
   LBL_MSG->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   LBL_MSG->setWordWrap(true);
   LBL_MSG->setBackgroundRole(QPalette::Base);
@@ -47,8 +48,8 @@ NowPlayingPopup::NowPlayingPopup(Program& program)
 void NowPlayingPopup::ShowNowPlayingPopup() {
   const OptionStore options(program_);
   if (!options.PopupWaveStart()) return;
-  const QPoint place = popupPlace(options.PopupWaveStart_Pos(), platform::primaryScreenMetrics().availableTwips,
-                                  kPopupTwips);
+  const QPoint place =
+      popupPlace(options.PopupWaveStart_Pos(), platform::primaryScreenMetrics().availableTwips, kPopupTwips);
   setLeft(place.x());
   setTop(place.y());
   LBL_MSG->setText(popupText(platform::displayPath(program_.CurrentWavePath)));

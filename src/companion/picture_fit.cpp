@@ -15,8 +15,8 @@ double snappedWindowExtent(double window, double picture, double frame, double s
   return window;
 }
 
-double draggedPictureStart(double pointer, double anchor, double pictureStart, double picture,
-                           double window, double spare) {
+double draggedPictureStart(double pointer, double anchor, double pictureStart, double picture, double window,
+                           double spare) {
   const double start = pointer - anchor + pictureStart;
   if (start > 0) return 0;
   const double limit = -(picture - window + spare);

@@ -15,8 +15,8 @@ double snappedWindowExtent(double window, double picture, double frame, double s
 
 // The picture's new left (or top) in a drag that holds grab point anchor under pointer
 // (both in the picture's own coordinates), between 0 and the far edge plus spare.
-double draggedPictureStart(double pointer, double anchor, double pictureStart, double picture,
-                           double window, double spare);
+double draggedPictureStart(double pointer, double anchor, double pictureStart, double picture, double window,
+                           double spare);
 
 // Room the vertical drag leaves below the picture's bottom edge.
 constexpr double kDragBottomSpare = 200;

@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "companion/companion_place.h"
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/screen_picture.h"
 #include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
+#include "program/program.h"
+#include "program/setting_keys.h"
 
 namespace sonelka {
 
@@ -25,12 +25,18 @@ const QString kNoPictureName = QStringLiteral("曲の画像なし");
 
 Qt::CursorShape cursorShape(PicturePointer pointer) {
   switch (pointer) {
-    case PicturePointer::Move: return Qt::SizeAllCursor;
-    case PicturePointer::Horizontal: return Qt::SizeHorCursor;
-    case PicturePointer::Vertical: return Qt::SizeVerCursor;
-    case PicturePointer::NoDrop: return Qt::ForbiddenCursor;
-    case PicturePointer::Cross: return Qt::CrossCursor;
-    case PicturePointer::Default: break;
+    case PicturePointer::Move:
+      return Qt::SizeAllCursor;
+    case PicturePointer::Horizontal:
+      return Qt::SizeHorCursor;
+    case PicturePointer::Vertical:
+      return Qt::SizeVerCursor;
+    case PicturePointer::NoDrop:
+      return Qt::ForbiddenCursor;
+    case PicturePointer::Cross:
+      return Qt::CrossCursor;
+    case PicturePointer::Default:
+      break;
   }
   return Qt::ArrowCursor;
 }
@@ -40,7 +46,8 @@ Qt::CursorShape cursorShape(PicturePointer pointer) {
 PictureWindow::PictureWindow(Program& program)
     : Form(program.forms(), kFormName()),
       program_(program),
-      loader_([this](const QString& path, platform::PictureRead read) { pictureRead(path, std::move(read)); }) {
+      loader_(
+          [this](const QString& path, platform::PictureRead read) { pictureRead(path, std::move(read)); }) {
   setStyleSheet(QStringLiteral("#grpdsp { background-color: #C0C0C0; }"));
   resize(320, 240);
   Picture1 = new QLabel(this);
@@ -116,8 +123,9 @@ void PictureWindow::pictureRead(const QString& path, platform::PictureRead read)
   if (read.image.isNull()) {
     // Damaged or no picture at all: an empty box, and the caption says why.
     emptyBox();
-    setWindowTitle(platform::displayPath(platform::fileNamePart(path)) + QStringLiteral("（表示できません：") +
-                   platform::pictureFailureReason(read.failure) + QStringLiteral("）"));
+    setWindowTitle(platform::displayPath(platform::fileNamePart(path)) +
+                   QStringLiteral("（表示できません：") + platform::pictureFailureReason(read.failure) +
+                   QStringLiteral("）"));
     return;
   }
   shownPath_ = path;
@@ -165,7 +173,8 @@ void PictureWindow::Picture1_MouseMove(Qt::MouseButtons buttons, double x, doubl
   double left = boxLeft();
   double top = boxTop();
   if (pictureWider()) left = draggedPictureStart(x, dragAnchorX_, left, boxWidth(), Width(), 0);
-  if (pictureTaller()) top = draggedPictureStart(y, dragAnchorY_, top, boxHeight(), Height(), kDragBottomSpare);
+  if (pictureTaller())
+    top = draggedPictureStart(y, dragAnchorY_, top, boxHeight(), Height(), kDragBottomSpare);
   Picture1->move(platform::twipsToPixelsX(left), platform::twipsToPixelsY(top));
 }
 
@@ -180,15 +189,20 @@ bool PictureWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Picture1) return Form::eventFilter(watched, event);
   const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
   switch (event->type()) {
-    case QEvent::MouseButtonPress: Picture1_MouseDown(mouse()->button()); break;
-    case QEvent::MouseButtonRelease: Picture1_MouseUp(mouse()->button()); break;
+    case QEvent::MouseButtonPress:
+      Picture1_MouseDown(mouse()->button());
+      break;
+    case QEvent::MouseButtonRelease:
+      Picture1_MouseUp(mouse()->button());
+      break;
     case QEvent::MouseMove: {
       const platform::ScreenMetrics screen = platform::primaryScreenMetrics();
       Picture1_MouseMove(mouse()->buttons(), mouse()->position().x() * screen.twipsPerPixelX,
                          mouse()->position().y() * screen.twipsPerPixelY);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return Form::eventFilter(watched, event);
 }

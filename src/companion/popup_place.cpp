@@ -13,9 +13,12 @@ enum class Band { Start, Middle, End };
 // "Half" rounds toward zero, as the integer division does.
 int bandStart(Band band, int start, int extent, int size) {
   switch (band) {
-    case Band::Start: return start;
-    case Band::Middle: return start + (extent - size) / 2;
-    case Band::End: break;
+    case Band::Start:
+      return start;
+    case Band::Middle:
+      return start + (extent - size) / 2;
+    case Band::End:
+      break;
   }
   return start + extent - size;
 }

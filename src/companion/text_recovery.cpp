@@ -5,11 +5,11 @@
 #include <climits>
 #include <cstdio>
 
-#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/program_facts.h"
 #include "platform/user_file.h"
+#include "program/program.h"
 
 namespace sonelka {
 

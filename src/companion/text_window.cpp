@@ -7,8 +7,6 @@
 #include <algorithm>
 
 #include "companion/companion_place.h"
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "companion/text_recovery.h"
 #include "companion/timed_line_follower.h"
 #include "options/option_store.h"
@@ -20,6 +18,8 @@
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/user_file.h"
 #include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
+#include "program/program.h"
+#include "program/setting_keys.h"
 
 namespace sonelka {
 
@@ -86,7 +86,8 @@ void TextWindow::Form_Load() {
   frameHeight_ = Height() - platform::pixelsToTwipsY(text1->height());
   loadCompanionPlace(program_, *this, keys::kTxtList, program_.CurrentTextPath);
   recordPlacement();
-  connect(&program_.form<OptionsDialog>(), &OptionsDialog::textFontChanged, this, &TextWindow::Options_TextFontChanged);
+  connect(&program_.form<OptionsDialog>(), &OptionsDialog::textFontChanged, this,
+          &TextWindow::Options_TextFontChanged);
   Options_TextFontChanged();
   if (program_.CurrentTextPath.isEmpty()) {
     showNoText(QString());
@@ -139,21 +140,24 @@ bool TextWindow::SaveCompanionText() {
   const QString& path = program_.CurrentTextPath;
   const QString shownPath = platform::displayPath(path);
   if (path.isEmpty()) {
-    dialogs.messageBox(QStringLiteral("曲が読み込まれていないため、このテキストを保存するファイルがありません。"),
-                       platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    dialogs.messageBox(
+        QStringLiteral("曲が読み込まれていないため、このテキストを保存するファイルがありません。"),
+        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
   if (unreadable_) {
-    dialogs.messageBox(QStringLiteral("「") + shownPath + QStringLiteral("」は読み込めなかったため、上書きしません。"),
-                       platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    dialogs.messageBox(
+        QStringLiteral("「") + shownPath + QStringLiteral("」は読み込めなかったため、上書きしません。"),
+        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
   const std::optional<SaveForm> form = formToSave(text());
   if (!form) return false;
   const QString failure = platform::replaceUserFile(path, form->bytes, fileIdentity_);
   if (!failure.isEmpty()) {
-    dialogs.messageBox(QStringLiteral("「") + shownPath + QStringLiteral("」を保存できませんでした。\n") + failure,
-                       platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    dialogs.messageBox(
+        QStringLiteral("「") + shownPath + QStringLiteral("」を保存できませんでした。\n") + failure,
+        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
   if (form->encoding != encoding_ && !form->userAsked) {
@@ -173,16 +177,19 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
   if (content == savedText_) return SaveForm{savedBytes_, encoding_, false};
   bool lossless = true;
   QByteArray bytes = platform::encodeText(content, encoding_, lineEnd_, &lossless);
-  if (lossless || encoding_ == platform::TextEncoding::Utf8 || encoding_ == platform::TextEncoding::Utf8WithBom) {
+  if (lossless || encoding_ == platform::TextEncoding::Utf8 ||
+      encoding_ == platform::TextEncoding::Utf8WithBom) {
     return SaveForm{bytes, encoding_, false};
   }
   const bool ask = platform::holdsKeptBytes(content);
   if (ask) {
     // Bytes of another encoding cannot stand in a UTF-8 file; they go only on the user's word.
     const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
-    const QString question = QStringLiteral("「") + name + QStringLiteral("」には ") + platform::encodingName(encoding_) +
-                             QStringLiteral(" で書けない文字があるため UTF-8 で保存しますが、読み取れなかったバイトは"
-                                            " UTF-8 では残せません。それらを除いて保存しますか");
+    const QString question = QStringLiteral("「") + name + QStringLiteral("」には ") +
+                             platform::encodingName(encoding_) +
+                             QStringLiteral(
+                                 " で書けない文字があるため UTF-8 で保存しますが、読み取れなかったバイトは"
+                                 " UTF-8 では残せません。それらを除いて保存しますか");
     if (program_.dialogs().messageBox(question, platform::MsgButtons::YesNo, platform::MsgIcon::Warning) !=
         platform::MsgAnswer::Yes) {
       return std::nullopt;
@@ -193,7 +200,8 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
     cursor.setPosition(std::min(caret, text1->document()->characterCount() - 1));
     text1->setTextCursor(cursor);
   }
-  return SaveForm{platform::encodeText(text(), platform::TextEncoding::Utf8, lineEnd_), platform::TextEncoding::Utf8, ask};
+  return SaveForm{platform::encodeText(text(), platform::TextEncoding::Utf8, lineEnd_),
+                  platform::TextEncoding::Utf8, ask};
 }
 
 void TextWindow::ConfirmSaveText() {

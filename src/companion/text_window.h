@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "companion/companion_text.h"
-#include "platform/toolkit/form.h"
 #include "platform/safe_file.h"
+#include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
 
 class QPlainTextEdit;

@@ -3,15 +3,15 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-#include "program/history_slots.h"
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "options/options_dialog.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/text_box.h"
+#include "program/history_slots.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 
 namespace sonelka {
 
@@ -27,9 +27,7 @@ QString flagText(const QRadioButton* yes) {
   return yes->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-void selectYesNo(QRadioButton* yes, QRadioButton* no, bool value) {
-  (value ? yes : no)->setChecked(true);
-}
+void selectYesNo(QRadioButton* yes, QRadioButton* no, bool value) { (value ? yes : no)->setChecked(true); }
 
 const QString kSecondsDefault = QStringLiteral("2");
 const QString kHistoryDefault = QStringLiteral("16");

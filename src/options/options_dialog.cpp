@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "program/program.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/program_facts.h"
@@ -21,6 +20,7 @@
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
 #include "playback/player_window.h"  // upward: a new volume mode ends the program at OK
+#include "program/program.h"
 #include "volume/volume_window.h"  // upward: OK puts the volume options on the volume window
 
 namespace sonelka {
@@ -137,8 +137,9 @@ OptionsDialog::OptionsDialog(Program& program)
   setWindowTitle(QStringLiteral("Option"));
   setFont(platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
   // Seven frames fit the design's height only with their captions on their top lines.
-  setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-                               "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+  setStyleSheet(
+      QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                     "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
   buildLayout();
   connectEvents();
   // OK is both the default and the cancel button; no key presses Cancel.

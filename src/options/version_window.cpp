@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "program/program.h"
 #include "platform/program_facts.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "program/program.h"
 
 namespace sonelka {
 

@@ -33,10 +33,17 @@ class TiffReader {
 // Bytes of one value of a TIFF integer type; 0 for the other types.
 int integerSize(std::uint32_t type) {
   switch (type) {
-    case 1: case 6: return 1;   // BYTE, SBYTE
-    case 3: case 8: return 2;   // SHORT, SSHORT
-    case 4: case 9: return 4;   // LONG, SLONG
-    default: return 0;
+    case 1:
+    case 6:
+      return 1;  // BYTE, SBYTE
+    case 3:
+    case 8:
+      return 2;  // SHORT, SSHORT
+    case 4:
+    case 9:
+      return 4;  // LONG, SLONG
+    default:
+      return 0;
   }
 }
 

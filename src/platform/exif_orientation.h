@@ -11,10 +11,10 @@ enum class ExifOrientation {
   Mirrored = 2,
   Rotated180 = 3,
   Flipped = 4,
-  Transposed = 5,      // mirrored along the top-left to bottom-right diagonal
-  Rotated90 = 6,       // shown turned 90 degrees clockwise
-  Transversed = 7,     // mirrored along the other diagonal
-  Rotated270 = 8,      // shown turned 90 degrees anticlockwise
+  Transposed = 5,   // mirrored along the top-left to bottom-right diagonal
+  Rotated90 = 6,    // shown turned 90 degrees clockwise
+  Transversed = 7,  // mirrored along the other diagonal
+  Rotated270 = 8,   // shown turned 90 degrees anticlockwise
 };
 
 // The orientation recorded in an APP1 segment's payload (the bytes after its length,

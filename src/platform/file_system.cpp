@@ -1,17 +1,18 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QList>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/native_path.h"
 #include "platform/unix_handles.h"
@@ -29,8 +30,7 @@ bool statPath(const QString& path, struct stat& info) {
 
 // "*" matches any run of characters, "?" any one; the last "*" is backtracked to, which
 // keeps the match linear for the patterns the program uses.
-bool wildcardMatch(const char32_t* pattern, qsizetype patternSize, const char32_t* name,
-                   qsizetype nameSize) {
+bool wildcardMatch(const char32_t* pattern, qsizetype patternSize, const char32_t* name, qsizetype nameSize) {
   qsizetype p = 0, n = 0, starAt = -1, resumeAt = 0;
   while (n < nameSize) {
     if (p < patternSize && pattern[p] == U'*') {
@@ -59,8 +59,8 @@ bool foldUtf8Name(QByteArrayView name, char32_t* out, qsizetype& size) {
     char32_t code = 0;
     const int length = utf8SequenceAt(name, i, code);
     if (length == 0) return false;
-    out[size++] = code < 0x80 ? ((code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code)
-                              : QChar::toCaseFolded(code);
+    out[size++] =
+        code < 0x80 ? ((code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code) : QChar::toCaseFolded(code);
     i += length;
   }
   return true;
@@ -115,9 +115,7 @@ bool isFolderEntry(DIR* dir, const dirent* entry) {
   return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
-QString environmentPath(const char* name) {
-  return decodePath(qgetenv(name));
-}
+QString environmentPath(const char* name) { return decodePath(qgetenv(name)); }
 
 QString withoutTrailingSlashes(QString path) {
   while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
@@ -229,8 +227,7 @@ QString resolveCaseInsensitive(const QString& path) {
   const QString name = path.mid(slash + 1);
   if (name.isEmpty()) return {};
   const QString folder = slash < 0 ? QString() : path.left(slash + 1);
-  const std::optional<QByteArray> native =
-      kernelPath(folder.isEmpty() ? QStringLiteral(".") : folder);
+  const std::optional<QByteArray> native = kernelPath(folder.isEmpty() ? QStringLiteral(".") : folder);
   if (!native) return {};
   const DirGuard dir(*native);
   if (dir.get() == nullptr) return {};
@@ -276,8 +273,7 @@ QString homeFolder() {
   const QString home = environmentPath("HOME");
   if (!home.isEmpty()) return withoutTrailingSlashes(home);
   const passwd* user = ::getpwuid(::getuid());
-  return user != nullptr && user->pw_dir != nullptr ? decodePath(user->pw_dir)
-                                                    : QStringLiteral("/");
+  return user != nullptr && user->pw_dir != nullptr ? decodePath(user->pw_dir) : QStringLiteral("/");
 }
 
 QString appDataFolder() {
@@ -287,14 +283,10 @@ QString appDataFolder() {
   return homeFolder() + QStringLiteral("/.config");
 }
 
-QString withTrailingSlash(const QString& folder) {
-  return folder.endsWith(u'/') ? folder : folder + u'/';
-}
+QString withTrailingSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 QString fileNamePart(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
-int pathNameError(const QString& path) {
-  return path.isEmpty() || kernelPath(path) ? 0 : kBadFileName;
-}
+int pathNameError(const QString& path) { return path.isEmpty() || kernelPath(path) ? 0 : kBadFileName; }
 
 }  // namespace sonelka::platform

@@ -14,7 +14,7 @@ namespace sonelka::platform {
 
 bool pathExists(const QString& path);  // file or folder
 bool isFolder(const QString& path);
-bool isFile(const QString& path);      // anything but a folder (follows links)
+bool isFile(const QString& path);         // anything but a folder (follows links)
 bool isRegularFile(const QString& path);  // a plain file, not a FIFO, socket or device (follows links)
 bool isSameFile(const QString& one, const QString& other);  // both exist and are one (follows links)
 
@@ -47,7 +47,7 @@ QString currentDirectory();
 QString executableFolder();  // folder of the running program (/proc/self/exe)
 QString tempFolder();        // $TEMP, else $TMPDIR, else /tmp
 QString homeFolder();
-QString appDataFolder();     // $XDG_CONFIG_HOME, else ~/.config
+QString appDataFolder();  // $XDG_CONFIG_HOME, else ~/.config
 
 // folder with a "/" at its end, added only when missing.
 QString withTrailingSlash(const QString& folder);

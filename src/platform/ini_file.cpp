@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <optional>
+
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/text_codec.h"
 #include "platform/text_trim.h"
-
-#include <optional>
 
 namespace sonelka::platform {
 
@@ -19,9 +19,7 @@ constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
 // Longer than a tick of the kernel's coarse clock, which stamps file times.
 constexpr qint64 kTimeGrainNs = 50'000'000;
 
-bool sameName(QStringView a, QStringView b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The section name of a "[name]" line, or nullopt for any other line.
 std::optional<QStringView> sectionName(QStringView line) {
@@ -61,8 +59,7 @@ std::optional<SectionSpan> findSection(const QStringList& lines, QStringView sec
   return std::nullopt;
 }
 
-std::optional<qsizetype> findKey(const QStringList& lines, const SectionSpan& span,
-                                 QStringView key) {
+std::optional<qsizetype> findKey(const QStringList& lines, const SectionSpan& span, QStringView key) {
   for (qsizetype i = span.header + 1; i < span.end; ++i) {
     const std::optional<KeyLine> entry = keyLine(lines[i]);
     if (entry && sameName(entry->key, key)) return i;
@@ -144,8 +141,7 @@ QString iniRead(const QString& filePath, const QString& section, const QString& 
   return bytes ? iniValue(*bytes, section, key) : QString();
 }
 
-bool iniWrite(const QString& filePath, const QString& section, const QString& key,
-              const QString& value) {
+bool iniWrite(const QString& filePath, const QString& section, const QString& key, const QString& value) {
   QByteArray current;
   if (pathExists(filePath)) {
     // A file that exists but cannot be read in full is left alone rather than replaced.
@@ -188,7 +184,8 @@ QString IniCache::read(const QString& filePath, const QString& section, const QS
   return current ? valueInLines(*current, section, key) : QString();
 }
 
-bool IniCache::write(const QString& filePath, const QString& section, const QString& key, const QString& value) {
+bool IniCache::write(const QString& filePath, const QString& section, const QString& key,
+                     const QString& value) {
   // A file that exists but cannot be read in full is left alone rather than replaced.
   const std::optional<QStringList> current = lines(filePath);
   if (!current) return false;

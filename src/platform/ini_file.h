@@ -20,8 +20,7 @@ QString iniRead(const QString& filePath, const QString& section, const QString& 
 // and rename, so a failed write leaves the old file whole. A section, key or value
 // holding CR or LF (or a key holding "=" or a section holding "]") is refused.
 // Returns true on success.
-bool iniWrite(const QString& filePath, const QString& section, const QString& key,
-              const QString& value);
+bool iniWrite(const QString& filePath, const QString& section, const QString& key, const QString& value);
 
 // The same two on a file's bytes, without touching the disk: the value iniRead would
 // give, and the file's new bytes for iniWrite (nullopt when it refuses the write).

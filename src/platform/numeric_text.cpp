@@ -39,8 +39,7 @@ QString formatUnsigned(unsigned long long value, bool grouped) {
 }
 
 unsigned long long magnitude(long long value) {
-  return value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                   : static_cast<unsigned long long>(value);
+  return value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "platform/owned_tree.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/file_system.h"
 #include "platform/native_path.h"

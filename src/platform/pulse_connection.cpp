@@ -125,9 +125,7 @@ void PulseConnection::onContextState(pa_context* context, void* data) {
 
 void PulseConnection::addVolumeSender(PulseVolumeSender* sender) { volumeSenders_.push_back(sender); }
 
-void PulseConnection::removeVolumeSender(PulseVolumeSender* sender) {
-  std::erase(volumeSenders_, sender);
-}
+void PulseConnection::removeVolumeSender(PulseVolumeSender* sender) { std::erase(volumeSenders_, sender); }
 
 void PulseConnection::sendWaitingVolumes() {
   for (PulseVolumeSender* sender : volumeSenders_) sender->sendWaiting();

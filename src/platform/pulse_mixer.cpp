@@ -115,9 +115,10 @@ bool PulseMixer::setMasterValue(const MasterControl& control, long value) {
   } else {
     pa_cvolume_set(&volume, volume.channels, toPulseVolume(clamped));
   }
-  return masterSender_->send([name, volume](pa_context* context, pa_context_success_cb_t answered, void* userdata) {
-    return pa_context_set_sink_volume_by_name(context, name.constData(), &volume, answered, userdata);
-  });
+  return masterSender_->send(
+      [name, volume](pa_context* context, pa_context_success_cb_t answered, void* userdata) {
+        return pa_context_set_sink_volume_by_name(context, name.constData(), &volume, answered, userdata);
+      });
 }
 
 int PulseMixer::masterCallsStarted() const {
@@ -133,8 +134,9 @@ int PulseMixer::waveOutDeviceCount() {
   const auto onSink = [](pa_context*, const pa_sink_info* info, int eol, void* data) {
     auto* list = static_cast<SinkListAnswer<Sink>*>(data);
     if (eol == 0 && info != nullptr) {
-      list->sinks.push_back(Sink{info->index, QByteArray(info->name),
-                                 QString::fromUtf8(info->description != nullptr ? info->description : info->name)});
+      list->sinks.push_back(
+          Sink{info->index, QByteArray(info->name),
+               QString::fromUtf8(info->description != nullptr ? info->description : info->name)});
       return;
     }
     list->done = true;

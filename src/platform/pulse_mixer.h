@@ -4,12 +4,12 @@
 // was the default sink when findMasterControl() ran; WAVE mode on the transport's stream.
 // Thread and lifecycle rules are Mixer's; destroy it before the transport.
 
+#include <pulse/volume.h>
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <vector>
-
-#include <pulse/volume.h>
 
 #include "platform/mixer.h"
 

@@ -10,13 +10,13 @@
 // play() starts from from() when it was set since the last play, otherwise from the
 // position; from the start when the position is at the end.
 
+#include <pulse/sample.h>
+#include <sys/time.h>
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
-
-#include <pulse/sample.h>
-#include <sys/time.h>
 
 #include "platform/mixer.h"
 #include "platform/transport.h"
@@ -34,11 +34,11 @@ class WaveReader;
 
 // Where the current play stands on its stream.
 enum class PlayPhase {
-  Silent,   // nothing of it is queued: not started yet, cut short, or all heard
-  Feeding,  // the file is still being written
-  Tail,     // all of it is written; its end is still to be reported
-  Ended,    // its end was reported; its last samples are still to be heard
-  Draining, // they have all gone to the sink, whose buffer still plays them
+  Silent,    // nothing of it is queued: not started yet, cut short, or all heard
+  Feeding,   // the file is still being written
+  Tail,      // all of it is written; its end is still to be reported
+  Ended,     // its end was reported; its last samples are still to be heard
+  Draining,  // they have all gone to the sink, whose buffer still plays them
 };
 
 class PulseTransport : public Transport {
@@ -83,8 +83,8 @@ class PulseTransport : public Transport {
   std::shared_ptr<PulseConnection> connection() const { return connection_; }
 
  private:
-  bool playing() const;  // a play is running or paused
-  void cutPlay(int code);       // drops the queued audio and reports code
+  bool playing() const;    // a play is running or paused
+  void cutPlay(int code);  // drops the queued audio and reports code
   void dropQueuedAudio();
   void startFeedingFrom(qint64 startMs);
   void postCompletion(int code);

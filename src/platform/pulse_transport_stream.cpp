@@ -80,11 +80,14 @@ std::optional<pa_usec_t> PulseTransport::unheardUs() const {
     return timing->playing && timing->sink_usec > age ? timing->sink_usec - age : 0;
   }
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
-  const pa_usec_t written = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)), spec);
-  const pa_usec_t read = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->read_index, 0)), spec);
+  const pa_usec_t written =
+      pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)), spec);
+  const pa_usec_t read =
+      pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->read_index, 0)), spec);
   pa_usec_t heard = read > timing->sink_usec ? read - timing->sink_usec : 0;
   // Uncorked with samples queued, it plays (a trigger starts even a short file).
-  if (!pa_stream_is_corked(stream_)) heard += pa_timeval_cmp(&startedAt_, &timing->timestamp) > 0 ? pa_timeval_age(&startedAt_) : age;
+  if (!pa_stream_is_corked(stream_))
+    heard += pa_timeval_cmp(&startedAt_, &timing->timestamp) > 0 ? pa_timeval_age(&startedAt_) : age;
   return written > heard ? written - heard : 0;
 }
 
@@ -275,7 +278,8 @@ void PulseTransport::onFreshTiming() {
     return;
   }
   const pa_usec_t unheard = *known;
-  const pa_usec_t thisPlay = std::min<pa_usec_t>(unheard, pa_bytes_to_usec(writtenThisPlay_, pa_stream_get_sample_spec(stream_)));
+  const pa_usec_t thisPlay =
+      std::min<pa_usec_t>(unheard, pa_bytes_to_usec(writtenThisPlay_, pa_stream_get_sample_spec(stream_)));
   const pa_usec_t before = unheard - thisPlay;  // the last track's tail, still ahead of this one
   pa_usec_t wait = 0;
   if (audibleWanted_) {
@@ -342,7 +346,8 @@ void PulseTransport::scheduleAudible(quint64 openGeneration) {
   if (isLive(retiring_)) {
     pa_usec_t latency = 0;
     int negative = 0;
-    const pa_usec_t waitUs = pa_stream_get_latency(retiring_, &latency, &negative) == 0 && !negative ? latency : 0;
+    const pa_usec_t waitUs =
+        pa_stream_get_latency(retiring_, &latency, &negative) == 0 && !negative ? latency : 0;
     audibleDue_ = connection_->startTimer(waitUs, &PulseTransport::onAudibleDue, this);
     return;
   }
@@ -412,7 +417,8 @@ void PulseTransport::uncork() {
   runAndForget(pa_stream_cork(stream_, 0, nullptr, nullptr));
   pa_gettimeofday(&startedAt_);
   // A file shorter than the prebuffer starts even so; a trigger made while corked is lost.
-  if (phase_ == PlayPhase::Tail || phase_ == PlayPhase::Ended) runAndForget(pa_stream_trigger(stream_, nullptr, nullptr));
+  if (phase_ == PlayPhase::Tail || phase_ == PlayPhase::Ended)
+    runAndForget(pa_stream_trigger(stream_, nullptr, nullptr));
 }
 
 void PulseTransport::refreshClock() {
@@ -424,7 +430,8 @@ void PulseTransport::refreshClock() {
 // plays, and while the clock is not known (just after a flush).
 qint64 PulseTransport::clockPositionMs() const {
   if (!isLive(stream_)) return 0;
-  const auto writtenUs = static_cast<qint64>(pa_bytes_to_usec(writtenThisPlay_, pa_stream_get_sample_spec(stream_)));
+  const auto writtenUs =
+      static_cast<qint64>(pa_bytes_to_usec(writtenThisPlay_, pa_stream_get_sample_spec(stream_)));
   const std::optional<pa_usec_t> unheard = unheardUs();
   if (!unheard) return 0;
   return std::max<qint64>(writtenUs - static_cast<qint64>(*unheard), 0) / 1000;

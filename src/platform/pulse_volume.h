@@ -29,7 +29,6 @@ StereoVolume fromChannelVolumes(const pa_cvolume& volumes, const pa_channel_map&
 // operation (a short timeout when the server does not answer); an operation not answered
 // in time is cancelled, so its callback never runs afterwards. Takes the operation's
 // reference. False when operation is nullptr or no answer came.
-bool awaitAnswer(PulseConnection& connection, pa_operation* operation,
-                 const std::function<bool()>& answered);
+bool awaitAnswer(PulseConnection& connection, pa_operation* operation, const std::function<bool()>& answered);
 
 }  // namespace sonelka::platform

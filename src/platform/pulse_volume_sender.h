@@ -21,8 +21,8 @@ class PulseConnection;
 class PulseVolumeSender {
  public:
   // Starts the server call on context; returns its operation, nullptr when it failed.
-  using Call = std::function<pa_operation*(pa_context* context, pa_context_success_cb_t answered,
-                                           void* userdata)>;
+  using Call =
+      std::function<pa_operation*(pa_context* context, pa_context_success_cb_t answered, void* userdata)>;
 
   explicit PulseVolumeSender(PulseConnection& connection);
   ~PulseVolumeSender();

@@ -1,12 +1,13 @@
 #include "platform/safe_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/native_path.h"
 #include "platform/text_codec.h"
@@ -79,9 +80,7 @@ std::optional<pid_t> temporaryWriter(QByteArrayView name) {
   return static_cast<pid_t>(pid);
 }
 
-bool writerIsGone(pid_t pid) {
-  return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
-}
+bool writerIsGone(pid_t pid) { return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Removes what a write cut short by a crash or a signal left in the folder.
 void removeStaleTemporaries(int folderFd) {
@@ -155,7 +154,8 @@ bool replaceEntry(int folderFd, const QByteArray& name, const QByteArray& data, 
   FdGuard fd;
   for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
     temp = temporaryName(name);
-    fd = FdGuard(::openat(folderFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    fd = FdGuard(
+        ::openat(folderFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() && errno != EEXIST) return false;
   }
   if (!fd.valid()) return false;
@@ -323,7 +323,8 @@ KnownWrite replaceKnownFile(const QString& path, const QByteArray& data, FileIde
   if (!folderFd.valid()) return KnownWrite::Failed;
   struct stat now;
   if (::fstatat(folderFd.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!identity.exists || now.st_dev != identity.device || now.st_ino != identity.inode) return KnownWrite::OtherFile;
+    if (!identity.exists || now.st_dev != identity.device || now.st_ino != identity.inode)
+      return KnownWrite::OtherFile;
   } else if (errno != ENOENT) {
     return KnownWrite::Failed;
   } else if (isLink) {

@@ -52,9 +52,9 @@ FileIdentity identityOf(int fd, const QString& path);
 
 enum class KnownWrite {
   Written,
-  Failed,       // errno tells why
-  BecameLink,   // path is a link now, and was none
-  OtherFile,    // path leads to another file now, or the file a link led to is gone
+  Failed,      // errno tells why
+  BecameLink,  // path is a link now, and was none
+  OtherFile,   // path leads to another file now, or the file a link led to is gone
 };
 
 // writeFileAtomic for a file read as identity, refused when path no longer names that

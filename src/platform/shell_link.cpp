@@ -1,10 +1,10 @@
 #include "platform/shell_link.h"
 
-#include "platform/file_system.h"
-#include "platform/text_codec.h"
-
 #include <QDir>
 #include <optional>
+
+#include "platform/file_system.h"
+#include "platform/text_codec.h"
 
 namespace sonelka::platform {
 
@@ -56,8 +56,7 @@ class Bytes {
   }
   std::optional<quint32> u32(qint64 offset) const {
     if (!holds(offset, 4)) return std::nullopt;
-    return byteAt(offset) | byteAt(offset + 1) << 8 | byteAt(offset + 2) << 16 |
-           byteAt(offset + 3) << 24;
+    return byteAt(offset) | byteAt(offset + 1) << 8 | byteAt(offset + 2) << 16 | byteAt(offset + 3) << 24;
   }
   bool equals(qint64 offset, QByteArrayView expected) const {
     return holds(offset, expected.size()) &&
@@ -132,13 +131,11 @@ std::optional<LinkInfoPaths> parseLinkInfo(const Bytes& info) {
   const std::optional<quint32> localOffset = info.u32(16);
   const std::optional<quint32> networkOffset = info.u32(20);
   const std::optional<quint32> suffixOffset = info.u32(24);
-  if (!headerSize || !flags || !volumeIdOffset || !localOffset || !networkOffset ||
-      !suffixOffset) {
+  if (!headerSize || !flags || !volumeIdOffset || !localOffset || !networkOffset || !suffixOffset) {
     return std::nullopt;
   }
   const bool unicodeOffsets = *headerSize >= kLinkInfoUnicodeHeaderSize;
-  if ((*headerSize != kLinkInfoMinHeaderSize && !unicodeOffsets) ||
-      !info.holds(0, *headerSize)) {
+  if ((*headerSize != kLinkInfoMinHeaderSize && !unicodeOffsets) || !info.holds(0, *headerSize)) {
     return std::nullopt;
   }
   // Every part lies after the header.
@@ -155,8 +152,7 @@ std::optional<LinkInfoPaths> parseLinkInfo(const Bytes& info) {
     paths.localBasePath = *local;
   }
   if ((*flags & CommonNetworkRelativeLinkAndPathSuffix) &&
-      (!partAt(*networkOffset) ||
-       !sizedStructureFits(info, *networkOffset, kNetworkLinkMinSize))) {
+      (!partAt(*networkOffset) || !sizedStructureFits(info, *networkOffset, kNetworkLinkMinSize))) {
     return std::nullopt;
   }
   if (!partAt(*suffixOffset)) return std::nullopt;
@@ -198,8 +194,7 @@ std::optional<ParsedLink> parseLink(const Bytes& bytes) {
 
   if (*flags & HasLinkTargetIdList) {
     const std::optional<quint32> listSize = bytes.u16(at);
-    if (!listSize || !bytes.holds(at + 2, *listSize) ||
-        !idListConsistent(bytes.slice(at + 2, *listSize))) {
+    if (!listSize || !bytes.holds(at + 2, *listSize) || !idListConsistent(bytes.slice(at + 2, *listSize))) {
       return std::nullopt;
     }
     at += 2 + *listSize;
@@ -219,14 +214,13 @@ std::optional<ParsedLink> parseLink(const Bytes& bytes) {
   // The count is of UTF-16 units, or of bytes in the ANSI form (a character of a
   // double-byte code page takes two).
   const qint64 unitBytes = (*flags & IsUnicode) ? 2 : 1;
-  for (const LinkFlag stringFlag :
-       {HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation}) {
+  for (const LinkFlag stringFlag : {HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation}) {
     if (!(*flags & stringFlag)) continue;
     const std::optional<quint32> count = bytes.u16(at);
     if (!count || !bytes.holds(at + 2, *count * unitBytes)) return std::nullopt;
     if (stringFlag == HasRelativePath) {
-      link.relativePath = unitBytes == 2 ? decodeUtf16(bytes, at + 2, *count)
-                                         : decodeAnsi(bytes.view(at + 2, *count));
+      link.relativePath =
+          unitBytes == 2 ? decodeUtf16(bytes, at + 2, *count) : decodeAnsi(bytes.view(at + 2, *count));
     }
     at += 2 + *count * unitBytes;
   }
@@ -253,12 +247,11 @@ QString parseShellLinkTarget(const QByteArray& bytes, const QString& linkFolder)
   QString relative;
   if (!link->relativePath.isEmpty()) {
     relative = nativeSeparators(link->relativePath);
-    relative = QDir::cleanPath(relative.startsWith(u'/') || linkFolder.isEmpty() ? relative
-                                                                               : linkFolder + u'/' + relative);
+    relative = QDir::cleanPath(
+        relative.startsWith(u'/') || linkFolder.isEmpty() ? relative : linkFolder + u'/' + relative);
   }
   if (link->linkInfo && !link->linkInfo->localBasePath.isEmpty()) {
-    const QString local =
-        nativeSeparators(link->linkInfo->localBasePath + link->linkInfo->commonPathSuffix);
+    const QString local = nativeSeparators(link->linkInfo->localBasePath + link->linkInfo->commonPathSuffix);
     // A link made on another system names a drive that is not here; its relative path
     // still finds the file when the folders were copied together.
     if (!relative.isEmpty() && !pathExists(local) && pathExists(relative)) return relative;

@@ -1,10 +1,11 @@
 #include "platform/text_codec.h"
 
+#include <iconv.h>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
 #include <cerrno>
-#include <iconv.h>
 #include <optional>
 #include <vector>
 
@@ -27,13 +28,19 @@ constexpr std::array kJapaneseEncodings = {TextEncoding::Cp932, TextEncoding::Eu
 
 const char* iconvName(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::Cp932: return "CP932";
-    case TextEncoding::EucJp: return "EUC-JP";
-    case TextEncoding::EucJis2004: return "EUC-JISX0213";
-    case TextEncoding::ShiftJis2004: return "SHIFT_JISX0213";
-    case TextEncoding::Iso2022Jp: return "ISO-2022-JP";
+    case TextEncoding::Cp932:
+      return "CP932";
+    case TextEncoding::EucJp:
+      return "EUC-JP";
+    case TextEncoding::EucJis2004:
+      return "EUC-JISX0213";
+    case TextEncoding::ShiftJis2004:
+      return "SHIFT_JISX0213";
+    case TextEncoding::Iso2022Jp:
+      return "ISO-2022-JP";
     case TextEncoding::Utf8:
-    case TextEncoding::Utf8WithBom: break;
+    case TextEncoding::Utf8WithBom:
+      break;
   }
   return "UTF-8";
 }
@@ -94,7 +101,9 @@ void finishConversion(const IconvHandle& cd, QByteArray& out) {
   out.truncate(dst - out.data());
 }
 
-QChar keptByte(char byte) { return QChar(static_cast<char16_t>(kKeptByteBase + static_cast<unsigned char>(byte))); }
+QChar keptByte(char byte) {
+  return QChar(static_cast<char16_t>(kKeptByteBase + static_cast<unsigned char>(byte)));
+}
 
 bool isKeptByte(QStringView text, qsizetype at) {
   const char16_t c = text.at(at).unicode();
@@ -178,9 +187,9 @@ void encodeRun(QStringView run, TextEncoding encoding, QByteArray& out, bool* he
 
 std::optional<QString> validUtf8(QByteArrayView bytes, bool cutShort) {
   // Stateless: a sequence cut off at the end is an error, not something to wait for.
-  QStringDecoder utf8(QStringConverter::Utf8,
-                      cutShort ? QStringConverter::Flag::ConvertInitialBom
-                               : QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  QStringDecoder utf8(QStringConverter::Utf8, cutShort ? QStringConverter::Flag::ConvertInitialBom
+                                                       : QStringConverter::Flag::Stateless |
+                                                             QStringConverter::Flag::ConvertInitialBom);
   QString text = utf8.decode(bytes);
   if (utf8.hasError()) return std::nullopt;
   return text;
@@ -188,7 +197,8 @@ std::optional<QString> validUtf8(QByteArrayView bytes, bool cutShort) {
 
 // A 7-bit text that switches to a set of ISO-2022-JP and reads as ISO-2022-JP throughout.
 std::optional<QString> iso2022Jp(QByteArrayView bytes, bool cutShort) {
-  if (!bytes.contains("\x1B$@") && !bytes.contains("\x1B$B") && !bytes.contains("\x1B(J")) return std::nullopt;
+  if (!bytes.contains("\x1B$@") && !bytes.contains("\x1B$B") && !bytes.contains("\x1B(J"))
+    return std::nullopt;
   for (const char byte : bytes) {
     if (static_cast<unsigned char>(byte) >= 0x80) return std::nullopt;
   }
@@ -265,8 +275,10 @@ DecodedText decodeUserText(const QByteArray& bytes, bool cutShort) {
       return normalised(std::move(*utf8), TextEncoding::Utf8WithBom);
     }
   }
-  if (std::optional<QString> jis = iso2022Jp(bytes, cutShort)) return normalised(std::move(*jis), TextEncoding::Iso2022Jp);
-  if (std::optional<QString> utf8 = validUtf8(bytes, cutShort)) return normalised(std::move(*utf8), TextEncoding::Utf8);
+  if (std::optional<QString> jis = iso2022Jp(bytes, cutShort))
+    return normalised(std::move(*jis), TextEncoding::Iso2022Jp);
+  if (std::optional<QString> utf8 = validUtf8(bytes, cutShort))
+    return normalised(std::move(*utf8), TextEncoding::Utf8);
 
   // The readings with the fewest bytes left undecoded (none, for a text valid in them).
   std::vector<Reading> readings;
@@ -289,7 +301,8 @@ QString decodeTextAs(const QByteArray& bytes, TextEncoding encoding) {
   QByteArrayView body = bytes;
   if (encoding == TextEncoding::Utf8WithBom && body.startsWith(kUtf8Bom)) body = body.sliced(kUtf8Bom.size());
   if (isUtf8(encoding)) {
-    if (std::optional<QString> utf8 = validUtf8(body, false)) return normalised(std::move(*utf8), encoding).text;
+    if (std::optional<QString> utf8 = validUtf8(body, false))
+      return normalised(std::move(*utf8), encoding).text;
   }
   return normalised(decodeWith(encoding, body, false).text, encoding).text;
 }
@@ -302,8 +315,7 @@ QStringList decodeLines(const QByteArray& bytes) {
   return lines;
 }
 
-QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd,
-                      bool* lossless) {
+QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd, bool* lossless) {
   QString withLineEnds = text;
   if (lineEnd != LineEnd::Lf) withLineEnds.replace(u'\n', lineEndText(lineEnd));
   bool held = true;
@@ -341,13 +353,19 @@ QString withoutKeptBytes(QStringView text) {
 
 QString encodingName(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::Cp932: return QStringLiteral("Shift_JIS");
-    case TextEncoding::EucJp: return QStringLiteral("EUC-JP");
-    case TextEncoding::EucJis2004: return QStringLiteral("EUC-JIS-2004");
-    case TextEncoding::ShiftJis2004: return QStringLiteral("Shift_JIS-2004");
-    case TextEncoding::Iso2022Jp: return QStringLiteral("ISO-2022-JP");
+    case TextEncoding::Cp932:
+      return QStringLiteral("Shift_JIS");
+    case TextEncoding::EucJp:
+      return QStringLiteral("EUC-JP");
+    case TextEncoding::EucJis2004:
+      return QStringLiteral("EUC-JIS-2004");
+    case TextEncoding::ShiftJis2004:
+      return QStringLiteral("Shift_JIS-2004");
+    case TextEncoding::Iso2022Jp:
+      return QStringLiteral("ISO-2022-JP");
     case TextEncoding::Utf8:
-    case TextEncoding::Utf8WithBom: break;
+    case TextEncoding::Utf8WithBom:
+      break;
   }
   return QStringLiteral("UTF-8");
 }

@@ -38,8 +38,7 @@ QStringList decodeLines(const QByteArray& bytes);
 // text with '\n' line ends, written in encoding with lineEnd; kept bytes are written as
 // they were. When the encoding cannot hold a character, *lossless (if given) becomes
 // false and the character is replaced.
-QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd,
-                      bool* lossless = nullptr);
+QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd, bool* lossless = nullptr);
 
 // Whether text holds bytes that could not be decoded when it was read; text without them.
 bool holdsKeptBytes(QStringView text);

@@ -18,9 +18,12 @@ int Transport::command(const QString& name) {
     emit stateChanged();
     return error;
   }
-  if (upper == QStringLiteral("CLOSE")) close();
-  else if (upper == QStringLiteral("PLAY")) play();
-  else if (upper == QStringLiteral("STOP")) stop();
+  if (upper == QStringLiteral("CLOSE"))
+    close();
+  else if (upper == QStringLiteral("PLAY"))
+    play();
+  else if (upper == QStringLiteral("STOP"))
+    stop();
   else if (upper == QStringLiteral("PREV")) {
     rewind();
     if (mode() != TransportMode::NotOpen) {
@@ -44,11 +47,21 @@ void Transport::setUpdateInterval(int ms) {
 void Transport::pressButton(TransportButton button) {
   emit buttonPressed(button);
   switch (button) {
-    case TransportButton::Prev: rewind(); break;
-    case TransportButton::Next: toEnd(); break;
-    case TransportButton::Play: play(); break;
-    case TransportButton::Pause: pause(); break;
-    case TransportButton::Stop: stopAtStart(); break;
+    case TransportButton::Prev:
+      rewind();
+      break;
+    case TransportButton::Next:
+      toEnd();
+      break;
+    case TransportButton::Play:
+      play();
+      break;
+    case TransportButton::Pause:
+      pause();
+      break;
+    case TransportButton::Stop:
+      stopAtStart();
+      break;
   }
   emit stateChanged();
 }

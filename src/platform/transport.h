@@ -49,9 +49,9 @@ enum class TransportButton { Prev, Next, Play, Pause, Stop };
 
 namespace transport_error {
 constexpr int kNone = 0;
-constexpr int kNoDevice = 30263;      // no audio server or output device
+constexpr int kNoDevice = 30263;  // no audio server or output device
 constexpr int kFileNotFound = 30275;
-constexpr int kNotPlayable = 30304;   // not a WAVE file this program can play
+constexpr int kNotPlayable = 30304;  // not a WAVE file this program can play
 }  // namespace transport_error
 
 namespace completion_code {
@@ -75,15 +75,15 @@ class Transport : public QObject {
   // "Open" one of transport_error. An unknown command does nothing and returns 0.
   int command(const QString& name);
 
-  virtual int open() = 0;   // opens fileName(); reads the header only
+  virtual int open() = 0;  // opens fileName(); reads the header only
   virtual void close() = 0;
   virtual void play() = 0;  // from from() when set since the last play, else position()
   virtual void stop() = 0;
   virtual void stopAtStart() = 0;  // the Stop button: stopped at 0, From cleared
-  virtual void pause() = 0;  // pauses when playing, resumes when paused
-  virtual void rewind() = 0; // "Prev": back to the start; a playing track plays on from
-                             // there, anything else is left stopped
-  virtual void toEnd() = 0;  // the Next button: to the end, stopped
+  virtual void pause() = 0;        // pauses when playing, resumes when paused
+  virtual void rewind() = 0;       // "Prev": back to the start; a playing track plays on from
+                                   // there, anything else is left stopped
+  virtual void toEnd() = 0;        // the Next button: to the end, stopped
 
   // True after an Open while the previous track's tail is still being heard; then
   // trackAudible() follows.

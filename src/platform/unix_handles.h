@@ -1,9 +1,10 @@
 #pragma once
 // Descriptors and folder streams that close themselves, for the file system pieces.
 
-#include <QByteArray>
 #include <dirent.h>
 #include <unistd.h>
+
+#include <QByteArray>
 
 namespace sonelka::platform {
 

@@ -12,8 +12,8 @@
 namespace sonelka::platform {
 
 struct FileHead {
-  QByteArray bytes;   // at most the bytes asked for, from the start of the file
-  qint64 size = 0;    // the whole file's size
+  QByteArray bytes;       // at most the bytes asked for, from the start of the file
+  qint64 size = 0;        // the whole file's size
   FileIdentity identity;  // what the path named when it was read
 };
 

@@ -2,9 +2,9 @@
 
 #include <QHash>
 
-#include "program/program.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"  // upward: a command key moves in the playlist
+#include "program/program.h"
 
 namespace sonelka {
 

@@ -2,12 +2,12 @@
 
 #include <QPushButton>
 
-#include "program/program.h"
 #include "companion/companion_lookup.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
 #include "platform/native_path.h"
 #include "playback/player_window.h"
+#include "program/program.h"
 
 namespace sonelka {
 

@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
@@ -23,9 +21,11 @@
 #include "playback/track_loader.h"
 #include "playback/track_navigator.h"
 #include "playback/track_time.h"
-#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
-#include "playlist/entry_match.h"  // upward: as in the header
+#include "playlist/drop_intake.h"      // upward: a file dropped here goes to the playlist's intake
+#include "playlist/entry_match.h"      // upward: as in the header
 #include "playlist/playlist_window.h"  // upward: the player plays and shows the playlist's entries
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_window.h"
 
@@ -103,7 +103,8 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(CMD_Text, &QPushButton::clicked, this, &PlayerWindow::CMD_Text_Click);
   connect(CMD_Graphic, &QPushButton::clicked, this, &PlayerWindow::CMD_Graphic_Click);
   const CompanionSignals& companions = program.companionSignals();
-  connect(&companions, &CompanionSignals::textWindowInFront, this, [this](bool inFront) { setBold(CMD_Text, inFront); });
+  connect(&companions, &CompanionSignals::textWindowInFront, this,
+          [this](bool inFront) { setBold(CMD_Text, inFront); });
   connect(&companions, &CompanionSignals::pictureWindowInFront, this,
           [this](bool inFront) { setBold(CMD_Graphic, inFront); });
   connect(&companions, &CompanionSignals::playFromRequested, this, &PlayerWindow::playAt);
@@ -147,9 +148,11 @@ void PlayerWindow::Form_Load() {
   setLeft(0);
   if (program_.settingsFileExists()) {
     using platform::PlacementAxis;
-    if (auto top = platform::storedPlacementValue(program_.readOption(keys::kPlayerTop), PlacementAxis::Vertical))
+    if (auto top =
+            platform::storedPlacementValue(program_.readOption(keys::kPlayerTop), PlacementAxis::Vertical))
       setTop(*top);
-    if (auto left = platform::storedPlacementValue(program_.readOption(keys::kPlayerLeft), PlacementAxis::Horizontal))
+    if (auto left =
+            platform::storedPlacementValue(program_.readOption(keys::kPlayerLeft), PlacementAxis::Horizontal))
       setLeft(*left);
     program_.CurrentWavePath = program_.readOption(keys::kWaveFile);
   } else {
@@ -179,7 +182,9 @@ void PlayerWindow::hsbWave_Change() {
   if (SeekArmed) seekToBar(hsbWave->value());
 }
 
-void PlayerWindow::seekToBar(int barValue) { playFrom(seekTargetForBar(barValue, program_.transport().length())); }
+void PlayerWindow::seekToBar(int barValue) {
+  playFrom(seekTargetForBar(barValue, program_.transport().length()));
+}
 
 void PlayerWindow::seekTo(qint64 milliseconds) {
   const bool armed = SeekArmed;

@@ -2,22 +2,20 @@
 
 #include <QScrollBar>
 
-#include "program/program.h"
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "playback/player_window.h"
 #include "playback/track_time.h"
+#include "program/program.h"
 #include "volume/volume_memory.h"
 
 namespace sonelka {
 
 namespace {
 
-bool volumeControlled(Program& program) {
-  return OptionStore(program).VolumeUse() != VolumeMode::None;
-}
+bool volumeControlled(Program& program) { return OptionStore(program).VolumeUse() != VolumeMode::None; }
 
 // Characters of the extension with its dot, as the classic loader cut them.
 constexpr int kExtensionLength = 4;
@@ -108,15 +106,25 @@ void PlayTrack(Program& program) {
 void ShowMciError(Program& program, int errorNumber) {
   QString message;
   switch (errorNumber) {
-    case 30257: message = QStringLiteral("ﾃﾞﾊﾞｲｽ ID が無効です。"); break;
-    case 30263: message = QStringLiteral("ﾃﾞﾊﾞｲｽを開けないか、または認識できません。"); break;
-    case 30266: message = QStringLiteral("ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。"); break;
-    case 30274: message = QStringLiteral("このﾃﾞﾊﾞｲｽではｱｸｼｮﾝを実行できません。"); break;
-    case 30304: message = QStringLiteral("ﾌｧｲﾙ名が無効です。"); break;
+    case 30257:
+      message = QStringLiteral("ﾃﾞﾊﾞｲｽ ID が無効です。");
+      break;
+    case 30263:
+      message = QStringLiteral("ﾃﾞﾊﾞｲｽを開けないか、または認識できません。");
+      break;
+    case 30266:
+      message = QStringLiteral("ﾒﾃﾞｨｱ ﾃﾞﾊﾞｲｽ ﾄﾞﾗｲﾊﾞのﾛｰﾄﾞ時にｴﾗｰが発生しました。");
+      break;
+    case 30274:
+      message = QStringLiteral("このﾃﾞﾊﾞｲｽではｱｸｼｮﾝを実行できません。");
+      break;
+    case 30304:
+      message = QStringLiteral("ﾌｧｲﾙ名が無効です。");
+      break;
     default: {
       // The classic number format left the sign's place blank for positive numbers.
-      const QString number = errorNumber < 0 ? QString::number(errorNumber)
-                                             : u' ' + QString::number(errorNumber);
+      const QString number =
+          errorNumber < 0 ? QString::number(errorNumber) : u' ' + QString::number(errorNumber);
       message = QStringLiteral("原因不明のｴﾗｰ (") + number + QStringLiteral(")。");
     }
   }

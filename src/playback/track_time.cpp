@@ -17,8 +17,7 @@ int stepFor(qint64 lengthMs, int divisor) {
 QString minutesSecondsText(qint64 milliseconds) {
   const qint64 seconds = milliseconds / 1000;
   const qint64 minutes = seconds / 60;
-  return QString::number(minutes) + u':' +
-         QString::number(seconds - 60 * minutes).rightJustified(2, u'0');
+  return QString::number(minutes) + u':' + QString::number(seconds - 60 * minutes).rightJustified(2, u'0');
 }
 
 PositionBarScale positionBarScale(qint64 lengthMs) {

@@ -2,7 +2,6 @@
 
 #include <QDir>
 
-#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/folder_list.h"
@@ -12,6 +11,7 @@
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
 
 namespace sonelka {
 

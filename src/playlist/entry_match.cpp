@@ -5,8 +5,8 @@
 
 namespace sonelka {
 
-int findEntry(int count, const std::function<QString(int)>& nameAt, const QString& wanted,
-              SearchFrom from, const std::function<bool(int)>& accepts) {
+int findEntry(int count, const std::function<QString(int)>& nameAt, const QString& wanted, SearchFrom from,
+              const std::function<bool(int)>& accepts) {
   int firstFolded = -1;
   for (int step = 0; step < count; ++step) {
     const int index = from == SearchFrom::Top ? step : count - 1 - step;
@@ -38,7 +38,8 @@ int EntryIndex::find(const QString& wanted) {
   if (const auto exact = exact_.constFind(wanted); exact != exact_.constEnd()) return *exact;
   if (!foldedMade_) {
     folded_.reserve(names_.size());
-    for (int i = static_cast<int>(names_.size()) - 1; i >= 0; --i) folded_.insert(names_[i].toCaseFolded(), i);
+    for (int i = static_cast<int>(names_.size()) - 1; i >= 0; --i)
+      folded_.insert(names_[i].toCaseFolded(), i);
     foldedMade_ = true;
   }
   return folded_.value(wanted.toCaseFolded(), -1);

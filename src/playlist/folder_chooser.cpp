@@ -5,9 +5,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "program/program.h"
-#include "program/setting_keys.h"
-#include "program/placement_keys.h"
 #include "platform/file_system.h"
 #include "platform/mount_probe.h"
 #include "platform/mount_table.h"
@@ -19,6 +16,9 @@
 #include "playlist/folder_engine.h"
 #include "playlist/folder_history.h"
 #include "playlist/playlist_window.h"
+#include "program/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 
 namespace sonelka {
 

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <algorithm>
 
-#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/shell_link.h"
@@ -13,6 +12,7 @@
 #include "playlist/entry_match.h"
 #include "playlist/playlist_window.h"
 #include "program/list_cache.h"
+#include "program/program.h"
 
 namespace sonelka {
 
@@ -31,7 +31,8 @@ QString shortcutWave(const QString& linkPath) {
 }
 
 void restoreSelection(Program& program, platform::ListBox& names, const QString& folder) {
-  const QString selectionFile = platform::withTrailingSlash(CacheMirrorPath(program, folder)) + kSelectionFileName;
+  const QString selectionFile =
+      platform::withTrailingSlash(CacheMirrorPath(program, folder)) + kSelectionFileName;
   bool matched = false;
   if (platform::isFile(selectionFile)) {
     program.ListBusy = true;
@@ -79,7 +80,8 @@ void ScanFolder(Program& program, const QString& folder) {
     // There but unreadable (permissions, a failing disk). The user is told; a start
     // folder stays the playlist's folder, so the exit does not forget it.
     if (playlist.Caption().isEmpty()) playlist.setCaption(scanned);
-    program.dialogs().messageBox(platform::displayPath(scanned) + QStringLiteral("\r\nこのフォルダを読み込めません。"));
+    program.dialogs().messageBox(platform::displayPath(scanned) +
+                                 QStringLiteral("\r\nこのフォルダを読み込めません。"));
     return;
   }
 

@@ -4,13 +4,13 @@
 #include <QStringList>
 #include <climits>
 
-#include "program/program.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/text_codec.h"
 #include "platform/text_trim.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
 
 namespace sonelka {
 
@@ -56,14 +56,16 @@ void LoadFolderHistory(Program& program) {
   if (full()) return;
   // Reading stops once the list is full; a line is looked up on disk only when it
   // would be taken, so a huge file of repeated lines costs no disk access.
-  platform::readLines(program.HistoryFilePath, kMaxHistoryLineBytes, kMaxHistoryBytes, [&](const QString& rawLine) {
-    const QString line = platform::trimSpaces(rawLine).toString();
-    if (line.isEmpty() || taken.contains(line, Qt::CaseInsensitive) || !platform::isFolder(line)) return true;
-    setHistoryFolder(entries[taken.size()], line);
-    entries[taken.size()]->setVisible(true);
-    taken << line;
-    return !full();
-  });
+  platform::readLines(
+      program.HistoryFilePath, kMaxHistoryLineBytes, kMaxHistoryBytes, [&](const QString& rawLine) {
+        const QString line = platform::trimSpaces(rawLine).toString();
+        if (line.isEmpty() || taken.contains(line, Qt::CaseInsensitive) || !platform::isFolder(line))
+          return true;
+        setHistoryFolder(entries[taken.size()], line);
+        entries[taken.size()]->setVisible(true);
+        taken << line;
+        return !full();
+      });
 }
 
 void SaveFolderHistory(Program& program) {

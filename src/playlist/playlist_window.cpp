@@ -5,10 +5,6 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-#include "program/placement_keys.h"
-#include "program/history_slots.h"
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "companion/companion_lookup.h"
 #include "options/options_dialog.h"
 #include "options/version_window.h"
@@ -28,14 +24,17 @@
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
 #include "playlist/folder_history.h"
+#include "program/history_slots.h"
+#include "program/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "volume/volume_device.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_window.h"
 
 namespace sonelka {
 
-PlaylistWindow::PlaylistWindow(Program& program)
-    : Form(program.forms(), kFormName()), program_(program) {
+PlaylistWindow::PlaylistWindow(Program& program) : Form(program.forms(), kFormName()), program_(program) {
   setStyleSheet(QStringLiteral("#dirlist { background-color: #C0C0C0; }"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -194,7 +193,8 @@ void PlaylistWindow::Form_Resize() {
   const double listWidth = Width() - widthMargin_;
   const double listHeight = Height() - heightMargin_;
   if (listWidth > 0) LST_DspFileName->resize(platform::twipsToPixelsX(listWidth), LST_DspFileName->height());
-  if (listHeight > 300) LST_DspFileName->resize(LST_DspFileName->width(), platform::twipsToPixelsY(listHeight));
+  if (listHeight > 300)
+    LST_DspFileName->resize(LST_DspFileName->width(), platform::twipsToPixelsY(listHeight));
 }
 
 void PlaylistWindow::Form_Activate() {

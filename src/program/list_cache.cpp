@@ -11,7 +11,8 @@ namespace {
 // Drops "." and ".." parts so a mirror path can never leave the list cache.
 QString withoutDotParts(const QString& relative) {
   QStringList parts = relative.split(u'/');
-  parts.removeIf([](const QString& part) { return part == QStringLiteral(".") || part == QStringLiteral(".."); });
+  parts.removeIf(
+      [](const QString& part) { return part == QStringLiteral(".") || part == QStringLiteral(".."); });
   return parts.join(u'/');
 }
 

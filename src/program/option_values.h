@@ -7,7 +7,15 @@ namespace sonelka {
 enum class VolumeMode { None = 0, Master = -1, Wave = -2 };
 
 enum class PopupPosition {
-  LeftTop, CenterTop, RightTop, Left, Center, Right, LeftUnder, CenterUnder, RightUnder
+  LeftTop,
+  CenterTop,
+  RightTop,
+  Left,
+  Center,
+  Right,
+  LeftUnder,
+  CenterUnder,
+  RightUnder
 };
 
 }  // namespace sonelka

@@ -1,9 +1,9 @@
 #include "program/placement_keys.h"
 
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/form.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 
 namespace sonelka {
 

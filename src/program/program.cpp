@@ -1,8 +1,8 @@
 #include "program/program.h"
 
+#include "platform/file_system.h"
 #include "program/setting_keys.h"
 #include "program/settings.h"
-#include "platform/file_system.h"
 
 namespace sonelka {
 

@@ -14,7 +14,8 @@ constexpr int kMaxValueBytes = 254;
 
 QString ReadSetting(const QString& section, const QString& key, const QString& filePath,
                     platform::IniCache* cache) {
-  const QString value = cache ? cache->read(filePath, section, key) : platform::iniRead(filePath, section, key);
+  const QString value =
+      cache ? cache->read(filePath, section, key) : platform::iniRead(filePath, section, key);
   const QByteArray cut = platform::truncateUtf8(value.toUtf8(), kMaxValueBytes);
   QString text = QString::fromUtf8(cut);
   const qsizetype nul = text.indexOf(QChar(u'\0'));
@@ -26,8 +27,8 @@ bool WriteSetting(platform::Dialogs& dialogs, const QString& section, const QStr
                   const QString& value, const QString& filePath, platform::IniCache* cache) {
   if (cache ? cache->write(filePath, section, key, value) : platform::iniWrite(filePath, section, key, value))
     return false;
-  dialogs.messageBox(QStringLiteral("WritePrivateProfileString (Lib=Kernel) ERROR  ") + filePath + QStringLiteral(" [") +
-                     section + QStringLiteral("] ") + key + u'=' + value);
+  dialogs.messageBox(QStringLiteral("WritePrivateProfileString (Lib=Kernel) ERROR  ") + filePath +
+                     QStringLiteral(" [") + section + QStringLiteral("] ") + key + u'=' + value);
   return true;
 }
 

@@ -7,7 +7,7 @@
 namespace sonelka::platform {
 class Dialogs;
 class IniCache;
-}
+}  // namespace sonelka::platform
 
 namespace sonelka {
 

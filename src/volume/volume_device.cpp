@@ -3,9 +3,9 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "program/program.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
+#include "program/program.h"
 
 namespace sonelka {
 
@@ -21,8 +21,8 @@ quint16 fullScaleChannel(long value) {
 
 bool VolumeControlUsable(Program& program) {
   // A master mode without a master control is unusable too: nothing could be read.
-  return OptionStore(program).VolumeUse() != VolumeMode::None &&
-         !program.volume.MixerUnavailable && !program.volume.MasterVolumeUnavailable;
+  return OptionStore(program).VolumeUse() != VolumeMode::None && !program.volume.MixerUnavailable &&
+         !program.volume.MasterVolumeUnavailable;
 }
 
 bool FindMixerControl(Program& program) {
@@ -73,7 +73,8 @@ std::optional<int> ChooseWaveDevice(Program& program) {
     if (answer.isEmpty()) return std::nullopt;
     const std::optional<long long> chosen = platform::toWholeNumber(answer);
     if (!chosen) continue;
-    if (list.contains(QStringLiteral("\r\n") + QString::number(*chosen) + u':')) return static_cast<int>(*chosen);
+    if (list.contains(QStringLiteral("\r\n") + QString::number(*chosen) + u':'))
+      return static_cast<int>(*chosen);
   }
 }
 
@@ -98,7 +99,8 @@ bool OpenVolumeDevice(Program& program, QScrollBar& bar) {
   }
   if (mode == VolumeMode::Wave) {
     const int count = mixer ? mixer->waveOutDeviceCount() : 0;
-    if (count == 0) return fail(state.MixerUnavailable, QStringLiteral("ＷＡＶＥボリュームデバイスがありません"));
+    if (count == 0)
+      return fail(state.MixerUnavailable, QStringLiteral("ＷＡＶＥボリュームデバイスがありません"));
     if (count == 1) {
       state.WaveDeviceId = 0;
     } else {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "program/list_cache.h"
-#include "program/program.h"
-#include "program/settings.h"
 #include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
+#include "program/list_cache.h"
+#include "program/program.h"
+#include "program/settings.h"
 #include "volume/volume_device.h"
 #include "volume/volume_scale.h"
 #include "volume/volume_window.h"
@@ -49,7 +49,8 @@ void SaveTrackVolume(Program& program) {
   const std::optional<OpenTrack> track = openTrack(program);
   if (!track) return;
   EnsureFolderPath(program, track->mirrorFolder.chopped(1));
-  const QString file = track->mirrorFolder + (waveMode(program) ? kWaveVolumeFileName : kMasterVolumeFileName);
+  const QString file =
+      track->mirrorFolder + (waveMode(program) ? kWaveVolumeFileName : kMasterVolumeFileName);
   auto* window = program.loadedForm<VolumeWindow>();
   if (window == nullptr || !trackNameHoldableAsKey(track->name)) return;
   WriteSetting(program.dialogs(), kVolumeSection, track->name,
@@ -70,7 +71,8 @@ void RestoreTrackVolume(Program& program) {
   const QString other = track->mirrorFolder + (wave ? kMasterVolumeFileName : kWaveVolumeFileName);
   const QString file = platform::isFile(own) ? own : other;
   if (!platform::isFile(file)) return;
-  const std::optional<long long> percent = platform::toWholeNumber(ReadSetting(kVolumeSection, track->name, file));
+  const std::optional<long long> percent =
+      platform::toWholeNumber(ReadSetting(kVolumeSection, track->name, file));
   if (!percent) return;
   // A hand-edited file may hold any number; the bar has no place beyond its ends.
   bar.setValue(kBarSilent - static_cast<int>(std::clamp<long long>(*percent, 0, kBarSilent)));

@@ -4,13 +4,13 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "program/placement_keys.h"
-#include "program/program.h"
-#include "program/setting_keys.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "program/placement_keys.h"
+#include "program/program.h"
+#include "program/setting_keys.h"
 #include "volume/volume_device.h"
 #include "volume/volume_scale.h"
 
@@ -130,7 +130,9 @@ void VolumeWindow::wheelStep(int step) {
   QCoreApplication::processEvents();
 }
 
-void VolumeWindow::nameByValue() { setAccessibleName(QStringLiteral("Volume ") + QString::number(SCR_VOL->value())); }
+void VolumeWindow::nameByValue() {
+  setAccessibleName(QStringLiteral("Volume ") + QString::number(SCR_VOL->value()));
+}
 
 void VolumeWindow::setWheelHook(bool installed) {
   if (installed == wheelHooked_) return;
@@ -189,7 +191,8 @@ void ApplyVolumeWindowOptions(Program& program) {
 
 void FollowDeviceVolume(Program& program) {
   if (!VolumeControlUsable(program)) return;
-  if (!program.IsFormLoaded(VolumeWindow::kFormName()) || !program.IsFormVisible(VolumeWindow::kFormName())) return;
+  if (!program.IsFormLoaded(VolumeWindow::kFormName()) || !program.IsFormVisible(VolumeWindow::kFormName()))
+    return;
   QScrollBar& bar = *program.form<VolumeWindow>().SCR_VOL;
   if (OptionStore(program).VolumeUse() == VolumeMode::Wave) {
     const long value = GetWaveOutVolume(program);

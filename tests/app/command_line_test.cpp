@@ -1,12 +1,12 @@
 #include "app/command_line.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "platform/native_path.h"
 #include "platform/unix_handles.h"
-
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
@@ -27,8 +27,9 @@ class CommandLineTest : public ::testing::Test {
 TEST_F(CommandLineTest, FoldersAndWaveFilesAreTakenInOrderAsAbsolutePaths) {
   const CommandLine line = parse({QStringLiteral("music/live"), files.file(QStringLiteral("music/歌.WAV")),
                                   QStringLiteral("music/./live/../歌.WAV")});
-  EXPECT_EQ(line.paths, (QStringList{files.file(QStringLiteral("music/live")), files.file(QStringLiteral("music/歌.WAV")),
-                                     files.file(QStringLiteral("music/歌.WAV"))}));
+  EXPECT_EQ(line.paths,
+            (QStringList{files.file(QStringLiteral("music/live")), files.file(QStringLiteral("music/歌.WAV")),
+                         files.file(QStringLiteral("music/歌.WAV"))}));
   EXPECT_TRUE(line.complaints.isEmpty());
   EXPECT_FALSE(line.play);
 }
@@ -75,8 +76,8 @@ TEST_F(CommandLineTest, OptionsAndTheEndOfOptions) {
 
 TEST_F(CommandLineTest, WhatIsHandedOverParsesBackToTheSamePathsAnywhere) {
   files.makeFolder(QStringLiteral("-v"));
-  const CommandLine given = parse({QStringLiteral("--play"), QStringLiteral("--"), QStringLiteral("-v"),
-                                   QStringLiteral("music/歌.WAV")});
+  const CommandLine given = parse(
+      {QStringLiteral("--play"), QStringLiteral("--"), QStringLiteral("-v"), QStringLiteral("music/歌.WAV")});
   const CommandLine taken = parseCommandLine(handOverMessage(given), QStringLiteral("/"));
   EXPECT_TRUE(taken.play);
   EXPECT_EQ(taken.paths, given.paths);

@@ -1,15 +1,16 @@
 #include "app/desktop_session.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <functional>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include "program/program.h"
 #include "companion/companion_fixture.h"
 #include "companion/companion_text.h"
+#include "program/program.h"
 
 namespace sonelka {
 namespace {
@@ -69,23 +70,41 @@ TEST(DesktopSession, EndingWhileABoxIsUpKeepsTheUnsavedText) {
     QList<MsgAnswer> answers;
     std::function<void(CompanionFolder&)> showBox;
   } cases[] = {
-      {"File > End's question", "old", false, {},
+      {"File > End's question",
+       "old",
+       false,
+       {},
        [](CompanionFolder& music) { music.program().form<PlaylistWindow>().MN_END->trigger(); }},
-      {"a double-click's question", "old", false, {},
+      {"a double-click's question",
+       "old",
+       false,
+       {},
        [](CompanionFolder& music) {
          music.names().setListIndex(1);
-         QTest::mouseDClick(music.names().viewport(), Qt::LeftButton, {}, music.names().entryRect(1).center());
+         QTest::mouseDClick(music.names().viewport(), Qt::LeftButton, {},
+                            music.names().entryRect(1).center());
        }},
-      {"the text window's close question", "old", false, {}, [](CompanionFolder& music) { music.text().close(); }},
+      {"the text window's close question",
+       "old",
+       false,
+       {},
+       [](CompanionFolder& music) { music.text().close(); }},
       {"a failed Ctrl+S's message", "old", true, {}, [](CompanionFolder& music) { music.key(Qt::Key_S); }},
-      {"a failed save's message after Yes at File > End", "old", true, {MsgAnswer::Yes},
+      {"a failed save's message after Yes at File > End",
+       "old",
+       true,
+       {MsgAnswer::Yes},
        [](CompanionFolder& music) { music.program().form<PlaylistWindow>().MN_END->trigger(); }},
-      {"the notice that a text is too large to save", large, false, {},
+      {"the notice that a text is too large to save",
+       large,
+       false,
+       {},
        [](CompanionFolder& music) { music.program().form<PlaylistWindow>().MN_END->trigger(); }},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    CompanionFolder music({{u"a.wav"_s, {}}, {u"b.wav"_s, {}}, {u"a.TXT"_s, row.text}}, {u"TxtList.Show=-1"_s});
+    CompanionFolder music({{u"a.wav"_s, {}}, {u"b.wav"_s, {}}, {u"a.TXT"_s, row.text}},
+                          {u"TxtList.Show=-1"_s});
     music.fixture.answers = row.answers;
     music.start();
     ASSERT_TRUE(music.text().isVisible());
@@ -110,8 +129,9 @@ TEST(DesktopSession, EndingWhileABoxIsUpKeepsTheUnsavedText) {
     ASSERT_NE(boxesBefore, -1) << "no box came up";
     EXPECT_TRUE(music.dialogs().closedForDesktop);
     EXPECT_TRUE(testing::pumpUntil([&] { return music.program().ended(); })) << "the program still runs";
-    EXPECT_EQ(music.dialogs().shown.size(), boxesBefore) << "a box came after the desktop had ended the program: "
-                                                         << music.dialogs().texts().join(u'|').toStdString();
+    EXPECT_EQ(music.dialogs().shown.size(), boxesBefore)
+        << "a box came after the desktop had ended the program: "
+        << music.dialogs().texts().join(u'|').toStdString();
     EXPECT_EQ(music.read(u"a.TXT"_s), row.text);
 
     const QStringList copies = recoveryCopies(music, u"*a.txt"_s);

@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "program/program.h"
 #include "support/program_fixture.h"
@@ -12,7 +13,8 @@ namespace {
 using platform::MsgAnswer;
 
 const QString kQuestion = QStringLiteral(
-    "旧バージョンの\r\nオプション、演奏フォルダ履歴、音量履歴\r\nが存在します。新しいバージョンに移行しますか？");
+    "旧バージョンの\r\nオプション、演奏フォルダ履歴、音量履歴\r\nが存在します。新しいバージョンに移行しますか"
+    "？");
 
 class MigrateOldData : public ::testing::Test {
  protected:

@@ -1,15 +1,16 @@
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "program/program.h"
-#include "program/settings.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "platform/ini_file.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
+#include "program/settings.h"
 #include "support/program_fixture.h"
 
 namespace sonelka {
@@ -141,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StartUpOldPlatform,
 TEST(StartUp, ADamagedSettingsFileStartsWithTheFallbacks) {
   ProgramFixture fixture;
   QByteArray junk("\x00\xFF\xFE[OPTIONS\r\n\x81\x40=\x82\xA0\r\n", 20);
-  junk += QByteArray(1024 * 1024, 'x') + "\r\n[OPTIONS]\r\nTxtList.Show=-1\r\n[OPTIONS]\r\nGrpDsp.Show=-1\r\n";
+  junk +=
+      QByteArray(1024 * 1024, 'x') + "\r\n[OPTIONS]\r\nTxtList.Show=-1\r\n[OPTIONS]\r\nGrpDsp.Show=-1\r\n";
   fixture.home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"), junk);
   Program& program = fixture.start();
   EXPECT_TRUE(program.IsFormVisible(QStringLiteral("dirlist")));
@@ -186,13 +188,13 @@ TEST_P(StartUpVolumeWindow, ShowsOnlyWhenAskedForAndAVolumeIsControlled) {
   EXPECT_EQ(program.IsFormVisible(QStringLiteral("frmVolCtrl")), row.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StartUpVolumeWindow,
-    ::testing::Values(VolumeAtStartCase{"TrueWithSpacesAnyCase", u"-1", u"  tRUE ", true},
-                      VolumeAtStartCase{"Yes", u"-1", u"yes", false},
-                      VolumeAtStartCase{"WaveMode", u"-2", u"True", true},
-                      VolumeAtStartCase{"NoVolumeControl", u"0", u"True", false}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, StartUpVolumeWindow,
+                         ::testing::Values(VolumeAtStartCase{"TrueWithSpacesAnyCase", u"-1", u"  tRUE ",
+                                                             true},
+                                           VolumeAtStartCase{"Yes", u"-1", u"yes", false},
+                                           VolumeAtStartCase{"WaveMode", u"-2", u"True", true},
+                                           VolumeAtStartCase{"NoVolumeControl", u"0", u"True", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Reads of files the program did not write take regular files only: a FIFO where a
 // file is expected reads as missing instead of blocking start-up in open(). A hang

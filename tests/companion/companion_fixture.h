@@ -2,12 +2,13 @@
 // A started program whose playlist shows a folder of tracks with companion files beside
 // them. Entry 0 is loaded at start-up, as a user's last track would be.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
@@ -41,7 +42,9 @@ struct CompanionFolder {
   ScriptedDialogs& dialogs() { return fixture.dialogs(); }
 
   QString path(const QString& name) const { return folder + u'/' + name; }
-  QString write(const QString& name, const QByteArray& bytes) { return fixture.files.write(QStringLiteral("music/") + name, bytes); }
+  QString write(const QString& name, const QByteArray& bytes) {
+    return fixture.files.write(QStringLiteral("music/") + name, bytes);
+  }
   QByteArray read(const QString& name) const { return readAll(path(name)); }
 
   // Makes an entry current and loads it, as a click on it does (the old text's save

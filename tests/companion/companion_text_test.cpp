@@ -1,6 +1,7 @@
+#include "companion/companion_text.h"
+
 #include <gtest/gtest.h>
 
-#include "companion/companion_text.h"
 #include "support/qt_printers.h"
 
 using namespace Qt::StringLiterals;
@@ -23,12 +24,15 @@ struct LoadCase {
 
 TEST(CompanionText, LoadsLinesAsTheWindowShowsThem) {
   const LoadCase cases[] = {
-      {"two CR LF lines keep one line end between them", "one\r\ntwo\r\n", u"one\ntwo"_s, TextEncoding::Utf8, LineEnd::CrLf},
+      {"two CR LF lines keep one line end between them", "one\r\ntwo\r\n", u"one\ntwo"_s, TextEncoding::Utf8,
+       LineEnd::CrLf},
       {"only the last line end goes", "one\r\n\r\n", u"one\n"_s, TextEncoding::Utf8, LineEnd::CrLf},
       {"LF lines", "a\nb\n", u"a\nb"_s, TextEncoding::Utf8, LineEnd::Lf},
       {"CR lines", "a\rb", u"a\nb"_s, TextEncoding::Utf8, LineEnd::Cr},
-      {"trailing spaces of the text go", "lyrics  \r\nend   ", u"lyrics  \nend"_s, TextEncoding::Utf8, LineEnd::CrLf},
-      {"tabs and ideographic spaces stay", "end\t\xE3\x80\x80", u"end\t\u3000"_s, TextEncoding::Utf8, LineEnd::CrLf},
+      {"trailing spaces of the text go", "lyrics  \r\nend   ", u"lyrics  \nend"_s, TextEncoding::Utf8,
+       LineEnd::CrLf},
+      {"tabs and ideographic spaces stay", "end\t\xE3\x80\x80", u"end\t\u3000"_s, TextEncoding::Utf8,
+       LineEnd::CrLf},
       {"empty file", "", QString(), TextEncoding::Utf8, LineEnd::CrLf},
       {"BOM", "\xEF\xBB\xBFhi\r\n", u"hi"_s, TextEncoding::Utf8WithBom, LineEnd::CrLf},
       {"CP932", "\x89\xCC\x8E\x8C\r\n", u"歌詞"_s, TextEncoding::Cp932, LineEnd::CrLf},

@@ -1,9 +1,11 @@
-#include <QLabel>
-#include <QTimer>
+#include "companion/now_playing_popup.h"
+
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QTimer>
+
 #include "companion/companion_fixture.h"
-#include "companion/now_playing_popup.h"
 #include "companion/popup_place.h"
 #include "platform/toolkit/screen_metrics.h"
 
@@ -42,9 +44,14 @@ TEST(PopupPlace, APanelAtAnotherEdgeNeverPushesThePopupOffTheScreen) {
     PopupPosition position;
     QPoint place;
   } cases[] = {
-      {"panel at the top: the top row sits below it", {0, 600, 15360, 10920}, PopupPosition::CenterTop, {4800, 600}},
-      {"panel at the top: the bottom row reaches the screen's bottom", {0, 600, 15360, 10920},
-       PopupPosition::RightUnder, {9600, 10470}},
+      {"panel at the top: the top row sits below it",
+       {0, 600, 15360, 10920},
+       PopupPosition::CenterTop,
+       {4800, 600}},
+      {"panel at the top: the bottom row reaches the screen's bottom",
+       {0, 600, 15360, 10920},
+       PopupPosition::RightUnder,
+       {9600, 10470}},
       {"panel at the left", {900, 0, 14460, 11520}, PopupPosition::LeftUnder, {900, 10470}},
       {"panel at the left, middle", {900, 0, 14460, 11520}, PopupPosition::Center, {900 + 4350, 5235}},
       {"panel at the right", {0, 0, 14460, 11520}, PopupPosition::RightTop, {8700, 0}},
@@ -60,9 +67,12 @@ TEST(PopupText, TheTracksNameWithoutItsWaveExtension) {
   const struct {
     QString path, text;
   } cases[] = {
-      {u"/music/Song.wav"_s, u"Song"_s},      {u"/music/Song.WAV"_s, u"Song"_s},
-      {u"/music/.wav"_s, u".wav"_s},          {u"Song.wav"_s, u"Song"_s},
-      {u"/music/folder/"_s, u"/music/folder/"_s}, {u"/music/Song.mp3"_s, u"Song.mp3"_s},
+      {u"/music/Song.wav"_s, u"Song"_s},
+      {u"/music/Song.WAV"_s, u"Song"_s},
+      {u"/music/.wav"_s, u".wav"_s},
+      {u"Song.wav"_s, u"Song"_s},
+      {u"/music/folder/"_s, u"/music/folder/"_s},
+      {u"/music/Song.mp3"_s, u"Song.mp3"_s},
       {u"/music/曲.Wav"_s, u"曲"_s},
   };
   for (const auto& row : cases) {
@@ -76,8 +86,16 @@ TEST(PopupText, SecondsBecomeTheTimersInterval) {
     QString seconds;
     int milliseconds;
   } cases[] = {
-      {u"2"_s, 2000},  {u"45"_s, 45000}, {u"99"_s, 99000}, {u"0"_s, 0},       {u"-3"_s, 0},
-      {u"2.5"_s, 2000}, {u"3.5"_s, 4000}, {u" 7 "_s, 7000}, {u"abc"_s, 0},     {u""_s, 0},
+      {u"2"_s, 2000},
+      {u"45"_s, 45000},
+      {u"99"_s, 99000},
+      {u"0"_s, 0},
+      {u"-3"_s, 0},
+      {u"2.5"_s, 2000},
+      {u"3.5"_s, 4000},
+      {u" 7 "_s, 7000},
+      {u"abc"_s, 0},
+      {u""_s, 0},
       {u"99999999999"_s, 2147483000},
   };
   for (const auto& row : cases) {
@@ -87,7 +105,8 @@ TEST(PopupText, SecondsBecomeTheTimersInterval) {
 }
 
 struct PopupFolder : CompanionFolder {
-  explicit PopupFolder(const QString& seconds, const QString& position = u"OPT_PopupWaveStart_Pos_CenterTop"_s)
+  explicit PopupFolder(const QString& seconds,
+                       const QString& position = u"OPT_PopupWaveStart_Pos_CenterTop"_s)
       : CompanionFolder({{u"First.wav"_s, {}}, {u"Second.WAV"_s, {}}, {u"First.txt"_s, "words"}},
                         {u"PopupWaveStart=True"_s, u"PopupWaveStart_Sec="_s + seconds,
                          u"PopupWaveStart_Pos="_s + position}) {

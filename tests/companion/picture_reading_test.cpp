@@ -1,8 +1,9 @@
 // The picture is read off the UI thread: the sound starts first, and only the newest
 // track's picture is ever shown.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QResizeEvent>
-#include <gtest/gtest.h>
 
 #include "companion/companion_fixture.h"
 #include "playback/track_loader.h"
@@ -33,7 +34,8 @@ void playNow(CompanionFolder& music, const QString& name) {
 }
 
 TEST(PictureReading, TheSoundStartsBeforeThePictureIsDecoded) {
-  CompanionFolder music({{u"0.wav"_s, {}}, {u"B.wav"_s, {}}, {u"B.txt"_s, "words"}, {u"B.jpg"_s, plainJpeg(1600, 1200)}});
+  CompanionFolder music(
+      {{u"0.wav"_s, {}}, {u"B.wav"_s, {}}, {u"B.txt"_s, "words"}, {u"B.jpg"_s, plainJpeg(1600, 1200)}});
   music.start();
   music.fixture.transport().log.clear();
   playNow(music, u"B.wav"_s);
@@ -51,8 +53,11 @@ TEST(PictureReading, TheSoundStartsBeforeThePictureIsDecoded) {
 }
 
 TEST(PictureReading, ANewerTracksPictureWinsOverAnOlderSlowRead) {
-  CompanionFolder music({{u"0.wav"_s, {}}, {u"A.wav"_s, {}}, {u"A.jpg"_s, plainJpeg(3000, 2000)},
-                         {u"B.wav"_s, {}}, {u"B.jpg"_s, plainJpeg(300, 200)}});
+  CompanionFolder music({{u"0.wav"_s, {}},
+                         {u"A.wav"_s, {}},
+                         {u"A.jpg"_s, plainJpeg(3000, 2000)},
+                         {u"B.wav"_s, {}},
+                         {u"B.jpg"_s, plainJpeg(300, 200)}});
   music.start();
   BoxSizes seen(*music.picture().Picture1);
   playNow(music, u"A.wav"_s);
@@ -65,7 +70,8 @@ TEST(PictureReading, ANewerTracksPictureWinsOverAnOlderSlowRead) {
 }
 
 TEST(PictureReading, ATrackWithoutPictureDropsTheReadUnderWay) {
-  CompanionFolder music({{u"0.wav"_s, {}}, {u"A.wav"_s, {}}, {u"A.jpg"_s, plainJpeg(3000, 2000)}, {u"C.wav"_s, {}}});
+  CompanionFolder music(
+      {{u"0.wav"_s, {}}, {u"A.wav"_s, {}}, {u"A.jpg"_s, plainJpeg(3000, 2000)}, {u"C.wav"_s, {}}});
   music.start();
   BoxSizes seen(*music.picture().Picture1);
   playNow(music, u"A.wav"_s);

@@ -1,13 +1,14 @@
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMouseEvent>
-#include <gtest/gtest.h>
 
 #include "companion/companion_fixture.h"
+#include "platform/toolkit/screen_metrics.h"
 #include "playback/track_loader.h"
 #include "support/picture_builder.h"
-#include "platform/toolkit/screen_metrics.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,8 +17,9 @@ namespace {
 
 using testing::CompanionFolder;
 
-QByteArray encodedImage(int width, int height, const char* format,
-                        QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone) {
+QByteArray encodedImage(
+    int width, int height, const char* format,
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::darkCyan);
   QByteArray bytes;
@@ -32,7 +34,8 @@ QByteArray encodedImage(int width, int height, const char* format,
 // A picture window showing a picture of the given size in pixels.
 struct PictureFolder : CompanionFolder {
   PictureFolder(int width, int height, const QStringList& settings = {})
-      : CompanionFolder({{u"Song.wav"_s, {}}, {u"Song.jpg"_s, encodedImage(width, height, "jpeg")}}, settings) {
+      : CompanionFolder({{u"Song.wav"_s, {}}, {u"Song.jpg"_s, encodedImage(width, height, "jpeg")}},
+                        settings) {
     start();
   }
   QLabel& box() { return *picture().Picture1; }
@@ -164,7 +167,8 @@ TEST(PictureWindow, ACameraPictureIsShownUpright) {
 }
 
 TEST(PictureWindow, TheFormatComesFromTheContent) {
-  testing::BitmapSpec masked{56, 3, 2, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00, 0}, std::vector<std::uint32_t>(6, 0xFF000000)};
+  testing::BitmapSpec masked{
+      56, 3, 2, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00, 0}, std::vector<std::uint32_t>(6, 0xFF000000)};
   const struct {
     const char* name;
     QByteArray bytes;
@@ -191,8 +195,10 @@ TEST(PictureWindow, APictureThatCannotBeShownLeavesAnEmptyBoxAndTheCaptionSaysWh
     QByteArray bytes;
     QString caption;
   } cases[] = {
-      {"not a picture", "plain words, not a JPEG", u"Song.JPG（表示できません：JPEG でもビットマップでもありません）"_s},
-      {"damaged JPEG", encodedImage(64, 64, "jpeg").left(40), u"Song.JPG（表示できません：画像が壊れています）"_s},
+      {"not a picture", "plain words, not a JPEG",
+       u"Song.JPG（表示できません：JPEG でもビットマップでもありません）"_s},
+      {"damaged JPEG", encodedImage(64, 64, "jpeg").left(40),
+       u"Song.JPG（表示できません：画像が壊れています）"_s},
       {"a PNG is no JPEG or bitmap", encodedImage(64, 64, "png"),
        u"Song.JPG（表示できません：JPEG でもビットマップでもありません）"_s},
       {"a bitmap with a palette in a 56-byte header", testing::bitmapFile(palette),
@@ -222,13 +228,16 @@ TEST(PictureWindow, ATrackWithoutPictureEmptiesTheBoxButKeepsTheCaption) {
 
 TEST(PictureWindow, AnotherPictureStartsAtItsTopLeftWithTheDefaultPointer) {
   const QSize screen = screenPixels();
-  CompanionFolder music({{u"A.wav"_s, {}}, {u"A.jpg"_s, encodedImage(screen.width() + 100, 100, "jpeg")},
-                         {u"B.wav"_s, {}}, {u"B.jpg"_s, encodedImage(screen.width() + 100, 120, "jpeg")}});
+  CompanionFolder music({{u"A.wav"_s, {}},
+                         {u"A.jpg"_s, encodedImage(screen.width() + 100, 100, "jpeg")},
+                         {u"B.wav"_s, {}},
+                         {u"B.jpg"_s, encodedImage(screen.width() + 100, 120, "jpeg")}});
   music.start();
   QLabel& box = *music.picture().Picture1;
   const auto send = [&](QEvent::Type type, QPoint local) {
-    QMouseEvent event(type, local, box.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent event(type, local, box.mapToGlobal(local),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(&box, &event);
   };
   send(QEvent::MouseButtonPress, {100, 50});
@@ -255,8 +264,12 @@ TEST(PictureWindow, CloseWritesItsKeysAndHides) {
 TEST(CompanionOrder, TheWindowUsedLastEndsInFront) {
   for (const QString& last : {u"grpdsp"_s, u"Txtlist"_s}) {
     SCOPED_TRACE(last.toStdString());
-    CompanionFolder music({{u"A.wav"_s, {}}, {u"A.txt"_s, "a"}, {u"A.jpg"_s, encodedImage(300, 200, "jpeg")},
-                           {u"B.wav"_s, {}}, {u"B.txt"_s, "b"}, {u"B.jpg"_s, encodedImage(300, 200, "jpeg")}});
+    CompanionFolder music({{u"A.wav"_s, {}},
+                           {u"A.txt"_s, "a"},
+                           {u"A.jpg"_s, encodedImage(300, 200, "jpeg")},
+                           {u"B.wav"_s, {}},
+                           {u"B.txt"_s, "b"},
+                           {u"B.jpg"_s, encodedImage(300, 200, "jpeg")}});
     music.start();
     music.text().hide();
     music.picture().hide();

@@ -1,5 +1,6 @@
-#include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <QPushButton>
 
 #include "companion/companion_fixture.h"
 
@@ -19,8 +20,10 @@ TEST(CompanionWindows, ThePlayersButtonIsBoldWhileItsWindowIsInFront) {
     QPushButton* PlayerWindow::*button;
   };
   const Row rows[] = {
-      {"text", [](CompanionFolder& music) -> platform::Form& { return music.text(); }, &PlayerWindow::CMD_Text},
-      {"picture", [](CompanionFolder& music) -> platform::Form& { return music.picture(); }, &PlayerWindow::CMD_Graphic},
+      {"text", [](CompanionFolder& music) -> platform::Form& { return music.text(); },
+       &PlayerWindow::CMD_Text},
+      {"picture", [](CompanionFolder& music) -> platform::Form& { return music.picture(); },
+       &PlayerWindow::CMD_Graphic},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

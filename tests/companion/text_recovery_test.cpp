@@ -1,9 +1,10 @@
 #include "companion/text_recovery.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <climits>
-#include <gtest/gtest.h>
 
 #include "companion/companion_fixture.h"
 #include "platform/native_path.h"
@@ -27,7 +28,8 @@ TEST(TextRecovery, ATrackWithTheLongestNameStillGetsItsCopies) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    CompanionFolder music({{row.base + u".wav"_s, {}}, {row.base + u".TXT"_s, "old"}}, {u"TxtList.Show=-1"_s});
+    CompanionFolder music({{row.base + u".wav"_s, {}}, {row.base + u".TXT"_s, "old"}},
+                          {u"TxtList.Show=-1"_s});
     Program& program = music.start();
     ASSERT_EQ(program.CurrentTextPath, music.path(row.base + u".TXT"_s));
     const QString first = KeepRecoveryCopy(program, u"一つ目"_s);

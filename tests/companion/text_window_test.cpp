@@ -1,14 +1,15 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <gtest/gtest.h>
-#include <fstream>
 #include <cerrno>
 #include <cstring>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fstream>
 
 #include "companion/companion_fixture.h"
 #include "companion/companion_lookup.h"
@@ -72,8 +73,8 @@ TEST(CompanionLookup, AFolderNamedLikeTheTextIsNoCompanion) {
 TEST(CompanionLookup, NoTextLeavesTheWouldBePathUnmarkedAndEmpty) {
   // The window opened at start-up with a saved path; the track then has no text.
   CompanionFolder music({{u"Song.wav"_s, {}}, {u"Other.txt"_s, "old"}});
-  music.fixture.writeSettings({u"Directry="_s + music.folder, u"TxtList.Show=-1"_s,
-                               u"TxtList="_s + music.path(u"Other.txt"_s)});
+  music.fixture.writeSettings(
+      {u"Directry="_s + music.folder, u"TxtList.Show=-1"_s, u"TxtList="_s + music.path(u"Other.txt"_s)});
   music.start();
   EXPECT_EQ(music.program().CurrentTextPath, QString());
   EXPECT_EQ(music.text().windowTitle(), music.path(u"Song.TXT"_s));
@@ -99,7 +100,8 @@ TEST(CompanionLookup, WithoutTextAutoAHiddenWindowKeepsItsTextUntilTheButtonShow
 }
 
 TEST(TextWindow, ShowsACp932TextAndSavesTheChangeBackInCp932) {
-  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Tune.wav"_s, {}},
+  CompanionFolder music({{u"Song.wav"_s, {}},
+                         {u"Tune.wav"_s, {}},
                          {u"song.txt"_s, kJapaneseCp932 + "\r\n" + kLyricsCp932 + "\r\n"}});
   music.fixture.answers = {MsgAnswer::Yes};
   music.start();
@@ -253,9 +255,13 @@ TEST(TextWindow, AFailedSaveKeepsTheWordsTheMarkerAndTheFile) {
     QString reason;
     QByteArray fileAfter;  // "" when there is none
   } cases[] = {
-      {"read-only file", [](CompanionFolder& m) { ::chmod(QFile::encodeName(m.path(u"Song.txt"_s)).constData(), 0444); },
+      {"read-only file",
+       [](CompanionFolder& m) { ::chmod(QFile::encodeName(m.path(u"Song.txt"_s)).constData(), 0444); },
        u"書き込みが許可されていません"_s, "old"},
-      {"folder gone", [](CompanionFolder& m) { QDir(m.folder).removeRecursively(); }, u"フォルダが見つかりません"_s, {}},
+      {"folder gone",
+       [](CompanionFolder& m) { QDir(m.folder).removeRecursively(); },
+       u"フォルダが見つかりません"_s,
+       {}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -295,7 +301,8 @@ TEST(TextWindow, ASaveRefusesALinkOrAnotherFilePutInTheTextsPlaceAfterTheLoad) {
     void (*change)(CompanionFolder&);
     QString reason;
   } cases[] = {
-      {"a link planted", [](CompanionFolder& m) { plantLink(m.fixture.files.file(u"private/notes"_s), m.path(u"Song.txt"_s)); },
+      {"a link planted",
+       [](CompanionFolder& m) { plantLink(m.fixture.files.file(u"private/notes"_s), m.path(u"Song.txt"_s)); },
        u"リンクに置き換えられた"_s},
       {"another file moved in",
        [](CompanionFolder& m) {
@@ -406,13 +413,15 @@ TEST(TextWindow, AReadOnlyFileSystemIsNamedAsSuch) {
   } unmount{folder};
   music.write(u"Song.wav"_s, {});
   music.write(u"Song.txt"_s, "old");
-  ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
   music.start();
   ASSERT_EQ(music.program().CurrentTextPath, music.path(u"Song.txt"_s));
   music.type(u"x"_s);
   music.key(Qt::Key_S);
   ASSERT_EQ(boxTexts(music).size(), 1);
-  EXPECT_TRUE(boxTexts(music)[0].contains(u"読み取り専用のファイルシステムです"_s)) << boxTexts(music)[0].toStdString();
+  EXPECT_TRUE(boxTexts(music)[0].contains(u"読み取り専用のファイルシステムです"_s))
+      << boxTexts(music)[0].toStdString();
   EXPECT_TRUE(music.program().TextModified);
 }
 
@@ -502,7 +511,8 @@ TEST(TextWindow, ATooLargeTextIsShownCutAndNeverSaved) {
   music.key(Qt::Key_S);
   EXPECT_TRUE(boxTexts(music).isEmpty()) << "Ctrl+S does nothing";
   music.play(1);
-  EXPECT_EQ(boxTexts(music), QStringList{u"「Song.txt」は 64512 バイトを超えるため、変更を保存できません。"_s})
+  EXPECT_EQ(boxTexts(music),
+            QStringList{u"「Song.txt」は 64512 バイトを超えるため、変更を保存できません。"_s})
       << "the edit is not dropped without a word, and there is no question to say Yes to";
   EXPECT_EQ(music.read(u"Song.txt"_s), large);
 }
@@ -650,10 +660,10 @@ TEST(TextWindow, ANameThatIsNoUtf8IsReadSavedAndShownDecoded) {
 }
 
 TEST(TextWindow, ANextStartShowsBothWindowsWhereTheyWereLeft) {
-  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}},
-                        {u"TxtList.Show=-1"_s, u"GrpDsp.Show=-1"_s, u"TxtList.Top=3000"_s, u"TxtList.Left=1200"_s,
-                         u"TxtList.Width=7200"_s, u"TxtList.Height=3600"_s, u"Graphic.Top=4500"_s,
-                         u"Graphic.Left=600"_s});
+  CompanionFolder music(
+      {{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}},
+      {u"TxtList.Show=-1"_s, u"GrpDsp.Show=-1"_s, u"TxtList.Top=3000"_s, u"TxtList.Left=1200"_s,
+       u"TxtList.Width=7200"_s, u"TxtList.Height=3600"_s, u"Graphic.Top=4500"_s, u"Graphic.Left=600"_s});
   music.start();
   ASSERT_TRUE(music.text().isVisible());
   ASSERT_TRUE(music.picture().isVisible());

@@ -1,10 +1,11 @@
 // The desktop ends the program (SIGTERM, as at logout) while the user has typed into the
 // text and one of the program's boxes is up: the box goes, the program ends as File > End
 // does, and the words are in the recovery copy. Driven with real keys and clicks.
+#include <sys/stat.h>
+
 #include <QDBusInterface>
 #include <QDir>
 #include <functional>
-#include <sys/stat.h>
 
 #include "companion/companion_text.h"
 #include "desktop/whole_program.h"
@@ -18,8 +19,8 @@ using namespace Qt::StringLiterals;
 const QString kBoxTitle = u"SONELKA"_s;
 const QString kMarker = u" :#Modify#:"_s;
 // Every window in a place of its own, so none hides the one a key is meant for.
-const QStringList kSettings = {u"TxtList.Show=-1"_s, u"TxtList.Top=6000"_s, u"TxtList.Left=9000"_s,
-                               u"DirList.Top=1500"_s,   u"DirList.Left=0"_s,    u"DirList.Height=4500"_s};
+const QStringList kSettings = {u"TxtList.Show=-1"_s,  u"TxtList.Top=6000"_s, u"TxtList.Left=9000"_s,
+                               u"DirList.Top=1500"_s, u"DirList.Left=0"_s,   u"DirList.Height=4500"_s};
 
 class DesktopEnd : public WholeProgram {
  protected:
@@ -49,7 +50,8 @@ class DesktopEnd : public WholeProgram {
   // What the user and the desktop do to bring a box up.
   bool fileEnd() {
     const QString playlist = XInput::waitForWindow(music, kWaitMs);
-    return !playlist.isEmpty() && XInput::activate(playlist) && XInput::key(u"alt+f"_s) && XInput::key(u"x"_s);
+    return !playlist.isEmpty() && XInput::activate(playlist) && XInput::key(u"alt+f"_s) &&
+           XInput::key(u"x"_s);
   }
   bool doubleClickALaterEntry() {
     const QString playlist = XInput::waitForWindow(music, kWaitMs);
@@ -71,7 +73,7 @@ class DesktopEnd : public WholeProgram {
 
 struct BoxCase {
   const char* name;
-  QString track;  // in the music folder; its text is beside it with ".TXT"
+  QString track;      // in the music folder; its text is beside it with ".TXT"
   bool tooLargeText;  // else "old"
   bool readOnlyText;
   // Brings a box up once the text is typed; the text window's id.
@@ -102,9 +104,11 @@ TEST_P(SigtermAtABox, LeavesTheUnsavedTextInTheRecoveryFolder) {
       << (row.boxShown ? "no box came up" : "a box came up");
 
   launched->terminate();
-  EXPECT_TRUE(endsCleanly(*launched)) << "the program did not end within " << kWaitMs << " ms, or not cleanly";
+  EXPECT_TRUE(endsCleanly(*launched))
+      << "the program did not end within " << kWaitMs << " ms, or not cleanly";
   EXPECT_EQ(readAll(textPath), old);
-  const QStringList copies = QDir(recoveryFolder()).entryList({u"* "_s + base.left(60) + u"*.txt"_s}, QDir::Files);
+  const QStringList copies =
+      QDir(recoveryFolder()).entryList({u"* "_s + base.left(60) + u"*.txt"_s}, QDir::Files);
   ASSERT_EQ(copies.size(), 1) << QDir(recoveryFolder()).entryList().join(u' ').toStdString();
   const QByteArray kept = readAll(recoveryFolder() + u'/' + copies[0]);
   EXPECT_EQ(kept.size(), std::min<qsizetype>(old.size(), kCompanionTextLimit) + 1);
@@ -140,10 +144,21 @@ const BoxCase kBoxCases[] = {
        return !question.isEmpty() && XInput::activate(question) && XInput::key(u"alt+y"_s) &&
               waitForAnotherBox(question);
      }},
-    {"TheWaveDeviceChoicesInputBox", u"a.wav"_s, false, false,
-     [](DesktopEnd& t, const QString&) { return t.clickVolumeControl(); }, true, {u"VolumeUse=-2"_s}},
-    {"TheModalVersionWindow", u"a.wav"_s, false, false,
-     [](DesktopEnd& t, const QString&) { return t.openTheVersionWindow(); }, true, {}, u"SONELKAのﾊﾞｰｼﾞｮﾝ情報"_s},
+    {"TheWaveDeviceChoicesInputBox",
+     u"a.wav"_s,
+     false,
+     false,
+     [](DesktopEnd& t, const QString&) { return t.clickVolumeControl(); },
+     true,
+     {u"VolumeUse=-2"_s}},
+    {"TheModalVersionWindow",
+     u"a.wav"_s,
+     false,
+     false,
+     [](DesktopEnd& t, const QString&) { return t.openTheVersionWindow(); },
+     true,
+     {},
+     u"SONELKAのﾊﾞｰｼﾞｮﾝ情報"_s},
     {"TheTooLargeTextsNotice", u"a.wav"_s, true, false,
      [](DesktopEnd& t, const QString&) { return t.fileEnd(); }},
     {"NoBoxButATrackNamedWith250Bytes", QString(250, u'n') + u".wav"_s, false, false,
@@ -151,18 +166,23 @@ const BoxCase kBoxCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfBox, SigtermAtABox, ::testing::ValuesIn(kBoxCases),
-                         [](const ::testing::TestParamInfo<BoxCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<BoxCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // A signal while the start-up still runs (here: its report of copies left last time)
 // ends the program through its shut-down, not by the signal's default.
 TEST_F(DesktopEnd, ASignalDuringTheStartUpEndsItCleanlyAndTheReportComesAgain) {
   const QString copy = files.write(u"kept.txt"_s, "words");
-  const QString list = home.root().write(u"config/tavur/sonelka/recovered/unreported.txt"_s, (copy + u"\r\n"_s).toUtf8());
+  const QString list =
+      home.root().write(u"config/tavur/sonelka/recovered/unreported.txt"_s, (copy + u"\r\n"_s).toUtf8());
   QProcess& program = launch({});
   ASSERT_FALSE(XInput::waitForWindow(kBoxTitle, kWaitMs).isEmpty()) << "the report did not come up";
   program.terminate();
-  EXPECT_TRUE(endsCleanly(program)) << "exit status " << program.exitStatus() << ", code " << program.exitCode();
-  EXPECT_EQ(readAll(list), (copy + u"\r\n"_s).toUtf8()) << "the report nobody read is kept for the next start";
+  EXPECT_TRUE(endsCleanly(program)) << "exit status " << program.exitStatus() << ", code "
+                                    << program.exitCode();
+  EXPECT_EQ(readAll(list), (copy + u"\r\n"_s).toUtf8())
+      << "the report nobody read is kept for the next start";
 }
 
 }  // namespace

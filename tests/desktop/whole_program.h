@@ -3,6 +3,8 @@
 // window manager, a sound server and a session bus, ended by the desktop's signals. The
 // servers are started once for all the tests of a run; each test has its own settings,
 // music folder and runtime folder.
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -12,7 +14,6 @@
 #include <QUrl>
 #include <csignal>
 #include <cstdio>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "support/pulse_server.h"
@@ -36,9 +37,12 @@ class WholeProgram : public ::testing::Test {
     display_ = std::make_unique<XDisplay>();
     sound_ = std::make_unique<PulseServer>();
     bus_ = std::make_unique<SessionBus>();
-    if (!display_->start()) failedToStart_ = "the X server or its window manager";
-    else if (!sound_->start()) failedToStart_ = "the sound server";
-    else if (!bus_->start()) failedToStart_ = "the session bus";
+    if (!display_->start())
+      failedToStart_ = "the X server or its window manager";
+    else if (!sound_->start())
+      failedToStart_ = "the sound server";
+    else if (!bus_->start())
+      failedToStart_ = "the session bus";
   }
   static void TearDownTestSuite() {
     bus_.reset();
@@ -50,13 +54,14 @@ class WholeProgram : public ::testing::Test {
     ASSERT_EQ(failedToStart_, nullptr) << failedToStart_ << " did not start";
     client_ = std::make_unique<QDBusConnection>(bus_->otherClient(QStringLiteral("test")));
     ASSERT_TRUE(client_->isConnected());
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     music = files.makeFolder(QStringLiteral("music"));
     other = files.makeFolder(QStringLiteral("other"));
     ToneSpec tone;
     tone.frames = 44100 * 20;
-    for (const QString& name : {QStringLiteral("music/a.wav"), QStringLiteral("music/b.wav"),
-                                QStringLiteral("other/夜.wav")})
+    for (const QString& name :
+         {QStringLiteral("music/a.wav"), QStringLiteral("music/b.wav"), QStringLiteral("other/夜.wav")})
       ASSERT_TRUE(writeTone(files.file(name), tone));
     writeSettingsFile();
   }
@@ -70,12 +75,14 @@ class WholeProgram : public ::testing::Test {
 
   void writeSettingsFile(const QStringList& more = {}) {
     QDir().mkpath(home.dataFolder());
-    const QStringList lines = QStringList{QStringLiteral("[OPTIONS]"), QStringLiteral("Directry=") + music} + more;
+    const QStringList lines =
+        QStringList{QStringLiteral("[OPTIONS]"), QStringLiteral("Directry=") + music} + more;
     home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"),
                       (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
   }
 
-  QProcess& launch(const QStringList& arguments, const QString& program = QStringLiteral(SONELKA_EXECUTABLE)) {
+  QProcess& launch(const QStringList& arguments,
+                   const QString& program = QStringLiteral(SONELKA_EXECUTABLE)) {
     running_.push_back(std::make_unique<QProcess>());
     QProcess& process = *running_.back();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -91,8 +98,8 @@ class WholeProgram : public ::testing::Test {
 
   // The program given the WAVE files of folder by the shell, as the bytes the names are.
   QProcess& launchWithShellGlob(const QString& folder) {
-    return launch({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/*.wav"), QStringLiteral(SONELKA_EXECUTABLE),
-                   folder},
+    return launch({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/*.wav"),
+                   QStringLiteral(SONELKA_EXECUTABLE), folder},
                   QStringLiteral("/bin/sh"));
   }
   // A tone in folder under a name of raw bytes; returns the file's path as bytes.
@@ -123,7 +130,8 @@ class WholeProgram : public ::testing::Test {
     QDBusInterface(kService, kPath, interface, *client_).call(method);
   }
   bool waitForStatus(const QString& status) {
-    return pumpUntil([&] { return property(QStringLiteral("PlaybackStatus")).toString() == status; }, kWaitMs);
+    return pumpUntil([&] { return property(QStringLiteral("PlaybackStatus")).toString() == status; },
+                     kWaitMs);
   }
   static bool endsCleanly(QProcess& process) {
     return process.waitForFinished(kWaitMs) && process.exitStatus() == QProcess::NormalExit &&

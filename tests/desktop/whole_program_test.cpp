@@ -13,7 +13,8 @@ TEST_F(WholeProgram, TheMediaKeysDriveTheRealPlayer) {
   EXPECT_GT(metadata().value(QStringLiteral("mpris:length")).toLongLong(), 19'000'000);
 
   callPlayer(kPlayer, QStringLiteral("Next"));
-  ASSERT_TRUE(pumpUntil([&] { return metadata().value(QStringLiteral("xesam:title")).toString() == u"b"; }, kWaitMs));
+  ASSERT_TRUE(
+      pumpUntil([&] { return metadata().value(QStringLiteral("xesam:title")).toString() == u"b"; }, kWaitMs));
   EXPECT_TRUE(waitForStatus(QStringLiteral("Playing")));
   callPlayer(kPlayer, QStringLiteral("PlayPause"));
   EXPECT_TRUE(waitForStatus(QStringLiteral("Paused")));
@@ -24,21 +25,24 @@ TEST_F(WholeProgram, TheMediaKeysDriveTheRealPlayer) {
 
 TEST_F(WholeProgram, TheSoundMenuSetsTheVolumeThroughTheVolumeWindow) {
   writeSettingsFile({QStringLiteral("VolumeUse=-1"), QStringLiteral("VolumeAuto=True")});
-  sound_->pactl({QStringLiteral("set-sink-volume"), QString::fromLatin1(PulseServer::kSinkA), QStringLiteral("50%")});
+  sound_->pactl(
+      {QStringLiteral("set-sink-volume"), QString::fromLatin1(PulseServer::kSinkA), QStringLiteral("50%")});
   QProcess& program = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
   ASSERT_TRUE(waitForPlayer());
   ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
   EXPECT_NEAR(property(QStringLiteral("Volume")).toDouble(), 0.5, 0.011);
 
   QDBusInterface properties(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), *client_);
-  properties.call(QStringLiteral("Set"), kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.2)));
+  properties.call(QStringLiteral("Set"), kPlayer, QStringLiteral("Volume"),
+                  QVariant::fromValue(QDBusVariant(0.2)));
   EXPECT_TRUE(pumpUntil(
       [&] {
         return sound_->pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)})
             .contains(QStringLiteral(" 20%"));
       },
       kWaitMs))
-      << sound_->pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)}).toStdString();
+      << sound_->pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)})
+             .toStdString();
   callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
   EXPECT_TRUE(endsCleanly(program));
 }
@@ -52,10 +56,13 @@ TEST_F(WholeProgram, TheDesktopsSignalLeavesWhatFileEndLeaves) {
     QProcess& program = launch({QStringLiteral("--play"), music + QStringLiteral("/b.wav")});
     ASSERT_TRUE(waitForPlayer());
     ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
-    if (bySignal) program.terminate();
-    else callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+    if (bySignal)
+      program.terminate();
+    else
+      callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
     ASSERT_TRUE(endsCleanly(program));
-    ASSERT_TRUE(pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
     if (!bySignal) afterEnd = settingsBytes();
   }
   EXPECT_TRUE(afterEnd.contains("frmWave.Top=")) << afterEnd.toStdString();
@@ -86,7 +93,8 @@ TEST_F(WholeProgram, WindowPlacesSurviveARestartUnderTheWindowManager) {
     ASSERT_TRUE(waitForPlayer());
     callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
     ASSERT_TRUE(endsCleanly(program));
-    ASSERT_TRUE(pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
     runs << settingsBytes();
   }
   EXPECT_EQ(runs[1], runs[0]) << "the second start moved or grew a window";
@@ -101,7 +109,8 @@ TEST_F(WholeProgram, TheSoundMenuIsToldWhatTheProgramCannotDo) {
   EXPECT_EQ(property(QStringLiteral("Volume")).toDouble(), 1.0);
 
   QDBusInterface player(kService, kPath, kPlayer, *client_);
-  const QDBusMessage missing = player.call(QStringLiteral("OpenUri"), QStringLiteral("file:///nowhere/x.wav"));
+  const QDBusMessage missing =
+      player.call(QStringLiteral("OpenUri"), QStringLiteral("file:///nowhere/x.wav"));
   EXPECT_EQ(missing.errorName(), QStringLiteral("org.freedesktop.DBus.Error.FileNotFound"));
   EXPECT_EQ(missing.errorMessage(), QStringLiteral("見つかりません: /nowhere/x.wav"));
   const QString night = QUrl::fromLocalFile(other + QStringLiteral("/夜.wav")).toString(QUrl::FullyEncoded);

@@ -32,10 +32,9 @@ class ScriptedDialogs : public platform::Dialogs {
 
   QStringList texts() const;
 
-  platform::MsgAnswer messageBox(const QString& text, platform::MsgButtons buttons,
-                                 platform::MsgIcon icon, const QString& title) override;
-  QString inputBox(const QString& prompt, const QString& title,
-                   const QString& defaultText) override;
+  platform::MsgAnswer messageBox(const QString& text, platform::MsgButtons buttons, platform::MsgIcon icon,
+                                 const QString& title) override;
+  QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
   void beep() override { ++beeps; }
   void closeForDesktop() override { closedForDesktop = true; }
   bool boxOpen() const override { return open_ > 0; }

@@ -11,7 +11,9 @@ std::optional<platform::MasterControl> ScriptedMixer::findMasterControl() {
   return serverAnswers ? control : std::nullopt;
 }
 
-long ScriptedMixer::masterValue(const platform::MasterControl&) { return serverAnswers && control ? master : 0; }
+long ScriptedMixer::masterValue(const platform::MasterControl&) {
+  return serverAnswers && control ? master : 0;
+}
 
 bool ScriptedMixer::setMasterValue(const platform::MasterControl&, long value) {
   log << QStringLiteral("Master=%1").arg(value);

@@ -16,7 +16,8 @@ class ScriptedMixer : public platform::Mixer {
  public:
   bool serverAnswers = true;
   // nullopt: no default sink.
-  std::optional<platform::MasterControl> control = platform::MasterControl{QStringLiteral("speakers"), kFullScale};
+  std::optional<platform::MasterControl> control =
+      platform::MasterControl{QStringLiteral("speakers"), kFullScale};
   long master = kFullScale;
   // One entry a WAVE-out device; nullopt: its name cannot be told.
   QList<std::optional<QString>> devices = {QStringLiteral("Speakers")};

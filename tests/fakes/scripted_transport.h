@@ -6,8 +6,8 @@
 //
 // open() fails with the error scripted for the path; otherwise it succeeds for a path
 // that exists (stopped at 0, with the length set for it or the default length) and fails
-// with 30275 for one that does not; a failed open leaves fileName() "". The commands move mode and position the way the real
-// transport does; setMode()/setPosition() put them anywhere.
+// with 30275 for one that does not; a failed open leaves fileName() "". The commands move mode and position
+// the way the real transport does; setMode()/setPosition() put them anywhere.
 
 #include <QHash>
 #include <QStringList>

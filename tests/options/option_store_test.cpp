@@ -1,9 +1,11 @@
+#include "options/option_store.h"
+
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
-#include "options/option_store.h"
 #include "options/options_dialog.h"
 #include "support/program_fixture.h"
 
@@ -15,10 +17,12 @@ using testing::ProgramFixture;
 const QString kMincho = QStringLiteral("ＭＳ 明朝");
 
 QStringList optionKeys() {
-  return {QStringLiteral("PopupWaveStart"), QStringLiteral("PopupWaveStart_Sec"), QStringLiteral("PopupWaveStart_Pos"),
-          QStringLiteral("TextAuto"),       QStringLiteral("GraphicAuto"),        QStringLiteral("VolumeUse"),
-          QStringLiteral("VolumeActivate"), QStringLiteral("VolumeAuto"),         QStringLiteral("TextFontName"),
-          QStringLiteral("TextFontSize"),   QStringLiteral("DirHistoryMax")};
+  return {QStringLiteral("PopupWaveStart"),     QStringLiteral("PopupWaveStart_Sec"),
+          QStringLiteral("PopupWaveStart_Pos"), QStringLiteral("TextAuto"),
+          QStringLiteral("GraphicAuto"),        QStringLiteral("VolumeUse"),
+          QStringLiteral("VolumeActivate"),     QStringLiteral("VolumeAuto"),
+          QStringLiteral("TextFontName"),       QStringLiteral("TextFontSize"),
+          QStringLiteral("DirHistoryMax")};
 }
 
 TEST(OptionStore, FirstStartHoldsTheInitialValuesAndWritesNoOptionKey) {
@@ -63,8 +67,8 @@ TEST(OptionStore, ADesignFontNameSelectsItsStandIn) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     ProgramFixture fixture;
-    fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAMincho"),
-                                       QStringLiteral("IPAPGothic")};
+    fixture.fontFamilies =
+        QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAMincho"), QStringLiteral("IPAPGothic")};
     if (!row.settings.isEmpty()) fixture.writeSettings(row.settings);
     Program& program = fixture.start();
     EXPECT_EQ(OptionStore(program).TextFontName(), QString::fromUtf16(row.selected));
@@ -87,8 +91,10 @@ TEST_P(OptionLoad, FollowsTheLoadRules) {
   GetParam().check(OptionStore(program));
 }
 
-#define OPTION_ROW(name, line, expression) \
-  LoadCase { name, line, [](const OptionStore& o) { expression; } }
+#define OPTION_ROW(name, line, expression)               \
+  LoadCase {                                             \
+    name, line, [](const OptionStore& o) { expression; } \
+  }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionLoad,
@@ -142,7 +148,8 @@ TEST(OptionStore, SaveWritesElevenKeysAndReadsBackTheSame) {
   dialog.TXT_DIR_HISTORY->setText(QStringLiteral(" 7 "));
   Save_Option(program);
   const QString file = QString::fromUtf8(testing::readAll(fixture.home.settingsFile()));
-  for (const QString& key : optionKeys()) EXPECT_EQ(file.count(QStringLiteral("\r\n") + key + u'='), 1) << key.toStdString();
+  for (const QString& key : optionKeys())
+    EXPECT_EQ(file.count(QStringLiteral("\r\n") + key + u'='), 1) << key.toStdString();
   EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart")), u"True");
   EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Pos")), u"OPT_PopupWaveStart_Pos_RightUnder");
   EXPECT_EQ(fixture.setting(QStringLiteral("VolumeUse")), u"-2");

@@ -1,5 +1,7 @@
 #include "options/options_dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
@@ -10,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "options/option_store.h"
 #include "playlist/playlist_window.h"

@@ -1,5 +1,7 @@
 #include "options/spin_control.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -8,7 +10,6 @@
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "fakes/scripted_dialogs.h"
 #include "platform/toolkit/text_box.h"

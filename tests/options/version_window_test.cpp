@@ -1,11 +1,12 @@
 #include "options/version_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"

@@ -1,15 +1,16 @@
 #include "platform/file_system.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <climits>
 #include <csignal>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
@@ -52,9 +53,8 @@ TEST_F(FileSystemTest, ExistenceFollowsLinksAndCountsDotFiles) {
     bool exists, folder, file;
   };
   const Row rows[] = {
-      {"file.wav", true, false, true},  {".hidden", true, false, true},
-      {"folder", true, true, false},    {"to_file", true, false, true},
-      {"to_folder", true, true, false}, {"dangling", false, false, false},
+      {"file.wav", true, false, true},  {".hidden", true, false, true},   {"folder", true, true, false},
+      {"to_file", true, false, true},   {"to_folder", true, true, false}, {"dangling", false, false, false},
       {"missing", false, false, false},
   };
   for (const Row& row : rows) {
@@ -79,16 +79,15 @@ TEST_F(FileSystemTest, ListFilesGivesNonFolderEntriesMatchingWithoutRegardToCase
 
   const std::optional<QStringList> names = listFiles(root_.path(), QStringLiteral("*.WAV"));
   ASSERT_TRUE(names.has_value());
-  EXPECT_EQ(sorted(*names), sorted({QStringLiteral("a.WAV"), QStringLiteral("b.wav"),
-                                    QStringLiteral("c.Wav"), QStringLiteral(".hidden.wav"),
-                                    QStringLiteral("link.wav")}));
+  EXPECT_EQ(sorted(*names), sorted({QStringLiteral("a.WAV"), QStringLiteral("b.wav"), QStringLiteral("c.Wav"),
+                                    QStringLiteral(".hidden.wav"), QStringLiteral("link.wav")}));
 
   // Several wildcards in one pass: a name matching any, once even when it matches two.
-  const std::optional<QStringList> either =
-      listFiles(root_.path(), QStringList{QStringLiteral("*.LNK"), QStringLiteral("?.WAV"), QStringLiteral("a.*")});
+  const std::optional<QStringList> either = listFiles(
+      root_.path(), QStringList{QStringLiteral("*.LNK"), QStringLiteral("?.WAV"), QStringLiteral("a.*")});
   ASSERT_TRUE(either.has_value());
-  EXPECT_EQ(sorted(*either), sorted({QStringLiteral("a.WAV"), QStringLiteral("b.wav"), QStringLiteral("c.Wav"),
-                                     QStringLiteral("f.lnk")}));
+  EXPECT_EQ(sorted(*either), sorted({QStringLiteral("a.WAV"), QStringLiteral("b.wav"),
+                                     QStringLiteral("c.Wav"), QStringLiteral("f.lnk")}));
 }
 
 TEST_F(FileSystemTest, WildcardsMatchAsciiAndUnicodeCase) {
@@ -128,8 +127,7 @@ TEST_F(FileSystemTest, ListFilesOfSomethingThatIsNoFolderGivesNothing) {
   root_.write(QStringLiteral("file"), "x");
   EXPECT_EQ(listFiles(root_.file(QStringLiteral("missing")), QStringLiteral("*")), std::nullopt);
   EXPECT_EQ(listFiles(root_.file(QStringLiteral("file")), QStringLiteral("*")), std::nullopt);
-  EXPECT_EQ(listFiles(root_.makeFolder(QStringLiteral("empty")), QStringLiteral("*")),
-            QStringList());
+  EXPECT_EQ(listFiles(root_.makeFolder(QStringLiteral("empty")), QStringLiteral("*")), QStringList());
 }
 
 TEST_F(FileSystemTest, CountEntriesCountsFilesFoldersAndDotFiles) {

@@ -1,13 +1,14 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <ctime>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "platform/text_codec.h"
 #include "support/qt_printers.h"
@@ -25,15 +26,11 @@ QByteArray raw(const char (&text)[N]) {
   return QByteArray(text, N - 1);
 }
 
-QByteArray cp932(const QString& text) {
-  return encodeText(text, TextEncoding::Cp932, LineEnd::CrLf);
-}
+QByteArray cp932(const QString& text) { return encodeText(text, TextEncoding::Cp932, LineEnd::CrLf); }
 
 class IniFileTest : public ::testing::Test {
  protected:
-  QString fileWith(const QByteArray& bytes) const {
-    return root_.write(QStringLiteral("test.ini"), bytes);
-  }
+  QString fileWith(const QByteArray& bytes) const { return root_.write(QStringLiteral("test.ini"), bytes); }
   QString missingFile() const { return root_.file(QStringLiteral("missing.ini")); }
   QStringList entries() const {
     return QDir(root_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -51,16 +48,12 @@ struct ReadRow {
 };
 
 const ReadRow kReads[] = {
-    {"plain", "[OPTIONS]\r\nWaveFile=C:\\a.wav\r\n", "OPTIONS", "WaveFile",
-     QStringLiteral("C:\\a.wav")},
-    {"case_of_section_and_key", "[options]\r\nwavefile=x\r\n", "OPTIONS", "WaveFile",
-     QStringLiteral("x")},
+    {"plain", "[OPTIONS]\r\nWaveFile=C:\\a.wav\r\n", "OPTIONS", "WaveFile", QStringLiteral("C:\\a.wav")},
+    {"case_of_section_and_key", "[options]\r\nwavefile=x\r\n", "OPTIONS", "WaveFile", QStringLiteral("x")},
     {"unicode_case", "[Ärger]\r\nÖl=1\r\n", "ärger", "öL", QStringLiteral("1")},
-    {"blanks_around_key_and_value", "[S]\r\n \tkey \t=  abc  \r\n", "S", "key",
-     QStringLiteral("abc")},
+    {"blanks_around_key_and_value", "[S]\r\n \tkey \t=  abc  \r\n", "S", "key", QStringLiteral("abc")},
     {"blanks_around_the_asked_names", "[S]\r\nkey=v\r\n", " S ", "\tkey ", QStringLiteral("v")},
-    {"ideographic_space_is_kept", "[S]\r\nkey=\xE3\x80\x80v\r\n", "S", "key",
-     QStringLiteral("\u3000v")},
+    {"ideographic_space_is_kept", "[S]\r\nkey=\xE3\x80\x80v\r\n", "S", "key", QStringLiteral("\u3000v")},
     {"blanks_inside_the_header", "  [ S ]  ; note\r\nkey=v\r\n", "S", "key", QStringLiteral("v")},
     {"empty_value", "[S]\r\nkey=\r\n", "S", "key", QString()},
     {"equals_in_value", "[S]\r\nkey=a=b\r\n", "S", "key", QStringLiteral("a=b")},
@@ -71,20 +64,18 @@ const ReadRow kReads[] = {
     {"no_section_header_at_all", "key=1\r\n", "S", "key", QString()},
     {"first_key_wins", "[S]\r\nkey=1\r\nKEY=2\r\n", "S", "key", QStringLiteral("1")},
     {"first_section_wins", "[S]\r\nkey=1\r\n[s]\r\nkey=2\r\n", "S", "key", QStringLiteral("1")},
-    {"only_the_first_duplicate_section_is_searched", "[S]\r\na=1\r\n[S]\r\nkey=2\r\n", "S",
-     "key", QString()},
+    {"only_the_first_duplicate_section_is_searched", "[S]\r\na=1\r\n[S]\r\nkey=2\r\n", "S", "key", QString()},
     {"comment_is_no_key", "[S]\r\n;key=1\r\nkey=2\r\n", "S", "key", QStringLiteral("2")},
     {"line_without_equals", "[S]\r\nkey\r\nkey=2\r\n", "S", "key", QStringLiteral("2")},
     {"unclosed_header_is_no_section", "[S]\r\n[T\r\nkey=1\r\n", "S", "key", QStringLiteral("1")},
     {"lf_line_ends", "[S]\nkey=1\n", "S", "key", QStringLiteral("1")},
     {"cr_line_ends", "[S]\rkey=1\r", "S", "key", QStringLiteral("1")},
     {"utf8_bom", "\xEF\xBB\xBF[S]\r\nkey=\xE6\x9B\xB2\r\n", "S", "key", QStringLiteral("曲")},
-    {"cp932", cp932(QStringLiteral("[OPTIONS]\nDirectry=C:\\音楽\\表示\n")), "OPTIONS",
-     "Directry", QStringLiteral("C:\\音楽\\表示")},
-    {"nul_bytes_elsewhere", raw("[S]\r\nj=\0\0\r\n\0\r\nkey=2\r\n"), "S", "key",
-     QStringLiteral("2")},
-    {"binary_junk_before", raw("\x00\xFF\xFE\x81\x7F\x80\xA0\r\n[S]\r\nkey=v\r\n"),
-     "S", "key", QStringLiteral("v")},
+    {"cp932", cp932(QStringLiteral("[OPTIONS]\nDirectry=C:\\音楽\\表示\n")), "OPTIONS", "Directry",
+     QStringLiteral("C:\\音楽\\表示")},
+    {"nul_bytes_elsewhere", raw("[S]\r\nj=\0\0\r\n\0\r\nkey=2\r\n"), "S", "key", QStringLiteral("2")},
+    {"binary_junk_before", raw("\x00\xFF\xFE\x81\x7F\x80\xA0\r\n[S]\r\nkey=v\r\n"), "S", "key",
+     QStringLiteral("v")},
     {"empty_file", "", "S", "key", QString()},
 };
 
@@ -92,8 +83,7 @@ TEST_F(IniFileTest, ReadsTheFirstMatchingKeyOfTheFirstMatchingSection) {
   for (const ReadRow& row : kReads) {
     SCOPED_TRACE(row.name);
     const QString file = fileWith(row.file);
-    EXPECT_EQ(iniRead(file, QString::fromUtf8(row.section), QString::fromUtf8(row.key)),
-              row.value);
+    EXPECT_EQ(iniRead(file, QString::fromUtf8(row.section), QString::fromUtf8(row.key)), row.value);
   }
 }
 
@@ -114,8 +104,8 @@ TEST_F(IniFileTest, ReadsAroundAVeryLongLine) {
 
 TEST_F(IniFileTest, WritingCreatesTheFileAndTheSection) {
   const QString file = missingFile();
-  ASSERT_TRUE(iniWrite(file, QStringLiteral("OPTIONS"), QStringLiteral("WaveFile"),
-                       QStringLiteral("/m/曲.wav")));
+  ASSERT_TRUE(
+      iniWrite(file, QStringLiteral("OPTIONS"), QStringLiteral("WaveFile"), QStringLiteral("/m/曲.wav")));
   EXPECT_EQ(readAll(file), QByteArray("[OPTIONS]\r\nWaveFile=/m/\xE6\x9B\xB2.wav\r\n"));
 }
 
@@ -129,13 +119,12 @@ struct WriteRow {
 };
 
 const WriteRow kWrites[] = {
-    {"replaces_and_keeps_the_rest",
-     "; comment\r\n[A]\r\nx=1\r\n[OPTIONS]\r\nWaveFile=old\r\nOther=2\r\n", "OPTIONS",
-     "WaveFile", "new", "; comment\r\n[A]\r\nx=1\r\n[OPTIONS]\r\nWaveFile=new\r\nOther=2\r\n"},
-    {"replacement_keeps_the_lines_spelling", "[options]\r\n  wavefile = old\r\n", "OPTIONS",
-     "WaveFile", "new", "[options]\r\n  wavefile =new\r\n"},
-    {"adds_key_before_blank_lines_ending_the_section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "a",
-     "z", "3", "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
+    {"replaces_and_keeps_the_rest", "; comment\r\n[A]\r\nx=1\r\n[OPTIONS]\r\nWaveFile=old\r\nOther=2\r\n",
+     "OPTIONS", "WaveFile", "new", "; comment\r\n[A]\r\nx=1\r\n[OPTIONS]\r\nWaveFile=new\r\nOther=2\r\n"},
+    {"replacement_keeps_the_lines_spelling", "[options]\r\n  wavefile = old\r\n", "OPTIONS", "WaveFile",
+     "new", "[options]\r\n  wavefile =new\r\n"},
+    {"adds_key_before_blank_lines_ending_the_section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "a", "z", "3",
+     "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
     {"adds_key_to_the_last_section", "[A]\r\nx=1", "A", "z", "3", "[A]\r\nx=1\r\nz=3\r\n"},
     {"adds_key_to_an_empty_section", "[S]\r\n\r\n", "S", "k", "v", "[S]\r\nk=v\r\n\r\n"},
     {"adds_section_at_the_end", "[A]\r\nx=1\r\n", "B", "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
@@ -214,8 +203,7 @@ TEST_F(IniFileTest, AFailedWriteLeavesNothingBehind) {
   const QString folder = root_.makeFolder(QStringLiteral("folder.ini"));
   EXPECT_FALSE(iniWrite(folder, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
   EXPECT_EQ(entries(), QStringList{QStringLiteral("folder.ini")});
-  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList());
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(IniFileTest, AFileTooLargeToReadIsNotReplaced) {

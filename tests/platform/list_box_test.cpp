@@ -1,9 +1,10 @@
 #include "platform/toolkit/list_box.h"
 
+#include <gtest/gtest.h>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
-#include <gtest/gtest.h>
 
 namespace sonelka::platform {
 namespace {
@@ -17,7 +18,8 @@ QStringList texts(const ListBox& list) {
 // What the user sees: the view's own selection, row by row.
 QList<bool> shownSelection(const ListBox& list) {
   QList<bool> shown;
-  for (int i = 0; i < list.count(); ++i) shown << list.selectionModel()->isSelected(list.model()->index(i, 0));
+  for (int i = 0; i < list.count(); ++i)
+    shown << list.selectionModel()->isSelected(list.model()->index(i, 0));
   return shown;
 }
 
@@ -32,7 +34,8 @@ struct FourEntries {
 TEST(ListBox, SettingAllFlagsAtOnceRaisesOneClickAndShowsThem) {
   FourEntries four;
   ListBox& list = four.list;
-  ASSERT_EQ(texts(list), (QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c"), QStringLiteral("d")}));
+  ASSERT_EQ(texts(list), (QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c"),
+                                      QStringLiteral("d")}));
   QSignalSpy clicks(&list, &ListBox::Click);
   const QList<bool> wanted{true, false, true, true};
   list.setSelectedFlags(wanted);
@@ -99,10 +102,13 @@ TEST(ListBox, SortingTextsGivesTheOrderOfSortsBefore) {
   // Case pairs, letters between the cases in ASCII, accents, sharp s, dotted I, Greek
   // sigmas, full-width letters, kana, surrogate pairs (one with case) and a lone surrogate.
   QStringList texts;
-  for (const char* text : {"b.wav", "B.wav", "a_b", "a[b", "A.wav", "a.wav", "ab", "AB", "Ab", "", "Z", "_",
-                           "école", "École", "ecole", "straße", "STRASSE", "strasse", "İx", "ix", "Ix", "ıx",
-                           "σς", "ΣΣ", "Σσ", "ａ", "Ａ", "b", "ア", "ｱ", "あ", "\U0001F3B5", "\U00010400x",
-                           "\U00010428x", "\U00010428X", "\uFFFD", "\uE000", "Track 10", "track 9", "Track 9"}) {
+  for (const char* text :
+       {"b.wav",  "B.wav",  "a_b",      "a[b",        "A.wav",       "a.wav",       "ab",
+        "AB",     "Ab",     "",         "Z",          "_",           "école",       "École",
+        "ecole",  "straße", "STRASSE",  "strasse",    "İx",          "ix",          "Ix",
+        "ıx",     "σς",     "ΣΣ",       "Σσ",         "ａ",          "Ａ",          "b",
+        "ア",     "ｱ",      "あ",       "\U0001F3B5", "\U00010400x", "\U00010428x", "\U00010428X",
+        "\uFFFD", "\uE000", "Track 10", "track 9",    "Track 9"}) {
     texts << QString::fromUtf8(text);
   }
   texts << QString(QChar(0xD800)) + QStringLiteral("x");
@@ -122,7 +128,8 @@ TEST(ListBox, TextsHeldInTwoPartsReadAsOne) {
   const QString folder = QStringLiteral("/music/");
   paths.addItems(QList<ListText>{{folder, QStringLiteral("b.wav")}, {{}, QStringLiteral("/else/a.wav")}});
   paths.addItems(QStringList{QStringLiteral("/z.wav")});
-  EXPECT_EQ(texts(paths), (QStringList{QStringLiteral("/music/b.wav"), QStringLiteral("/else/a.wav"), QStringLiteral("/z.wav")}));
+  EXPECT_EQ(texts(paths), (QStringList{QStringLiteral("/music/b.wav"), QStringLiteral("/else/a.wav"),
+                                       QStringLiteral("/z.wav")}));
   EXPECT_EQ(paths.model()->data(paths.model()->index(0, 0)).toString(), QStringLiteral("/music/b.wav"));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/media_player_service.h"
 
+#include <gtest/gtest.h>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -8,7 +10,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 #include "platform/native_path.h"
@@ -33,7 +34,9 @@ struct RecordingControls : MediaPlayerControls {
   void stop() override { calls << QStringLiteral("stop"); }
   void next() override { calls << QStringLiteral("next"); }
   void previous() override { calls << QStringLiteral("previous"); }
-  void seekTo(qint64 positionUs) override { calls << QStringLiteral("seekTo ") + QString::number(positionUs); }
+  void seekTo(qint64 positionUs) override {
+    calls << QStringLiteral("seekTo ") + QString::number(positionUs);
+  }
   void setVolume(double volume) override { calls << QStringLiteral("setVolume ") + QString::number(volume); }
   QString openFile(const QString& path) override {
     calls << QStringLiteral("openFile ") + path;
@@ -58,7 +61,8 @@ class MediaPlayerServiceTest : public ::testing::Test {
     controls.now.positionUs = 5'000'000;
     controls.now.status = PlaybackStatus::Playing;
     controls.now.canSeek = controls.now.canPlay = controls.now.canPause = true;
-    service = std::make_unique<MediaPlayerService>(controls, QStringLiteral("SONELKA"), QStringLiteral("sonelka"));
+    service =
+        std::make_unique<MediaPlayerService>(controls, QStringLiteral("SONELKA"), QStringLiteral("sonelka"));
     ASSERT_TRUE(service->registerOnSessionBus(QStringLiteral("sonelka")));
     client = std::make_unique<QDBusConnection>(bus.otherClient(QStringLiteral("client")));
     ASSERT_TRUE(client->isConnected());
@@ -77,8 +81,8 @@ class MediaPlayerServiceTest : public ::testing::Test {
                 {kPlayer, name, QVariant::fromValue(QDBusVariant(value))});
   }
   QVariant property(const QString& interface, const QString& name) {
-    const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                    {interface, name});
+    const QDBusMessage reply =
+        call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
     if (reply.type() != QDBusMessage::ReplyMessage) return {};
     return reply.arguments().value(0).value<QDBusVariant>().variant();
   }
@@ -100,9 +104,11 @@ TEST_F(MediaPlayerServiceTest, MethodsReachTheProgram) {
     const char* method;
     const char* expected;
   } cases[] = {
-      {"org.mpris.MediaPlayer2", "Raise", "raise"},   {"org.mpris.MediaPlayer2", "Quit", "quit"},
+      {"org.mpris.MediaPlayer2", "Raise", "raise"},
+      {"org.mpris.MediaPlayer2", "Quit", "quit"},
       {"org.mpris.MediaPlayer2.Player", "PlayPause", "playPause"},
-      {"org.mpris.MediaPlayer2.Player", "Pause", "pause"}, {"org.mpris.MediaPlayer2.Player", "Stop", "stop"},
+      {"org.mpris.MediaPlayer2.Player", "Pause", "pause"},
+      {"org.mpris.MediaPlayer2.Player", "Stop", "stop"},
       {"org.mpris.MediaPlayer2.Player", "Next", "next"},
       {"org.mpris.MediaPlayer2.Player", "Previous", "previous"},
   };
@@ -142,7 +148,8 @@ class ChangeListener : public QObject {
 
 TEST_F(MediaPlayerServiceTest, SeeksStayInTheTrackAndPastTheEndGoOn) {
   ChangeListener listener;
-  ASSERT_TRUE(client->connect(QString(), kPath, kPlayer, QStringLiteral("Seeked"), &listener, SLOT(seeked(qlonglong))));
+  ASSERT_TRUE(client->connect(QString(), kPath, kPlayer, QStringLiteral("Seeked"), &listener,
+                              SLOT(seeked(qlonglong))));
   call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(-9'000'000)});
   call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(3'000'000)});
   call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue<qlonglong>(60'000'000)});
@@ -152,7 +159,8 @@ TEST_F(MediaPlayerServiceTest, SeeksStayInTheTrackAndPastTheEndGoOn) {
   controls.calls.clear();
   const QVariant trackId = metadata().value(QStringLiteral("mpris:trackid"));
   call(kPlayer, QStringLiteral("SetPosition"),
-       {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/some/other/track"))), QVariant::fromValue<qlonglong>(1)});
+       {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/some/other/track"))),
+        QVariant::fromValue<qlonglong>(1)});
   call(kPlayer, QStringLiteral("SetPosition"), {trackId, QVariant::fromValue<qlonglong>(12'000'000)});
   EXPECT_EQ(controls.calls, QStringList{QStringLiteral("seekTo 12000000")});
   EXPECT_TRUE(pumpUntil([&] { return listener.seeks.size() == 3; })) << "each seek done is announced";
@@ -193,11 +201,21 @@ TEST_F(MediaPlayerServiceTest, OpenUriOpensLocalFilesAndSaysWhyNot) {
     QString expectedError;  // "" for none
   } cases[] = {
       {"a WAVE file", u"file:///music/%E5%A4%9C.wav"_s, {}, {u"openFile /music/夜.wav"_s}, {}},
-      {"a CP932 name", u"file:///music/%89%CC.wav"_s, {}, {u"openFile "_s + decodePath("/music/\x89\xCC.wav")}, {}},
-      {"a missing file", u"file:///nowhere/x.wav"_s, u"見つかりません: /nowhere/x.wav"_s,
-       {u"openFile /nowhere/x.wav"_s}, u"org.freedesktop.DBus.Error.FileNotFound"_s},
-      {"a file that is no WAVE", fileUri(notWave), u"WAVE ファイルでもフォルダでもありません"_s,
-       {u"openFile "_s + notWave}, u"org.freedesktop.DBus.Error.InvalidArgs"_s},
+      {"a CP932 name",
+       u"file:///music/%89%CC.wav"_s,
+       {},
+       {u"openFile "_s + decodePath("/music/\x89\xCC.wav")},
+       {}},
+      {"a missing file",
+       u"file:///nowhere/x.wav"_s,
+       u"見つかりません: /nowhere/x.wav"_s,
+       {u"openFile /nowhere/x.wav"_s},
+       u"org.freedesktop.DBus.Error.FileNotFound"_s},
+      {"a file that is no WAVE",
+       fileUri(notWave),
+       u"WAVE ファイルでもフォルダでもありません"_s,
+       {u"openFile "_s + notWave},
+       u"org.freedesktop.DBus.Error.InvalidArgs"_s},
       {"another scheme", u"http://example.com/a.wav"_s, {}, {}, u"org.freedesktop.DBus.Error.NotSupported"_s},
       {"two URIs", u"file:///a.wav\nfile:///b.wav"_s, {}, {}, u"org.freedesktop.DBus.Error.NotSupported"_s},
   };
@@ -208,9 +226,11 @@ TEST_F(MediaPlayerServiceTest, OpenUriOpensLocalFilesAndSaysWhyNot) {
     const QDBusMessage reply = call(kPlayer, QStringLiteral("OpenUri"), {row.uri});
     EXPECT_EQ(controls.calls, row.expectedCalls);
     EXPECT_EQ(reply.errorName(), row.expectedError);
-    EXPECT_TRUE(reply.errorMessage().startsWith(row.complaint)) << "the program's complaint is the error's text";
+    EXPECT_TRUE(reply.errorMessage().startsWith(row.complaint))
+        << "the program's complaint is the error's text";
   }
-  EXPECT_EQ(property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("SupportedUriSchemes")).toStringList(),
+  EXPECT_EQ(property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("SupportedUriSchemes"))
+                .toStringList(),
             QStringList{u"file"_s});
 }
 
@@ -220,7 +240,8 @@ TEST_F(MediaPlayerServiceTest, VolumeSaysWhetherASetHasAnEffect) {
   ASSERT_TRUE(client->connect(QString(), kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                               QStringLiteral("PropertiesChanged"), &listener,
                               SLOT(changed(QString, QVariantMap, QStringList))));
-  EXPECT_EQ(property(kPlayer, QStringLiteral("Volume")).toDouble(), 1.0) << "the program's own output is full";
+  EXPECT_EQ(property(kPlayer, QStringLiteral("Volume")).toDouble(), 1.0)
+      << "the program's own output is full";
   setProperty(QStringLiteral("Volume"), 0.5);
   ASSERT_TRUE(pumpUntil([&] { return listener.changes.size() == 1; }));
   EXPECT_EQ(listener.changes[0], (QVariantMap{{QStringLiteral("Volume"), 1.0}}));
@@ -234,7 +255,8 @@ TEST_F(MediaPlayerServiceTest, VolumeSaysWhetherASetHasAnEffect) {
   setProperty(QStringLiteral("Volume"), 7.0);
   setProperty(QStringLiteral("Volume"), std::nan(""));
   EXPECT_EQ(controls.calls, (QStringList{QStringLiteral("setVolume 0.5"), QStringLiteral("setVolume 1")}));
-  ASSERT_TRUE(pumpUntil([&] { return listener.changes.size() == 3; })) << "a volume that is no number is not taken";
+  ASSERT_TRUE(pumpUntil([&] { return listener.changes.size() == 3; }))
+      << "a volume that is no number is not taken";
   EXPECT_EQ(listener.changes[2], (QVariantMap{{QStringLiteral("Volume"), 0.25}}));
 }
 

@@ -1,9 +1,10 @@
 #include "platform/native_path.h"
 
-#include <QFile>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <QFile>
+#include <cstdio>
 
 #include "platform/file_system.h"
 #include "platform/transport.h"

@@ -1,8 +1,9 @@
 #include "platform/numeric_text.h"
 
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <cmath>
-#include <gtest/gtest.h>
 
 #include "support/qt_printers.h"
 
@@ -140,14 +141,10 @@ TEST(NumericTextTest, FormatNumberDropsDecimalsThatAreZero) {
     QString text;
   };
   const Row rows[] = {
-      {15000000, QStringLiteral("1500")},
-      {0, QStringLiteral("0")},
-      {-30000, QStringLiteral("-3")},
-      {15000, QStringLiteral("1.5")},
-      {-5000, QStringLiteral("-0.5")},
-      {12340, QStringLiteral("1.234")},
-      {1, QStringLiteral("0.0001")},
-      {LLONG_MAX, QStringLiteral("922337203685477.5807")},
+      {15000000, QStringLiteral("1500")}, {0, QStringLiteral("0")},
+      {-30000, QStringLiteral("-3")},     {15000, QStringLiteral("1.5")},
+      {-5000, QStringLiteral("-0.5")},    {12340, QStringLiteral("1.234")},
+      {1, QStringLiteral("0.0001")},      {LLONG_MAX, QStringLiteral("922337203685477.5807")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);

@@ -1,10 +1,11 @@
 #include "platform/toolkit/picture_file.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/toolkit/picture_memory.h"
 #include "support/picture_builder.h"
@@ -17,8 +18,8 @@ void PrintTo(PictureFailure failure, std::ostream* out) { *out << "PictureFailur
 
 namespace {
 
-using testing::BitmapSpec;
 using testing::bitmapFile;
+using testing::BitmapSpec;
 
 QImage readWithQt(const QByteArray& bytes) {
   QBuffer buffer;
@@ -33,7 +34,8 @@ QImage readWithQt(const QByteArray& bytes) {
 QImage gradient(int width, int height, QImage::Format format) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x * y) % 256));
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x * y) % 256));
   }
   return image.convertToFormat(format);
 }
@@ -74,7 +76,8 @@ Corners cornersOf(const QImage& image) {
 
 // Near enough for a JPEG of plain blocks.
 bool near(QRgb a, QRgb b) {
-  return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
+  return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 &&
+         std::abs(qBlue(a) - qBlue(b)) < 24;
 }
 
 TEST(PictureFile, ACameraPictureStandsUprightWhereverItsExifIs) {
@@ -102,8 +105,8 @@ TEST(PictureFile, ACameraPictureStandsUprightWhereverItsExifIs) {
   for (const auto& kind : kinds) {
     for (const auto& row : cases) {
       SCOPED_TRACE(::testing::Message() << kind.name << ", orientation " << row.orientation);
-      const QByteArray jpeg = testing::withApp1(stored, testing::exifBlock(kind.littleEndian, row.orientation, kind.type),
-                                                kind.jfifFirst);
+      const QByteArray jpeg = testing::withApp1(
+          stored, testing::exifBlock(kind.littleEndian, row.orientation, kind.type), kind.jfifFirst);
       const PictureRead read = decodePicture(jpeg);
       ASSERT_EQ(read.failure, PictureFailure::None);
       EXPECT_EQ(read.image.size(), row.shown);
@@ -125,16 +128,44 @@ TEST(PictureFile, BitmapsWithTheirMasksInAV2OrV3HeaderAreRead) {
   } cases[] = {
       // As a camera's tool writes them: 32 bits, red in the top byte, no alpha; bottom-up.
       {"V3, 32 bits, red high",
-       {56, 2, 2, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00, 0}, {0x0000FF00, 0xFFFFFF00, 0xFF000000, 0x00FF0000}},
-       QImage::Format_RGB32, qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)},
+       {56,
+        2,
+        2,
+        32,
+        3,
+        {0xFF000000, 0x00FF0000, 0x0000FF00, 0},
+        {0x0000FF00, 0xFFFFFF00, 0xFF000000, 0x00FF0000}},
+       QImage::Format_RGB32,
+       qRgb(255, 0, 0),
+       qRgb(0, 255, 0),
+       qRgb(0, 0, 255),
+       qRgb(255, 255, 255)},
       {"V2, 16 bits 5-6-5, top-down",
        {52, 2, -2, 16, 3, {0xF800, 0x07E0, 0x001F, 0}, {0xF800, 0x07E0, 0x001F, 0x8410}},
-       QImage::Format_RGB32, qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(132, 130, 132)},
-      {"V3, 24 bits without masks", {56, 2, 2, 24, 0, {0, 0, 0, 0}, {0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}},
-       QImage::Format_RGB32, qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)},
+       QImage::Format_RGB32,
+       qRgb(255, 0, 0),
+       qRgb(0, 255, 0),
+       qRgb(0, 0, 255),
+       qRgb(132, 130, 132)},
+      {"V3, 24 bits without masks",
+       {56, 2, 2, 24, 0, {0, 0, 0, 0}, {0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}},
+       QImage::Format_RGB32,
+       qRgb(255, 0, 0),
+       qRgb(0, 255, 0),
+       qRgb(0, 0, 255),
+       qRgb(255, 255, 255)},
       {"V3, 32 bits with an alpha mask",
-       {56, 2, 2, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {0xFF0000FF, 0x80FFFFFF, 0xFFFF0000, 0x0000FF00}},
-       QImage::Format_ARGB32, qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 0), qRgba(0, 0, 255, 255),
+       {56,
+        2,
+        2,
+        32,
+        3,
+        {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+        {0xFF0000FF, 0x80FFFFFF, 0xFFFF0000, 0x0000FF00}},
+       QImage::Format_ARGB32,
+       qRgba(255, 0, 0, 255),
+       qRgba(0, 255, 0, 0),
+       qRgba(0, 0, 255, 255),
        qRgba(255, 255, 255, 128)},
   };
   for (const auto& row : cases) {
@@ -184,15 +215,22 @@ TEST(PictureFile, WhatCannotBeShownSaysWhy) {
       {"a JPEG cut in its header", testing::plainJpeg(64, 64).left(40), PictureFailure::Damaged},
       {"a JPEG of 30000 x 30000", hugeJpeg(), PictureFailure::TooLarge},
       {"a bitmap of words", "BM and then words", PictureFailure::Damaged},
-      {"V3 with a palette", bitmapWith([](BitmapSpec& s) { s.bitsPerPixel = 8; s.compression = 0; }),
+      {"V3 with a palette", bitmapWith([](BitmapSpec& s) {
+         s.bitsPerPixel = 8;
+         s.compression = 0;
+       }),
        PictureFailure::Unsupported},
-      {"V3 run-length coded", bitmapWith([](BitmapSpec& s) { s.compression = 1; }), PictureFailure::Unsupported},
-      {"a mask in two runs", bitmapWith([](BitmapSpec& s) { s.masks[0] = 0xF00F0000; }), PictureFailure::Unsupported},
+      {"V3 run-length coded", bitmapWith([](BitmapSpec& s) { s.compression = 1; }),
+       PictureFailure::Unsupported},
+      {"a mask in two runs", bitmapWith([](BitmapSpec& s) { s.masks[0] = 0xF00F0000; }),
+       PictureFailure::Unsupported},
       {"pixels past the end", bitmapFile(twoByTwo()).chopped(1), PictureFailure::Damaged},
       {"width 0", bitmapWith([](BitmapSpec& s) { s.width = 0; }), PictureFailure::Damaged},
       {"height 0", bitmapWith([](BitmapSpec& s) { s.height = 0; }), PictureFailure::Damaged},
-      {"the most negative height", bitmapWith([](BitmapSpec& s) { s.height = INT32_MIN; }), PictureFailure::TooLarge},
-      {"40000 x 40000", bitmapWith([](BitmapSpec& s) { s.width = s.height = 40000; }), PictureFailure::TooLarge},
+      {"the most negative height", bitmapWith([](BitmapSpec& s) { s.height = INT32_MIN; }),
+       PictureFailure::TooLarge},
+      {"40000 x 40000", bitmapWith([](BitmapSpec& s) { s.width = s.height = 40000; }),
+       PictureFailure::TooLarge},
       {"pixels inside the header", pixelsInTheHeader, PictureFailure::Damaged},
       {"header cut short", bitmapFile(twoByTwo()).left(40), PictureFailure::Damaged},
   };
@@ -243,7 +281,8 @@ TEST(PictureFile, OnlyRegularFilesAreRead) {
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   EXPECT_EQ(readPictureFile(fifo).failure, PictureFailure::Unreadable);
   EXPECT_EQ(readPictureFile(folder.file(QStringLiteral("missing.jpg"))).failure, PictureFailure::Unreadable);
-  EXPECT_EQ(readPictureFile(folder.write(QStringLiteral("a.jpg"), testing::plainJpeg(30, 20))).image.size(), QSize(30, 20));
+  EXPECT_EQ(readPictureFile(folder.write(QStringLiteral("a.jpg"), testing::plainJpeg(30, 20))).image.size(),
+            QSize(30, 20));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "platform/toolkit/position_bar.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "support/pump.h"
 
@@ -39,7 +40,9 @@ struct ShownBar {
   }
   // The bar as the window shows it now, and as a full paint of the bar draws it.
   QImage shown() {
-    return window.screen()->grabWindow(window.winId(), bar.x(), bar.y(), bar.width(), bar.height()).toImage()
+    return window.screen()
+        ->grabWindow(window.winId(), bar.x(), bar.y(), bar.width(), bar.height())
+        .toImage()
         .convertToFormat(QImage::Format_RGB32);
   }
   QImage drawnWhole() { return bar.grab().toImage().convertToFormat(QImage::Format_RGB32); }

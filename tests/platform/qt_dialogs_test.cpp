@@ -1,10 +1,11 @@
 #include "platform/toolkit/qt_dialogs.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +29,14 @@ TEST(QtDialogsTest, TheDesktopClosesTheOpenBoxWithItsDefaultAndNoneOpensAfter) {
     std::function<QString(Dialogs&)> ask;
     QString expected;
   } cases[] = {
-      {"question", [](Dialogs& d) { return d.messageBox(u"保存しますか"_s, MsgButtons::YesNo) == MsgAnswer::No ? u"No"_s : u"Yes"_s; },
+      {"question",
+       [](Dialogs& d) {
+         return d.messageBox(u"保存しますか"_s, MsgButtons::YesNo) == MsgAnswer::No ? u"No"_s : u"Yes"_s;
+       },
        u"No"_s},
-      {"message", [](Dialogs& d) { return d.messageBox(u"保存しました"_s) == MsgAnswer::Ok ? u"OK"_s : u"?"_s; }, u"OK"_s},
+      {"message",
+       [](Dialogs& d) { return d.messageBox(u"保存しました"_s) == MsgAnswer::Ok ? u"OK"_s : u"?"_s; },
+       u"OK"_s},
       {"input box", [](Dialogs& d) { return d.inputBox(u"番号"_s, {}, u"1"_s); }, QString()},
   };
   for (const auto& row : cases) {

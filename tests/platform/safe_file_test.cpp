@@ -1,13 +1,14 @@
 #include "platform/safe_file.h"
 
-#include <QDir>
-#include <QFile>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
 
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
@@ -101,11 +102,13 @@ TEST(SafeFileWrite, KeepsReadOnlyFilesAndReplacesALinksTargetInItsOwnFolder) {
   const QString target = root.write(QStringLiteral("dotfiles/real.ini"), "old");
   const QString readOnly = root.write(QStringLiteral("settings/locked.ini"), "old");
   ASSERT_EQ(::chmod(native(readOnly).constData(), 0444), 0);
-  ASSERT_EQ(::symlink("../dotfiles/real.ini", native(settings + QStringLiteral("/linked.ini")).constData()), 0);
+  ASSERT_EQ(::symlink("../dotfiles/real.ini", native(settings + QStringLiteral("/linked.ini")).constData()),
+            0);
   ASSERT_EQ(::symlink(native(settings + QStringLiteral("/linked.ini")).constData(),
                       native(settings + QStringLiteral("/chain.ini")).constData()),
             0);
-  ASSERT_EQ(::symlink("../dotfiles/new.ini", native(settings + QStringLiteral("/dangling.ini")).constData()), 0);
+  ASSERT_EQ(::symlink("../dotfiles/new.ini", native(settings + QStringLiteral("/dangling.ini")).constData()),
+            0);
 
   EXPECT_FALSE(writeFileAtomic(readOnly, "new"));
   EXPECT_EQ(readAll(readOnly), "old");
@@ -152,7 +155,8 @@ void linkText(const TempFolder& root, const char* target) {
 
 void moveInAnother(const TempFolder& root) {
   const QString other = root.write(QStringLiteral("other.txt"), "someone's");
-  ASSERT_EQ(::rename(native(other).constData(), native(root.file(QStringLiteral("text.txt"))).constData()), 0);
+  ASSERT_EQ(::rename(native(other).constData(), native(root.file(QStringLiteral("text.txt"))).constData()),
+            0);
 }
 
 TEST(SafeFileWrite, AKnownFileIsReplacedOnlyWhileThePathStillNamesIt) {
@@ -166,12 +170,13 @@ TEST(SafeFileWrite, AKnownFileIsReplacedOnlyWhileThePathStillNamesIt) {
   };
   const Row rows[] = {
       {"unchanged", false, true, [](const TempFolder&) {}, KnownWrite::Written, "new"},
-      {"link_planted", false, true, [](const TempFolder& r) { linkText(r, "secret.txt"); }, KnownWrite::BecameLink,
-       "secret"},
+      {"link_planted", false, true, [](const TempFolder& r) { linkText(r, "secret.txt"); },
+       KnownWrite::BecameLink, "secret"},
       {"dangling_link_planted", false, true, [](const TempFolder& r) { linkText(r, "none.txt"); },
        KnownWrite::BecameLink, ""},
       {"another_file_moved_in", false, true, moveInAnother, KnownWrite::OtherFile, "someone's"},
-      {"removed", false, true, [](const TempFolder& r) { ::unlink(native(r.file(QStringLiteral("text.txt"))).constData()); },
+      {"removed", false, true,
+       [](const TempFolder& r) { ::unlink(native(r.file(QStringLiteral("text.txt"))).constData()); },
        KnownWrite::Written, "new"},
       {"link_kept", true, true, [](const TempFolder&) {}, KnownWrite::Written, "new"},
       {"link_pointed_elsewhere", true, true, [](const TempFolder& r) { linkText(r, "secret.txt"); },

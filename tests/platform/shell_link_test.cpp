@@ -1,7 +1,8 @@
 #include "platform/shell_link.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -39,9 +40,7 @@ quint32 getU32(const QByteArray& bytes, qsizetype at) {
   return value;
 }
 
-QByteArray cp932(const QString& text) {
-  return encodeText(text, TextEncoding::Cp932, LineEnd::CrLf);
-}
+QByteArray cp932(const QString& text) { return encodeText(text, TextEncoding::Cp932, LineEnd::CrLf); }
 
 LinkSpec fullLink() {
   LinkSpec spec = localLink("C:\\Music\\");
@@ -108,12 +107,11 @@ TEST(ShellLinkTest, FindsTheTargetPath) {
       {"empty_local_path_falls_back_to_relative",
        with(localLink(""), [](LinkSpec& s) { s.relativePath = QStringLiteral("x.wav"); }),
        QStringLiteral("/m/sub/x.wav")},
-      {"link_info_ignored_when_forced",
-       with(fullLink(), [](LinkSpec& s) { s.moreFlags = kForceNoLinkInfo; }),
+      {"link_info_ignored_when_forced", with(fullLink(), [](LinkSpec& s) { s.moreFlags = kForceNoLinkInfo; }),
        QStringLiteral("/m/Music/a.wav")},
       {"every_part_present", fullLink(), QStringLiteral("C:/Music/a.wav")},
-      {"nothing_to_point_at",
-       with(LinkSpec(), [](LinkSpec& s) { s.name = QStringLiteral("only a name"); }), QString()},
+      {"nothing_to_point_at", with(LinkSpec(), [](LinkSpec& s) { s.name = QStringLiteral("only a name"); }),
+       QString()},
   };
   for (const TargetRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -161,10 +159,8 @@ TEST(ShellLinkTest, InconsistentLinksGiveNothing) {
   const LinkSpec local = localLink("C:\\a.wav");
   const LinkSpec unicode =
       with(local, [](LinkSpec& s) { s.localBasePathUnicode = QStringLiteral("C:\\a.wav"); });
-  const LinkSpec idList =
-      with(relativeLink(QStringLiteral("x.wav")), [](LinkSpec& s) { s.idList = true; });
-  const LinkSpec extra =
-      with(relativeLink(QStringLiteral("x.wav")), [](LinkSpec& s) { s.extraData = true; });
+  const LinkSpec idList = with(relativeLink(QStringLiteral("x.wav")), [](LinkSpec& s) { s.idList = true; });
+  const LinkSpec extra = with(relativeLink(QStringLiteral("x.wav")), [](LinkSpec& s) { s.extraData = true; });
   const qsizetype extraStart = buildLink(relativeLink(QStringLiteral("x.wav"))).size();
   const DamageRow rows[] = {
       {"wrong_clsid", local, [](QByteArray& b) { b[4] = '\x02'; }},
@@ -179,8 +175,7 @@ TEST(ShellLinkTest, InconsistentLinksGiveNothing) {
        [](QByteArray& b) { setU32(b, kLinkInfo + getU32(b, kVolumeIdOffset), 0x1000); }},
       {"local_path_offset_beyond_link_info", local,
        [](QByteArray& b) { setU32(b, kLocalBasePathOffset, 0xFFF0); }},
-      {"local_path_offset_inside_header", local,
-       [](QByteArray& b) { setU32(b, kLocalBasePathOffset, 4); }},
+      {"local_path_offset_inside_header", local, [](QByteArray& b) { setU32(b, kLocalBasePathOffset, 4); }},
       {"suffix_offset_beyond_link_info", local,
        [](QByteArray& b) { setU32(b, kCommonPathSuffixOffset, 0x7FFFFFFF); }},
       {"local_path_without_nul", local, [](QByteArray& b) { unterminate(b, kLocalBasePathOffset); }},
@@ -191,10 +186,8 @@ TEST(ShellLinkTest, InconsistentLinksGiveNothing) {
       {"string_longer_than_file", relativeLink(QStringLiteral("x.wav")),
        [](QByteArray& b) { setU16(b, kHeaderSize, 0xFFFF); }},
       {"id_list_longer_than_file", idList, [](QByteArray& b) { setU16(b, kHeaderSize, 0xFFFF); }},
-      {"id_list_item_overruns_list", idList,
-       [](QByteArray& b) { setU16(b, kHeaderSize + 2 + 20, 5); }},
-      {"extra_block_longer_than_file", extra,
-       [extraStart](QByteArray& b) { setU32(b, extraStart, 0x100); }},
+      {"id_list_item_overruns_list", idList, [](QByteArray& b) { setU16(b, kHeaderSize + 2 + 20, 5); }},
+      {"extra_block_longer_than_file", extra, [extraStart](QByteArray& b) { setU32(b, extraStart, 0x100); }},
       {"extra_block_too_small", extra, [extraStart](QByteArray& b) { setU32(b, extraStart, 5); }},
       {"bytes_after_strings_that_are_no_block", relativeLink(QStringLiteral("x.wav")),
        [](QByteArray& b) { b += "\x01\x02\x03"; }},

@@ -1,5 +1,12 @@
 #include "platform/desktop/single_instance.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -8,16 +15,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <gtest/gtest.h>
 #include <memory>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "platform/unix_handles.h"
-
 #include "support/pump.h"
 
 namespace sonelka::platform {
@@ -63,12 +63,15 @@ class RawClient {
     const QByteArray bytes = QFile::encodeName(path);
     std::memcpy(address.sun_path, bytes.constData(), bytes.size());
     connected_ = pumpUntil([&] {
-      return ::connect(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EISCONN;
+      return ::connect(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+             errno == EISCONN;
     });
   }
   bool connected() const { return connected_; }
   // As much of bytes as the socket takes now.
-  void send(const QByteArray& bytes) { sent_ += std::max<ssize_t>(0, ::send(fd_.get(), bytes.constData(), bytes.size(), MSG_NOSIGNAL)); }
+  void send(const QByteArray& bytes) {
+    sent_ += std::max<ssize_t>(0, ::send(fd_.get(), bytes.constData(), bytes.size(), MSG_NOSIGNAL));
+  }
   qsizetype sent() const { return sent_; }
   // The first copy ended the connection.
   bool droppedByPeer() {
@@ -179,7 +182,9 @@ TEST_F(SingleInstanceTest, AHandOverOverTheLimitIsRefusedBeforeItIsSent) {
   ASSERT_EQ(first.claim({}), SingleInstance::Role::First);
   QSignalSpy received(&first, &SingleInstance::messageReceived);
   QStringList paths;
-  for (int i = 0; i < 8000; ++i) paths << QStringLiteral("/music/") + QString::number(i).rightJustified(138, u'x') + QStringLiteral(".wav");
+  for (int i = 0; i < 8000; ++i)
+    paths << QStringLiteral("/music/") + QString::number(i).rightJustified(138, u'x') +
+                 QStringLiteral(".wav");
   ASSERT_EQ(paths.first().size(), 149);
   EXPECT_EQ(claimFromAnotherStart(socketPath(), paths), SingleInstance::Role::TooLarge);
   EXPECT_EQ(received.count(), 0);
@@ -193,10 +198,12 @@ TEST_F(SingleInstanceTest, AFifoAtTheLocksPlaceDoesNotHangTheStart) {
   auto later = std::make_unique<LaterStart>(socketPath(), QStringList());
   const bool started = pumpUntil([&] { return later->done(); }, 5000);
   // A start stuck in open() on the FIFO is let go each time, so the test can end.
-  pumpUntil([&] {
-    FdGuard writer(::open(lock.constData(), O_WRONLY | O_NONBLOCK));
-    return later->done();
-  }, 20000);
+  pumpUntil(
+      [&] {
+        FdGuard writer(::open(lock.constData(), O_WRONLY | O_NONBLOCK));
+        return later->done();
+      },
+      20000);
   // One stuck for good is left behind rather than hang the test.
   if (!later->done()) (void)later.release();
   later.reset();
@@ -242,7 +249,8 @@ TEST_F(SingleInstanceTest, UnfinishedFramesAreHeardFromAFewClientsAndOnlyBriefly
     clients.back()->send(unfinished);
   }
   const auto stillHeard = [&] {
-    return std::count_if(clients.begin(), clients.end(), [](auto& client) { return !client->droppedByPeer(); });
+    return std::count_if(clients.begin(), clients.end(),
+                         [](auto& client) { return !client->droppedByPeer(); });
   };
   ASSERT_TRUE(pumpUntil([&] { return stillHeard() <= 8; })) << stillHeard() << " clients are read at once";
   EXPECT_TRUE(pumpUntil([&] { return stillHeard() == 0; }, 15000)) << "stalled clients stay";

@@ -1,8 +1,9 @@
 #include "platform/desktop/termination_signals.h"
 
+#include <gtest/gtest.h>
+
 #include <QSignalSpy>
 #include <csignal>
-#include <gtest/gtest.h>
 
 #include "support/pump.h"
 

@@ -1,7 +1,8 @@
 #include "platform/text_codec.h"
 
-#include <QStringDecoder>
 #include <gtest/gtest.h>
+
+#include <QStringDecoder>
 
 #include "support/qt_printers.h"
 
@@ -72,7 +73,12 @@ TEST(TextCodecTest, InvalidUtf8FallsBackToCp932AndBadBytesBecomeReplacementChara
     QString text;
   };
   const Row rows[] = {
-      {"undefined_single_bytes", bytesOf("\x80" "A" "\xA0" "B" "\xFD"),
+      {"undefined_single_bytes",
+       bytesOf("\x80"
+               "A"
+               "\xA0"
+               "B"
+               "\xFD"),
        QStringLiteral("\uFFFDA\uFFFDB\uFFFD")},
       {"lead_byte_at_end", bytesOf("ab\x83"), QStringLiteral("ab\uFFFD")},
       {"lead_byte_before_line_end", bytesOf("a\x83\nb"), QStringLiteral("a\uFFFD\nb")},
@@ -125,7 +131,8 @@ TEST(TextCodecTest, DecodeLinesDoesNotAddALineForAFinalLineEnd) {
       {"no_final_line_end", bytesOf("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
       {"only_a_line_end", bytesOf("\r\n"), {QString()}},
       {"blank_line_inside", bytesOf("a\n\nb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
-      {"mixed_line_ends", bytesOf("a\rb\nc\r\n"),
+      {"mixed_line_ends",
+       bytesOf("a\rb\nc\r\n"),
        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
       {"cp932", bytesOf("\xB1\r\n\x8B\xC8\r\n"), {QStringLiteral("ｱ"), QStringLiteral("曲")}},
   };
@@ -190,17 +197,22 @@ TEST(TextCodecTest, AUserTextIsReadInTheJapaneseEncodingItIsWrittenIn) {
        TextEncoding::EucJis2004},
       {"shift_jis_2004", bytesOf("\x87\x9F\x82\xC9\x89\xCC\x82\xA4"), QStringLiteral("俱に歌う"),
        TextEncoding::ShiftJis2004},
-      {"shift_jis_2004_combining_kana", bytesOf("\x82\xF5"), QStringLiteral("か\u309A"), TextEncoding::ShiftJis2004},
-      {"iso_2022_jp", bytesOf("\x1B$BLk$N2N;l\x1B(B\r\n"), QStringLiteral("夜の歌詞\n"), TextEncoding::Iso2022Jp},
-      {"iso_2022_jp_roman", bytesOf("\x1B(Jyen\x1B(B"), QStringLiteral("yen"), TextEncoding::Iso2022Jp, bytesOf("yen")},
+      {"shift_jis_2004_combining_kana", bytesOf("\x82\xF5"), QStringLiteral("か\u309A"),
+       TextEncoding::ShiftJis2004},
+      {"iso_2022_jp", bytesOf("\x1B$BLk$N2N;l\x1B(B\r\n"), QStringLiteral("夜の歌詞\n"),
+       TextEncoding::Iso2022Jp},
+      {"iso_2022_jp_roman", bytesOf("\x1B(Jyen\x1B(B"), QStringLiteral("yen"), TextEncoding::Iso2022Jp,
+       bytesOf("yen")},
       {"stray_escape_is_utf8", bytesOf("\x1B[1mbold"), QStringLiteral("\x1B[1mbold"), TextEncoding::Utf8},
       // Short texts valid in several encodings.
       {"ambiguous_hiragana_reads_as_euc_jp", bytesOf("\xA4\xA2"), QStringLiteral("あ"), TextEncoding::EucJp},
       {"ambiguous_katakana_reads_as_euc_jp", bytesOf("\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8"),
        QStringLiteral("テキスト"), TextEncoding::EucJp},
-      {"ambiguous_half_width_kana_stays_cp932", bytesOf("\xB6\xC5"), QStringLiteral("ｶﾅ"), TextEncoding::Cp932},
+      {"ambiguous_half_width_kana_stays_cp932", bytesOf("\xB6\xC5"), QStringLiteral("ｶﾅ"),
+       TextEncoding::Cp932},
       {"cp932_before_shift_jis_2004", bytesOf("\x82\xA0"), QStringLiteral("あ"), TextEncoding::Cp932},
-      {"cp932_keeps_the_backslash", bytesOf("C:\\\x89\xB9\x8A\x79"), QStringLiteral("C:\\音楽"), TextEncoding::Cp932},
+      {"cp932_keeps_the_backslash", bytesOf("C:\\\x89\xB9\x8A\x79"), QStringLiteral("C:\\音楽"),
+       TextEncoding::Cp932},
       {"cp932_nec_rows", bytesOf("\x87\x40\xED\x40"), QStringLiteral("①纊"), TextEncoding::Cp932,
        bytesOf("\x87\x40\xFA\x5C")},  // the IBM code of the character
       // Valid nowhere: the fewest bytes left unread.
@@ -231,7 +243,8 @@ TEST(TextCodecTest, AHeadCutInsideACharacterReadsInItsOwnEncoding) {
   };
   const Row rows[] = {
       {"utf8", bytesOf("\xE6\xAD\x8C\xE6\xAD"), QStringLiteral("歌"), TextEncoding::Utf8},
-      {"euc_jp", bytesOf("\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4"), QStringLiteral("こんにち"), TextEncoding::EucJp},
+      {"euc_jp", bytesOf("\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4"), QStringLiteral("こんにち"),
+       TextEncoding::EucJp},
       {"cp932", bytesOf("\x82\xB1\x82\xF1\x82\xC9\x82"), QStringLiteral("こんに"), TextEncoding::Cp932},
   };
   for (const Row& row : rows) {
@@ -245,7 +258,8 @@ TEST(TextCodecTest, AHeadCutInsideACharacterReadsInItsOwnEncoding) {
 TEST(TextCodecTest, KeptBytesAreWrittenBackWhereTheyStand) {
   const QString text = u"歌"_qs + keptByte(0xFF) + u"詞\n"_qs + keptByte(0xFD);
   ASSERT_TRUE(holdsKeptBytes(text));
-  for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::EucJp, TextEncoding::Iso2022Jp, TextEncoding::Utf8}) {
+  for (const TextEncoding encoding :
+       {TextEncoding::Cp932, TextEncoding::EucJp, TextEncoding::Iso2022Jp, TextEncoding::Utf8}) {
     SCOPED_TRACE(encodingName(encoding).toStdString());
     const QByteArray bytes = encodeText(text, encoding, LineEnd::CrLf);
     EXPECT_EQ(bytes.count('\xFF'), 1);

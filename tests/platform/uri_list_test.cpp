@@ -57,9 +57,9 @@ TEST(UriList, OnlyTheUriListFormatIsAFileList) {
 
 TEST(UriList, APathsUriReadsBackAsItsBytes) {
   const QList<QByteArray> names = {
-      "/music/\x89\xCC.wav",            // CP932, no UTF-8
+      "/music/\x89\xCC.wav",           // CP932, no UTF-8
       "/music/\xE6\x9B\xB2 #1?%.wav",  // UTF-8 with characters a URI gives a meaning
-      "/music/\xEE\xBE\x80.wav",        // a real U+EF80, which the paths escape themselves
+      "/music/\xEE\xBE\x80.wav",       // a real U+EF80, which the paths escape themselves
   };
   const QStringList paths = [&] {
     QStringList decoded;

@@ -1,5 +1,7 @@
 // What a screen reader and the keyboard find in the player and the playlist.
 
+#include <gtest/gtest.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QFocusFrame>
@@ -7,7 +9,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "playback/player_test_support.h"
 
@@ -56,7 +57,8 @@ TEST(Accessibility, EveryControlOfThePlayerHasAName) {
   }
   for (QToolButton* button : music.player().mciWave->findChildren<QToolButton*>()) {
     EXPECT_EQ(button->toolTip(), button->accessibleName());
-    EXPECT_NE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), button->accessibleName());
+    EXPECT_NE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description),
+              button->accessibleName());
   }
 }
 
@@ -75,11 +77,13 @@ TEST(Accessibility, TabWalksThePlayerInReadingOrderAndShowsTheFocus) {
     if (QApplication::focusWidget() == player.CMD_DIRLIST) break;
     order << QApplication::focusWidget()->objectName();
     auto* ring = player.findChild<QFocusFrame*>();
-    if (QApplication::focusWidget() == player.hsbWave) ringWithTheBar = ring != nullptr && ring->isVisible();
-    else EXPECT_TRUE(ring == nullptr || !ring->isVisible()) << order.last().toStdString();
+    if (QApplication::focusWidget() == player.hsbWave)
+      ringWithTheBar = ring != nullptr && ring->isVisible();
+    else
+      EXPECT_TRUE(ring == nullptr || !ring->isVisible()) << order.last().toStdString();
   }
-  QStringList expected{QStringLiteral("CMD_DIRLIST"), QStringLiteral("CMD_Text"), QStringLiteral("CMD_Graphic"),
-                       QStringLiteral("hsbWave")};
+  QStringList expected{QStringLiteral("CMD_DIRLIST"), QStringLiteral("CMD_Text"),
+                       QStringLiteral("CMD_Graphic"), QStringLiteral("hsbWave")};
   for (QToolButton* button : player.mciWave->findChildren<QToolButton*>()) {
     if (button->isEnabled()) expected << button->objectName();
   }

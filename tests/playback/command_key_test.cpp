@@ -1,10 +1,12 @@
+#include "playback/command_key.h"
+
+#include <gtest/gtest.h>
+
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "playback/command_key.h"
 #include "playback/player_test_support.h"
 
 namespace sonelka {
@@ -31,7 +33,11 @@ TEST(CommandKey, FirstPressSelectsAllAndSecondGivesTheSelectionBack) {
 TEST(CommandKey, ReachesThePlayerFromItsBarAndButtonsButNotFromTheTransport) {
   PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
   PlayerWindow& player = music.player();
-  struct Row { const char* name; QWidget* control; bool command; };
+  struct Row {
+    const char* name;
+    QWidget* control;
+    bool command;
+  };
   const Row rows[] = {
       {"hsbWave", player.hsbWave, true},
       {"CMD_DIRLIST", player.CMD_DIRLIST, true},
@@ -52,7 +58,8 @@ TEST(CommandKey, ReachesThePlayerFromItsBarAndButtonsButNotFromTheTransport) {
 }
 
 TEST(CommandKey, EachPressRaisesOneClickWhateverTheNumberOfFlagsItChanges) {
-  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"), QStringLiteral("d.wav")});
+  PlayingFolder music(
+      {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"), QStringLiteral("d.wav")});
   music.selectOnly({2});
   QSignalSpy clicks(music.playlist().LST_DspFileName, &platform::ListBox::Click);
   HandleCommandKey(music.program());
@@ -91,7 +98,12 @@ TEST(CommandKey, OneUnselectedEntryIsSelectedThenCleared) {
 }
 
 TEST(CommandKey, OnlyExactlyCtrlAIsTheCommand) {
-  struct Row { const char* name; int key; Qt::KeyboardModifiers modifiers; bool command; };
+  struct Row {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool command;
+  };
   const Row rows[] = {
       {"ctrl a", Qt::Key_A, Qt::ControlModifier, true},
       {"ctrl shift a", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, false},

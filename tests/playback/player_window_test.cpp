@@ -1,15 +1,16 @@
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "companion/text_window.h"
 #include "playback/player_test_support.h"
 #include "playback/track_loader.h"
 #include "playback/track_time.h"
-#include <QPlainTextEdit>
 
 namespace sonelka {
 namespace {
@@ -96,7 +97,8 @@ TEST_P(OneLoadPerTrack, TheNextTrackIsOpenedOnce) {
   } else {
     music.mci().endTrack();
   }
-  const QStringList load{QStringLiteral("Close"), QStringLiteral("FileName=") + music.path(QString::fromLatin1(row.next)),
+  const QStringList load{QStringLiteral("Close"),
+                         QStringLiteral("FileName=") + music.path(QString::fromLatin1(row.next)),
                          QStringLiteral("Open"), QStringLiteral("Play")};
   EXPECT_EQ(music.mci().log, row.before + load + row.after);
   EXPECT_EQ(music.open(), QString::fromLatin1(row.next));
@@ -104,12 +106,15 @@ TEST_P(OneLoadPerTrack, TheNextTrackIsOpenedOnce) {
   EXPECT_EQ(music.mci().updateInterval(), 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OneLoadPerTrack,
-    ::testing::Values(OneLoadCase{"NaturalEnd", false, "c.wav", {}, {}},
-                      // The rule's Stop, and the button's own action after the rule.
-                      OneLoadCase{"PrevInTheFirstSecond", true, "a.wav", {QStringLiteral("Stop")}, {QStringLiteral("Prev")}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, OneLoadPerTrack,
+                         ::testing::Values(OneLoadCase{"NaturalEnd", false, "c.wav", {}, {}},
+                                           // The rule's Stop, and the button's own action after the rule.
+                                           OneLoadCase{"PrevInTheFirstSecond",
+                                                       true,
+                                                       "a.wav",
+                                                       {QStringLiteral("Stop")},
+                                                       {QStringLiteral("Prev")}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlayerWindow, NoRepeatModeStopsAfterTheTrack) {
   PlayingFolder music(kFour);
@@ -363,7 +368,8 @@ TEST(PlayerWindow, TheLongestTimeFitsInsideTheWindowBesideTheBar) {
   const PlayerWindow& player = music.player();
   const QLabel& label = *player.lblWaveSec;
   const QString longest = QStringLiteral("99:59/99:59");
-  EXPECT_TRUE(player.rect().contains(label.geometry())) << label.geometry().right() << " of " << player.width();
+  EXPECT_TRUE(player.rect().contains(label.geometry()))
+      << label.geometry().right() << " of " << player.width();
   EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(longest), label.contentsRect().width());
   EXPECT_LT(player.hsbWave->geometry().right(), label.geometry().left());
 }

@@ -1,9 +1,11 @@
-#include <QLabel>
-#include <QScrollBar>
+#include "playback/track_loader.h"
+
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QScrollBar>
+
 #include "playback/player_test_support.h"
-#include "playback/track_loader.h"
 
 namespace sonelka {
 namespace {

@@ -1,13 +1,17 @@
-#include <gtest/gtest.h>
-
 #include "playback/track_time.h"
+
+#include <gtest/gtest.h>
 
 namespace sonelka {
 namespace {
 
 TEST(TrackTime, MinutesSecondsText) {
-  struct Row { qint64 ms; const char16_t* text; };
-  const Row rows[] = {{245000, u"4:05"}, {4999, u"0:04"}, {4500000, u"75:00"}, {0, u"0:00"}, {59999, u"0:59"}};
+  struct Row {
+    qint64 ms;
+    const char16_t* text;
+  };
+  const Row rows[] = {
+      {245000, u"4:05"}, {4999, u"0:04"}, {4500000, u"75:00"}, {0, u"0:00"}, {59999, u"0:59"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.ms);
     EXPECT_EQ(minutesSecondsText(row.ms), QString::fromUtf16(row.text));
@@ -15,7 +19,11 @@ TEST(TrackTime, MinutesSecondsText) {
 }
 
 TEST(TrackTime, PositionBarScale) {
-  struct Row { const char* name; qint64 length; int maximum, small, large; };
+  struct Row {
+    const char* name;
+    qint64 length;
+    int maximum, small, large;
+  };
   const Row rows[] = {
       {"twenty seconds", 20000, 20000, 200, 2000},
       {"fifty milliseconds", 50, 50, 1, 5},

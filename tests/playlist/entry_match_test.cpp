@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "playlist/entry_match.h"
+
+#include <gtest/gtest.h>
 
 namespace sonelka {
 namespace {

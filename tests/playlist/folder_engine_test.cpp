@@ -1,16 +1,18 @@
+#include "playlist/folder_engine.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/native_path.h"
 #include "platform/toolkit/list_box.h"
-#include "playlist/folder_engine.h"
 #include "playlist/folder_history.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
@@ -37,13 +39,18 @@ QList<int> selectedEntries(const platform::ListBox& list) {
 class ScanFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    other = fixture.makeMusicFolder(QStringLiteral("elsewhere"), {QStringLiteral("x.wav"), QStringLiteral("notes.txt")});
-    music = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("b.WAV"), QStringLiteral("c.wav"),
-                                                              QStringLiteral("d.wave"), QStringLiteral("e.txt")});
+    other = fixture.makeMusicFolder(QStringLiteral("elsewhere"),
+                                    {QStringLiteral("x.wav"), QStringLiteral("notes.txt")});
+    music =
+        fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("b.WAV"), QStringLiteral("c.wav"),
+                                                          QStringLiteral("d.wave"), QStringLiteral("e.txt")});
     fixture.files.makeFolder(QStringLiteral("music/folder.wav"));
-    fixture.files.write(QStringLiteral("music/a.lnk"), testing::shellLinkTo(other + QStringLiteral("/x.wav")));
-    fixture.files.write(QStringLiteral("music/ab-missing.lnk"), testing::shellLinkTo(other + QStringLiteral("/gone.wav")));
-    fixture.files.write(QStringLiteral("music/ac-text.LNK"), testing::shellLinkTo(other + QStringLiteral("/notes.txt")));
+    fixture.files.write(QStringLiteral("music/a.lnk"),
+                        testing::shellLinkTo(other + QStringLiteral("/x.wav")));
+    fixture.files.write(QStringLiteral("music/ab-missing.lnk"),
+                        testing::shellLinkTo(other + QStringLiteral("/gone.wav")));
+    fixture.files.write(QStringLiteral("music/ac-text.LNK"),
+                        testing::shellLinkTo(other + QStringLiteral("/notes.txt")));
     fixture.files.write(QStringLiteral("music/ad-junk.lnk"), QByteArray("not a shortcut at all"));
     // Made on another system: its drive is not here, its relative path is.
     testing::LinkSpec copied = testing::localLink("C:\\Music\\x.wav");
@@ -129,8 +136,9 @@ TEST_F(SavedSelection, ThreeSelectedComeBackAfterAFolderChange) {
 }
 
 TEST_F(SavedSelection, LinesDifferingOnlyInCaseStillRestore) {
-  fixture.home.root().write(QStringLiteral("config/tavur/sonelka/DIRLIST") + music + QStringLiteral("/dirlist.txt"),
-                            "B.WAV\r\nGone.wav\r\nD.Wav\r\n");
+  fixture.home.root().write(
+      QStringLiteral("config/tavur/sonelka/DIRLIST") + music + QStringLiteral("/dirlist.txt"),
+      "B.WAV\r\nGone.wav\r\nD.Wav\r\n");
   ScanFolder(program(), music);
   EXPECT_EQ(selectedEntries(names()), (QList<int>{1, 3}));
   EXPECT_EQ(names().listIndex(), 1);
@@ -151,7 +159,8 @@ TEST_F(SavedSelection, OneSelectedClearsTheFileAndPrunesEmptyMirrorFolders) {
 TEST_F(SavedSelection, AMirrorFolderWithOtherFilesStays) {
   selectOnly({1, 2});
   ChangeFolder(program(), other);
-  fixture.home.root().write(QStringLiteral("config/tavur/sonelka/DIRLIST") + music + QStringLiteral("/volume.ini"), "[v]\r\n");
+  fixture.home.root().write(
+      QStringLiteral("config/tavur/sonelka/DIRLIST") + music + QStringLiteral("/volume.ini"), "[v]\r\n");
   ChangeFolder(program(), music);
   selectOnly({});
   ChangeFolder(program(), other);
@@ -201,7 +210,8 @@ TEST(SavedSelectionLinks, LinksInTheListCacheAreLeftAlone) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ProgramFixture fixture;
-    const QString music = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+    const QString music =
+        fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("a.wav"), QStringLiteral("b.wav")});
     const QString other = fixture.makeMusicFolder(QStringLiteral("other"), {QStringLiteral("z.wav")});
     const QString own = fixture.files.makeFolder(QStringLiteral("own"));
     const QString cache = fixture.home.dataFolder() + QStringLiteral("/DIRLIST");
@@ -209,7 +219,8 @@ TEST(SavedSelectionLinks, LinksInTheListCacheAreLeftAlone) {
     const QString top = music.section(u'/', 1, 1);
     QString link, reached;
     if (row.linkedFolder) {
-      fixture.files.write(QStringLiteral("own") + music.mid(top.size() + 1) + QStringLiteral("/dirlist.txt"), "mine\r\n");
+      fixture.files.write(QStringLiteral("own") + music.mid(top.size() + 1) + QStringLiteral("/dirlist.txt"),
+                          "mine\r\n");
       QDir().mkpath(cache);
       link = cache + u'/' + top;
       reached = own;

@@ -1,11 +1,13 @@
-#include <QAction>
-#include <QFile>
-#include <QLineEdit>
+#include "playlist/folder_history.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+
 #include "options/options_dialog.h"
-#include "playlist/folder_history.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 
@@ -136,7 +138,8 @@ TEST_F(FolderHistory, AFolderNameWithALineBreakIsNotSaved) {
 // A gigabyte of junk after a good line: the line is loaded and saved back.
 TEST_F(FolderHistory, AHugeFileKeepsTheEntriesReadBeforeTheJunk) {
   fixture.writeSettings({});
-  const QString history = fixture.home.root().write(QStringLiteral("config/tavur/sonelka/DIRHSTRY.TXT"), lines({0}));
+  const QString history =
+      fixture.home.root().write(QStringLiteral("config/tavur/sonelka/DIRHSTRY.TXT"), lines({0}));
   ASSERT_EQ(::truncate(QFile::encodeName(history).constData(), qint64{1} << 30), 0);  // sparse NULs
   fixture.start();
   EXPECT_EQ(shown(), expected({0}));

@@ -1,7 +1,8 @@
 // A folder whose names differ in letter case alone: on Linux these are different tracks.
 
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "playback/player_test_support.h"
 #include "playback/track_loader.h"

@@ -1,21 +1,23 @@
-#include <QAction>
-#include <QDir>
-#include <QFile>
-#include <QPushButton>
-#include <QTest>
-#include <cstdlib>
+#include "playlist/playlist_window.h"
+
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "platform/toolkit/folder_list.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
-#include "platform/toolkit/folder_list.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
-#include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 
 namespace sonelka {
@@ -26,8 +28,8 @@ using testing::ProgramFixture;
 
 struct Playlist {
   explicit Playlist(const QStringList& extraSettings = {}) {
-    folder = fixture.makeMusicFolder(QStringLiteral("music"),
-                                     {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+    folder = fixture.makeMusicFolder(
+        QStringLiteral("music"), {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
     fixture.writeSettings(QStringList{QStringLiteral("Directry=") + folder} + extraSettings);
     fixture.start();
   }
@@ -213,7 +215,8 @@ TEST(PlaylistWindow, ASavedFolderThatIsGoneFallsBackToTheProgramFolderAndIsKept)
   fixture.start();
   EXPECT_EQ(fixture.program().form<PlaylistWindow>().Caption(), fixture.programFolder);
   EXPECT_EQ(fixture.program().form<PlaylistWindow>().LST_DspFileName->count(), 1);
-  EXPECT_EQ(fixture.dialogs().texts(), QStringList{QStringLiteral("/media/stick/歌\r\nこのフォルダが見つかりません。")});
+  EXPECT_EQ(fixture.dialogs().texts(),
+            QStringList{QStringLiteral("/media/stick/歌\r\nこのフォルダが見つかりません。")});
   fixture.closePlayer();
   EXPECT_EQ(fixture.setting(QStringLiteral("Directry")), QStringLiteral("/media/stick/歌"));
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "program/program.h"
 #include "options/version_window.h"
+#include "program/program.h"
 #include "support/program_fixture.h"
 
 namespace sonelka {

@@ -1,6 +1,7 @@
+#include "program/list_cache.h"
+
 #include <gtest/gtest.h>
 
-#include "program/list_cache.h"
 #include "program/program.h"
 #include "support/program_fixture.h"
 
@@ -13,7 +14,10 @@ TEST(CacheMirrorPath, MapsEachKindOfFolderBelowTheCache) {
   ProgramFixture fixture;
   Program& program = fixture.start();
   const QString cache = program.ListCacheFolder;
-  struct Row { const char16_t* folder; const char16_t* mirror; };
+  struct Row {
+    const char16_t* folder;
+    const char16_t* mirror;
+  };
   const Row rows[] = {
       {u"d:\\Music\\Live", u"D_DRIVE\\Music\\Live"},
       {u"c:\\", u"C_DRIVE\\"},
@@ -27,7 +31,8 @@ TEST(CacheMirrorPath, MapsEachKindOfFolderBelowTheCache) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(QString::fromUtf16(row.folder).toStdString());
-    EXPECT_EQ(CacheMirrorPath(program, QString::fromUtf16(row.folder)), cache + QString::fromUtf16(row.mirror));
+    EXPECT_EQ(CacheMirrorPath(program, QString::fromUtf16(row.folder)),
+              cache + QString::fromUtf16(row.mirror));
   }
 }
 

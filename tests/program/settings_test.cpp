@@ -1,9 +1,11 @@
-#include <QFileInfo>
-#include <cstdlib>
+#include "program/settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "program/settings.h"
+#include <QFileInfo>
+#include <cstdlib>
+
 #include "fakes/scripted_dialogs.h"
 #include "support/program_fixture.h"
 #include "support/qt_printers.h"
@@ -17,10 +19,10 @@ using testing::TempFolder;
 
 TEST(ReadSetting, TrimsCutsAndTreatsEmptyAsMissing) {
   TempFolder folder;
-  const QString ini = folder.write(
-      QStringLiteral("s.ini"),
-      "[OPTIONS]\r\nspaced=  abc  \r\nempty=\r\nlong=" + QByteArray(300, 'x') + "\r\n" +
-          "kana=" + QByteArray(100, 'y') + QString(QStringLiteral("あ")).repeated(60).toUtf8() + "\r\n");
+  const QString ini = folder.write(QStringLiteral("s.ini"),
+                                   "[OPTIONS]\r\nspaced=  abc  \r\nempty=\r\nlong=" + QByteArray(300, 'x') +
+                                       "\r\n" + "kana=" + QByteArray(100, 'y') +
+                                       QString(QStringLiteral("あ")).repeated(60).toUtf8() + "\r\n");
   EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("spaced"), ini), u"abc");
   EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("empty"), ini), u"");
   EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("missing"), ini), u"");
@@ -47,7 +49,9 @@ TEST(ReadSetting, TrimsSpacesButKeepsOtherWhiteSpace) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const QString ini = folder.write(QStringLiteral("s.ini"), (QStringLiteral("[OPTIONS]\r\nDirectry=") + row.value + QStringLiteral("\r\n")).toUtf8());
+    const QString ini = folder.write(
+        QStringLiteral("s.ini"),
+        (QStringLiteral("[OPTIONS]\r\nDirectry=") + row.value + QStringLiteral("\r\n")).toUtf8());
     EXPECT_EQ(ReadSetting(QStringLiteral("OPTIONS"), QStringLiteral("Directry"), ini), row.read);
   }
 }
@@ -76,8 +80,8 @@ TEST(WriteSetting, FailureShowsTheExactMessageAndReturnsTrue) {
   EXPECT_TRUE(WriteSetting(dialogs, QStringLiteral("OPTIONS"), QStringLiteral("WaveFile"),
                            QStringLiteral("/a.wav"), ini));
   ASSERT_EQ(dialogs.shown.size(), 1);
-  EXPECT_EQ(dialogs.shown[0].text,
-            QStringLiteral("WritePrivateProfileString (Lib=Kernel) ERROR  ") + ini + QStringLiteral(" [OPTIONS] WaveFile=/a.wav"));
+  EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("WritePrivateProfileString (Lib=Kernel) ERROR  ") + ini +
+                                       QStringLiteral(" [OPTIONS] WaveFile=/a.wav"));
   EXPECT_EQ(dialogs.shown[0].buttons, platform::MsgButtons::Ok);
   EXPECT_EQ(dialogs.shown[0].icon, platform::MsgIcon::None);
 }

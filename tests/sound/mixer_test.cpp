@@ -67,7 +67,8 @@ TEST_F(MixerTest, MasterFollowsOtherProgramsAndPutsBackExactlyWhatItFound) {
   EXPECT_TRUE(sinkReaches(PulseServer::kSinkA, {kServerFullVolume, kServerFullVolume / 2}));
 
   setSinkVolumes(*server_, PulseServer::kSinkA, {QStringLiteral("25%")});
-  EXPECT_TRUE(pumpUntil([&] { return mixer.masterValue(*control) == platform::fromPulseVolume(16384); }, kWaitMs));
+  EXPECT_TRUE(
+      pumpUntil([&] { return mixer.masterValue(*control) == platform::fromPulseVolume(16384); }, kWaitMs));
 
   mixer.setMasterValue(*control, found);
   EXPECT_TRUE(sinkReaches(PulseServer::kSinkA, {32768, 16384}));
@@ -115,7 +116,8 @@ TEST_F(MixerTest, WaveDevicesAreTheSinksAndPlaybackGoesToTheChosenOne) {
 
   // A stream that exists moves with a new choice.
   mixer.selectWaveOutDevice(0);
-  EXPECT_TRUE(pumpUntil([&] { return sinkInputSink(*server_) == QString::fromLatin1(PulseServer::kSinkA); }, kWaitMs));
+  EXPECT_TRUE(pumpUntil([&] { return sinkInputSink(*server_) == QString::fromLatin1(PulseServer::kSinkA); },
+                        kWaitMs));
 }
 
 TEST_F(MixerTest, WaveVolumeIsTheStreamsOwnAndWaitsForTheStream) {
@@ -134,9 +136,10 @@ TEST_F(MixerTest, WaveVolumeIsTheStreamsOwnAndWaitsForTheStream) {
   EXPECT_EQ(mixer.waveOutVolume(), (StereoVolume{30000, 30000}));
 
   // A change made elsewhere (the desktop's sound applet) is what the next read tells.
-  const QString index = server_->pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
-                            .split(u'\t')
-                            .value(0);
+  const QString index =
+      server_->pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+          .split(u'\t')
+          .value(0);
   server_->pactl({QStringLiteral("set-sink-input-volume"), index, QStringLiteral("50%")});
   EXPECT_TRUE(pumpUntil([&] { return mixer.waveOutVolume() == StereoVolume{32768, 32768}; }, kWaitMs));
 

@@ -4,13 +4,13 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include "program/program.h"
 #include "app/startup.h"
 #include "fakes/scripted_dialogs.h"
 #include "platform/pulse_mixer.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
+#include "program/program.h"
 #include "sound_fixture.h"
 #include "support/qt_printers.h"
 
@@ -26,7 +26,8 @@ class PlayerSoundTest : public SoundTest {
       spec.frequency = 330.0 + 110.0 * i;
       ASSERT_TRUE(writeTone(music.file(names[i]), spec));
     }
-    const QString settings = QStringLiteral("[OPTIONS]\r\nDirectry=%1\r\nRepeat=%2\r\n").arg(music.path(), repeat);
+    const QString settings =
+        QStringLiteral("[OPTIONS]\r\nDirectry=%1\r\nRepeat=%2\r\n").arg(music.path(), repeat);
     home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"), settings.toUtf8());
     auto real = std::make_unique<platform::PulseTransport>();
     mci = real.get();
@@ -47,7 +48,8 @@ class PlayerSoundTest : public SoundTest {
   platform::ListBox& names() { return *playlist().LST_DspFileName; }
   QString caption() { return program->form<PlayerWindow>().windowTitle(); }
   void ctrlClick(int entry) {
-    QTest::mouseClick(names().viewport(), Qt::LeftButton, Qt::ControlModifier, names().entryRect(entry).center());
+    QTest::mouseClick(names().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      names().entryRect(entry).center());
   }
   // Waits until the caption shows name; the time it did.
   qint64 captionShows(const QString& name, int timeoutMs = kWaitMs) {
@@ -65,8 +67,8 @@ class PlayerSoundTest : public SoundTest {
 // then the first selected entry after it, a. (The transport once timed the end of the
 // play after a Stop from a report made before it, and ended d at once.)
 TEST_F(PlayerSoundTest, SelectedRepeatPlaysAnUnselectedChoiceWholeAfterAStop) {
-  start({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"), QStringLiteral("d.wav")}, 1500,
-        QStringLiteral("SEL"));
+  start({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"), QStringLiteral("d.wav")},
+        1500, QStringLiteral("SEL"));
   names().setSelected(0, true);
   names().setSelected(2, true);
   ctrlClick(2);

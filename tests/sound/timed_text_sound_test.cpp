@@ -7,12 +7,12 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "program/program.h"
 #include "app/startup.h"
 #include "companion/text_window.h"
 #include "companion/timed_line_follower.h"
 #include "fakes/scripted_dialogs.h"
 #include "playback/track_loader.h"
+#include "program/program.h"
 #include "sound_fixture.h"
 #include "support/qt_printers.h"
 

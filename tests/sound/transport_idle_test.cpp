@@ -21,7 +21,8 @@ class TransportIdleTest : public ::testing::Test {
     shortSpec.frames = shortSpec.rate / 2;
     shortPath = folder.file(QStringLiteral("half_second.wav"));
     ASSERT_TRUE(writeTone(shortPath, shortSpec));
-    QObject::connect(&transport, &platform::Transport::completion, [this](int code) { completions.push_back(code); });
+    QObject::connect(&transport, &platform::Transport::completion,
+                     [this](int code) { completions.push_back(code); });
   }
 
   bool sinkReaches(const char* state) {
@@ -49,7 +50,8 @@ struct IdleCase {
 
 const IdleCase kIdleCases[] = {
     {"Stop", [](platform::Transport& transport) { transport.command(QStringLiteral("Stop")); }},
-    {"Pause", [](platform::Transport& transport) { transport.pressButton(platform::TransportButton::Pause); }},
+    {"Pause",
+     [](platform::Transport& transport) { transport.pressButton(platform::TransportButton::Pause); }},
     {"Close", [](platform::Transport& transport) { transport.command(QStringLiteral("Close")); }},
     {"Next", [](platform::Transport& transport) { transport.pressButton(platform::TransportButton::Next); }},
 };

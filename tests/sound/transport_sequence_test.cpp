@@ -1,14 +1,15 @@
 // The transport against its model: named sequences that once went wrong, then random
-// ones, a share of them heard on the sink's monitor. A random one that fails prints its seed and a shrunk form to keep as a named row.
-// SONELKA_SEQUENCE_SEED=<n> runs that one seed alone (in every shard);
+// ones, a share of them heard on the sink's monitor. A random one that fails prints its seed and a shrunk
+// form to keep as a named row. SONELKA_SEQUENCE_SEED=<n> runs that one seed alone (in every shard);
 // SONELKA_SEQUENCE="open:a, play, ..." runs those steps in place of the named rows.
+
+#include "support/transport_sequence.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "support/pulse_server.h"
-#include "support/transport_sequence.h"
 
 namespace sonelka::testing {
 namespace {
@@ -44,14 +45,16 @@ struct FoundSequence {
 const FoundSequence kFoundSequences[] = {
     // A report made before the pause was aged as if the stream had played on: the play
     // after it ended 0.8 s early. The Stop button also left the track where it stopped.
-    {"PauseThenStopButtonThenPlayPlaysTheWholeTrack", "open:b, play, wait:800, pause, stopbutton, play, wait:1200"},
+    {"PauseThenStopButtonThenPlayPlaysTheWholeTrack",
+     "open:b, play, wait:800, pause, stopbutton, play, wait:1200"},
     {"TwoStopsThenPlayPlaysTheWholeTrack", "open:b, play, wait:800, stopbutton, stopbutton, play, wait:1200"},
     {"PlayAfterStopCommandGoesOnFromWhereItStopped", "open:b, play, wait:500, stop, play, wait:900"},
     // The server keeps only the last drain asked of a stream, so a counted one never came
     // and the stream played on uncorked after the end.
     {"AfterStopsAndAPauseTheEndComesAndTheStreamGoesQuiet",
      "open:a, play, wait:300, stop, play, wait:200, pause, stop, play, wait:900"},
-    {"APauseDuringTheTailOfTheTrackBeforeHoldsBoth", "open:a, play, wait:600, open:b, play, pause, wait:300, pause"},
+    {"APauseDuringTheTailOfTheTrackBeforeHoldsBoth",
+     "open:a, play, wait:600, open:b, play, pause, wait:300, pause"},
     {"AShortTrackBehindATailIsHeardAndEnds", "open:a, play, wait:560, open:short, play, wait:400"},
     {"AChangeOfFormatDuringTheTailWaitsForIt", "open:a, play, wait:560, open:c, play, wait:900"},
     {"SeekWhilePausedStartsThereAtTheNextPlay", "open:b, play, wait:300, pause, seek:900, play, wait:400"},
@@ -59,7 +62,8 @@ const FoundSequence kFoundSequences[] = {
     {"ADamagedOpenDuringATailLeavesNothingOpen", "open:a, play, wait:560, open:damaged, play, wait:300"},
     // Plays replaced or cut within a sink block of their start: heard as a fragment or
     // not at all, and what follows them is heard whole.
-    {"APrevJustAfterPlayIsHeardFromTheStartOnce", "open:a, next, wait:175, stopbutton, wait:641, seek:703, open:a, play, prev"},
+    {"APrevJustAfterPlayIsHeardFromTheStartOnce",
+     "open:a, next, wait:175, stopbutton, wait:641, seek:703, open:a, play, prev"},
     {"PlaysReplacedAtOnceAreHeardOnce", "open:a, pause, pause, play, wait:18, play, play, wait:539"},
     // A Play that replaces one waiting behind the retired stream of another format cuts
     // only its own stream: the tail before it is heard out, then the track.
@@ -67,19 +71,23 @@ const FoundSequence kFoundSequences[] = {
     // Two changes of format within the tail of a track: the tail still plays out (the
     // stream of the one between, which never played, once took it with it).
     {"TwoChangesOfFormatWithinATailKeepIt",
-     "open:a, stopbutton, prev, seek:985, seek:367, play, seek:370, open:c, open:a, play, wait:429, wait:847"},
+     "open:a, stopbutton, prev, seek:985, seek:367, play, seek:370, open:c, open:a, play, wait:429, "
+     "wait:847"},
     // Fragments of plays cut at once, between whole ones.
     {"FragmentsOfCutPlaysBetweenWholeOnes",
-     "open:b, play, seek:488, wait:693, play, play, prev, wait:15, open:a, wait:66, open:short, wait:350, next"},
+     "open:b, play, seek:488, wait:693, play, play, prev, wait:15, open:a, wait:66, open:short, wait:350, "
+     "next"},
     {"AShortStretchHeardABlockLonger",
      "open:a, play, wait:49, open:short, pause, open:b, stopbutton, play, close, prev, play, prev"},
-    {"APlayFromWhereAStopLeftItMayJoinIt", "open:a, stop, wait:106, wait:70, play, wait:257, stop, stop, play"},
+    {"APlayFromWhereAStopLeftItMayJoinIt",
+     "open:a, stop, wait:106, wait:70, play, wait:257, stop, stop, play"},
     {"APauseDuringTheTailBeforeHoldsItsTrackUnheard",
      "open:a, next, pause, play, play, stop, prev, play, wait:643, open:a, play, pause, seek:8"},
     {"TheLastMsOfATrackCutAtOnce",
      "open:short, seek:818, wait:677, pause, wait:309, seek:118, play, seek:791, close, wait:823, open:b"},
     // A Play from where the running one is may join it without a break.
-    {"APlayFromWhereTheLastOneWasMayJoinIt", "open:short, open:b, stop, play, wait:96, play, wait:319, stopbutton"},
+    {"APlayFromWhereTheLastOneWasMayJoinIt",
+     "open:short, open:b, stop, play, wait:96, play, wait:319, stopbutton"},
 };
 
 TEST_F(TransportSequenceTest, FoundSequencesMatchTheModel) {
@@ -106,7 +114,8 @@ TEST_P(RandomTransportSequences, MatchTheModel) {
   if (const QByteArray one = qgetenv("SONELKA_SEQUENCE_SEED"); !one.isEmpty()) {
     seeds.push_back(one.toUInt());
   } else {
-    for (int i = 0; i < kSequencesPerShard; ++i) seeds.push_back(static_cast<unsigned>(GetParam() * 1000 + i));
+    for (int i = 0; i < kSequencesPerShard; ++i)
+      seeds.push_back(static_cast<unsigned>(GetParam() * 1000 + i));
   }
   for (const unsigned seed : seeds) {
     std::mt19937 random(seed);

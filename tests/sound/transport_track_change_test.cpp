@@ -145,10 +145,9 @@ TEST_F(TransportTrackChangeTest, TracksOfOneFormatJoinSampleForSample) {
 // is not reported before its own first sample is heard, so it becomes audible before the
 // next one is opened, and each track in turn is shown as what plays.
 TEST_F(TransportTrackChangeTest, TracksShorterThanTheEndLeadAreEachShownInTurn) {
-  const QStringList paths = {track(QStringLiteral("long.wav"), {}, 700, 440.0),
-                             track(QStringLiteral("short.wav"), {}, 120, 550.0),
-                             track(QStringLiteral("shorter.wav"), {}, 40, 660.0),
-                             track(QStringLiteral("last.wav"), {}, 300, 770.0)};
+  const QStringList paths = {
+      track(QStringLiteral("long.wav"), {}, 700, 440.0), track(QStringLiteral("short.wav"), {}, 120, 550.0),
+      track(QStringLiteral("shorter.wav"), {}, 40, 660.0), track(QStringLiteral("last.wav"), {}, 300, 770.0)};
   for (const QString& path : paths) ASSERT_FALSE(path.isEmpty());
   // What a player shows: the track it opens, at once unless a tail still plays, else
   // when the transport tells it is heard.
@@ -157,7 +156,8 @@ TEST_F(TransportTrackChangeTest, TracksShorterThanTheEndLeadAreEachShownInTurn) 
     loadAndPlay(path);
     if (!transport.previousTrackStillHeard()) shown << transport.fileName();
   };
-  QObject::connect(&transport, &platform::Transport::trackAudible, &transport, [&] { shown << transport.fileName(); });
+  QObject::connect(&transport, &platform::Transport::trackAudible, &transport,
+                   [&] { shown << transport.fileName(); });
   QObject::connect(&transport, &platform::Transport::completion, &transport, [&](int code) {
     if (code == 1 && static_cast<qsizetype>(completions.size()) < paths.size())
       openNext(paths[static_cast<qsizetype>(completions.size())]);

@@ -6,13 +6,13 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "program/program.h"
 #include "app/startup.h"
 #include "fakes/scripted_dialogs.h"
 #include "platform/pulse_mixer.h"
 #include "platform/pulse_volume.h"
 #include "playback/player_window.h"
 #include "playback/track_loader.h"
+#include "program/program.h"
 #include "sound_fixture.h"
 #include "support/server_volumes.h"
 #include "volume/volume_scale.h"
@@ -59,8 +59,8 @@ class VolumeProgramSoundTest : public SoundTest {
 
   static void turnWheelTowardTheUser(QWidget& target, int times) {
     for (int i = 0; i < times; ++i) {
-      QWheelEvent event(QPointF(1, 1), target.mapToGlobal(QPointF(1, 1)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QWheelEvent event(QPointF(1, 1), target.mapToGlobal(QPointF(1, 1)), QPoint(), QPoint(0, -120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(&target, &event);
     }
   }
@@ -77,11 +77,15 @@ TEST_F(VolumeProgramSoundTest, TheNextStartPlaysTheTrackAtTheVolumeItWasLeftAt) 
     EXPECT_EQ(first.shown->texts(), QStringList{QStringLiteral("\r\n0:sonelka_a\r\n1:sonelka_b")});
     EXPECT_TRUE(first.window().isVisible());
     PlayTrack(*first.program);
-    EXPECT_TRUE(pumpUntil([&] { return sinkInputSink(*server_) == QString::fromLatin1(PulseServer::kSinkB); }, kWaitMs));
+    EXPECT_TRUE(pumpUntil([&] { return sinkInputSink(*server_) == QString::fromLatin1(PulseServer::kSinkB); },
+                          kWaitMs));
     turnWheelTowardTheUser(*first.window().SCR_VOL, 80);
     EXPECT_EQ(first.window().SCR_VOL->value(), 80);
-    EXPECT_TRUE(pumpUntil([&] { return sinkInputVolumes(*server_) == QList<long>{twentyPercent, twentyPercent}; },
-                          kWaitMs));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          return sinkInputVolumes(*server_) == QList<long>{twentyPercent, twentyPercent};
+        },
+        kWaitMs));
     first.end();
     ASSERT_TRUE(first.program->ended());
   }

@@ -39,7 +39,7 @@ QString describe(const AccessibleNode& node, int depth = 0);
 // One event the program sent: "PropertyChange accessible-name" on an object's path.
 struct AccessibleEvent {
   QString path;
-  QString kind;  // the signal's member and detail, e.g. "PropertyChange:accessible-name"
+  QString kind;    // the signal's member and detail, e.g. "PropertyChange:accessible-name"
   int detail = 0;  // e.g. 1 for a state set, 0 for one cleared
 };
 

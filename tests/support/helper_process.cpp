@@ -21,8 +21,10 @@ void stopHelper(QProcess& process) {
 
 ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
   if (name_ == nullptr) return;
-  if (old_) qputenv(name_, *old_);
-  else qunsetenv(name_);
+  if (old_)
+    qputenv(name_, *old_);
+  else
+    qunsetenv(name_);
 }
 
 void ScopedEnvironmentVariable::set(const char* name, const QString& value) {

@@ -33,7 +33,7 @@ struct BitmapSpec {
   std::int32_t width = 2;
   std::int32_t height = 2;  // negative: top-down rows
   std::uint16_t bitsPerPixel = 32;
-  std::uint32_t compression = 3;  // BI_BITFIELDS
+  std::uint32_t compression = 3;                                     // BI_BITFIELDS
   std::uint32_t masks[4] = {0xFF000000, 0x00FF0000, 0x0000FF00, 0};  // red, green, blue, alpha
   // Pixels as they are stored, row after row in file order, bitsPerPixel/8 bytes each
   // (little-endian); each row is padded to four bytes here.

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <utility>
 
-#include "program/settings.h"
-#include "program/setting_keys.h"
 #include "app/startup.h"
 #include "playback/player_window.h"
+#include "program/setting_keys.h"
+#include "program/settings.h"
 
 namespace sonelka::testing {
 
@@ -21,7 +21,9 @@ Program& ProgramFixture::start() {
   auto transport = std::make_unique<ScriptedTransport>();
   dialogs->answers = std::exchange(answers, {});
   if (whileFirstBoxOpen)
-    dialogs->whileNextBoxOpen = [this, event = std::exchange(whileFirstBoxOpen, nullptr)] { event(*program_); };
+    dialogs->whileNextBoxOpen = [this, event = std::exchange(whileFirstBoxOpen, nullptr)] {
+      event(*program_);
+    };
   dialogs_ = dialogs.get();
   transport_ = transport.get();
   for (auto error = openErrors.cbegin(); error != openErrors.cend(); ++error)
@@ -53,8 +55,10 @@ QString ProgramFixture::makeMusicFolder(const QString& name, const QStringList& 
 
 void ProgramFixture::writeSettings(const QStringList& lines) {
   QDir().mkpath(home.dataFolder());
-  home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"),
-                    (QStringLiteral("[OPTIONS]\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+  home.root().write(
+      QStringLiteral("config/tavur/sonelka/SONELKA.INI"),
+      (QStringLiteral("[OPTIONS]\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
+          .toUtf8());
 }
 
 QString ProgramFixture::setting(const QString& key) const {

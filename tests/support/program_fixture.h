@@ -7,11 +7,11 @@
 #include <functional>
 #include <memory>
 
-#include "program/program.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_mixer.h"
-#include "support/qt_printers.h"
 #include "fakes/scripted_transport.h"
+#include "program/program.h"
+#include "support/qt_printers.h"
 #include "support/temp_env.h"
 
 namespace sonelka::testing {

@@ -9,7 +9,8 @@ namespace {
 QList<long> channelValues(const QString& volumeLine) {
   static const QRegularExpression value(QStringLiteral(R"(:\s*(\d+)\s*/)"));
   QList<long> values;
-  for (const QRegularExpressionMatch& match : value.globalMatch(volumeLine)) values << match.captured(1).toLong();
+  for (const QRegularExpressionMatch& match : value.globalMatch(volumeLine))
+    values << match.captured(1).toLong();
   return values;
 }
 
@@ -23,8 +24,7 @@ QString fieldLine(const QString& listing, const QString& field) {
 }  // namespace
 
 QList<long> sinkVolumes(const PulseServer& server, const char* sink) {
-  return channelValues(
-      server.pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(sink)}));
+  return channelValues(server.pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(sink)}));
 }
 
 QList<long> sinkInputVolumes(const PulseServer& server) {
@@ -33,10 +33,12 @@ QList<long> sinkInputVolumes(const PulseServer& server) {
 }
 
 QString sinkInputSink(const PulseServer& server) {
-  const QString listing = server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  const QString listing =
+      server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
   const QStringList fields = listing.split(u'\n', Qt::SkipEmptyParts).value(0).split(u'\t');
   if (fields.size() < 2) return {};
-  const QString sinks = server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+  const QString sinks =
+      server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
   for (const QString& line : sinks.split(u'\n', Qt::SkipEmptyParts)) {
     const QStringList sink = line.split(u'\t');
     if (sink.size() >= 2 && sink[0] == fields[1]) return sink[1];
@@ -49,7 +51,8 @@ void setSinkVolumes(const PulseServer& server, const char* sink, const QStringLi
 }
 
 void resetSinks(const PulseServer& server) {
-  for (const char* sink : {PulseServer::kSinkA, PulseServer::kSinkB}) setSinkVolumes(server, sink, {QStringLiteral("100%")});
+  for (const char* sink : {PulseServer::kSinkA, PulseServer::kSinkB})
+    setSinkVolumes(server, sink, {QStringLiteral("100%")});
   server.pactl({QStringLiteral("set-default-sink"), QString::fromLatin1(PulseServer::kSinkA)});
 }
 

@@ -27,9 +27,7 @@ QByteArray utf16z(const QString& text) {
   return bytes;
 }
 
-QByteArray cp932(const QString& text) {
-  return encodeText(text, TextEncoding::Cp932, LineEnd::CrLf);
-}
+QByteArray cp932(const QString& text) { return encodeText(text, TextEncoding::Cp932, LineEnd::CrLf); }
 
 QByteArray buildLinkInfo(const LinkSpec& spec) {
   const bool unicodeHeader = spec.localBasePathUnicode || spec.commonPathSuffixUnicode;
@@ -118,7 +116,7 @@ QByteArray buildLink(const LinkSpec& spec) {
     link += bytes;
   }
   if (spec.extraData) {
-    putU32(link, 0x10);        // SpecialFolderDataBlock
+    putU32(link, 0x10);  // SpecialFolderDataBlock
     putU32(link, 0xA0000005);
     putU32(link, 0x25);
     putU32(link, 0x14);

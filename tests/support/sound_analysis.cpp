@@ -1,10 +1,10 @@
 #include "support/sound_analysis.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <utility>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
+#include <utility>
 
 namespace sonelka::testing {
 namespace {
@@ -70,7 +70,9 @@ std::vector<HeardTrack> alignTracks(const std::vector<int16_t>& recording, int c
                                     const std::vector<std::vector<int16_t>>& tracks) {
   constexpr long long kProbeFrames = 64;  // enough for a tone to be found in one place
   const auto recorded = static_cast<long long>(recording.size()) / channels;
-  const auto sample = [&](long long frame, int channel) { return recording[static_cast<size_t>(frame * channels + channel)]; };
+  const auto sample = [&](long long frame, int channel) {
+    return recording[static_cast<size_t>(frame * channels + channel)];
+  };
   std::vector<HeardTrack> heard;
   long long cursor = 0;
   for (const std::vector<int16_t>& track : tracks) {
@@ -112,7 +114,8 @@ DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
     const auto frames = static_cast<long long>(tracks[static_cast<size_t>(t)].size()) / channels;
     for (long long f = 0; f + 1 < frames; ++f) {
       const int16_t* at = tracks[static_cast<size_t>(t)].data() + f * channels;
-      starts.emplace((static_cast<uint64_t>(frameKey(at)) << 32) | frameKey(at + channels), std::make_pair(t, f));
+      starts.emplace((static_cast<uint64_t>(frameKey(at)) << 32) | frameKey(at + channels),
+                     std::make_pair(t, f));
     }
   }
   const auto recorded = static_cast<long long>(recording.size()) / channels;
@@ -120,7 +123,9 @@ DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
     const std::vector<int16_t>& track = tracks[static_cast<size_t>(t)];
     if ((trackFrame + 1) * channels > static_cast<long long>(track.size()) || at >= recorded) return false;
     for (int c = 0; c < channels; ++c)
-      if (recording[static_cast<size_t>(at * channels + c)] != track[static_cast<size_t>(trackFrame * channels + c)]) return false;
+      if (recording[static_cast<size_t>(at * channels + c)] !=
+          track[static_cast<size_t>(trackFrame * channels + c)])
+        return false;
     return true;
   };
   DecodedRecording decoded;
@@ -130,11 +135,13 @@ DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
     const int16_t* at = recording.data() + f * channels;
     HeardRun best;
     if (f + 1 < recorded) {
-      const auto [first, last] = starts.equal_range((static_cast<uint64_t>(frameKey(at)) << 32) | frameKey(at + channels));
+      const auto [first, last] =
+          starts.equal_range((static_cast<uint64_t>(frameKey(at)) << 32) | frameKey(at + channels));
       for (auto it = first; it != last; ++it) {
         const auto [t, trackFrame] = it->second;
         const long long wanted = std::min<long long>(
-            kProbeFrames, static_cast<long long>(tracks[static_cast<size_t>(t)].size()) / channels - trackFrame);
+            kProbeFrames,
+            static_cast<long long>(tracks[static_cast<size_t>(t)].size()) / channels - trackFrame);
         long long n = 0;
         while (n < wanted && same(f + n, t, trackFrame + n)) ++n;
         if (n < wanted) continue;

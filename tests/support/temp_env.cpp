@@ -1,18 +1,17 @@
 #include "support/temp_env.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace sonelka::testing {
 
 TempFolder::TempFolder() { EXPECT_TRUE(dir_.isValid()); }
 
-QString TempFolder::file(const QString& relative) const {
-  return dir_.path() + u'/' + relative;
-}
+QString TempFolder::file(const QString& relative) const { return dir_.path() + u'/' + relative; }
 
 QString TempFolder::write(const QString& relative, const QByteArray& bytes) const {
   const QString full = file(relative);

@@ -1,10 +1,11 @@
 // Every test executable runs under a QApplication on the offscreen platform, so window
 // tests use real widgets without a display.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace {
 QtMessageHandler defaultHandler = nullptr;
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Qt makes /tmp/runtime-root when there is no runtime folder; keep tests to their own.
   QTemporaryDir runtimeFolder;
-  if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+  if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
   defaultHandler = qInstallMessageHandler(quietOffscreenNoise);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -76,9 +76,11 @@ void TransportModel::startAt(qint64 startMs, qint64 now, bool exactStart) {
   queuedFormat_ = track_.format;
   heardFrom_ = std::max(now, heardUntil_);
   heardUntil_ = heardFrom_ + std::max<qint64>(track_.lengthMs - startMs, 0);
-  if (formatOf_.size() <= static_cast<size_t>(track_.id)) formatOf_.resize(static_cast<size_t>(track_.id) + 1);
+  if (formatOf_.size() <= static_cast<size_t>(track_.id))
+    formatOf_.resize(static_cast<size_t>(track_.id) + 1);
   formatOf_[static_cast<size_t>(track_.id)] = track_.format;
-  if (heardUntil_ > heardFrom_) hear({track_.id, startMs, track_.lengthMs, heardFrom_, heardUntil_, true, exactStart, false, now});
+  if (heardUntil_ > heardFrom_)
+    hear({track_.id, startMs, track_.lengthMs, heardFrom_, heardUntil_, true, exactStart, false, now});
 }
 
 void TransportModel::stop(qint64 now) {

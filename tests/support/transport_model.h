@@ -14,8 +14,8 @@ namespace sonelka::testing {
 struct ModelTrack {
   int id = 0;
   qint64 lengthMs = 0;
-  int format = 0;      // tracks of one format share a stream
-  int openError = 0;   // what Open returns; 0 when it opens
+  int format = 0;     // tracks of one format share a stream
+  int openError = 0;  // what Open returns; 0 when it opens
 };
 
 // A stretch of one track the listener hears: from fromMs to untilMs of the track, on the
@@ -54,7 +54,10 @@ class TransportModel {
   void pause(qint64 now);
   void prev(qint64 now);  // the "Prev" command: also raises completion 1 when open
   void next(qint64 now);  // the Next button
-  void setFrom(qint64 ms) { from_ = ms; fromSet_ = true; }
+  void setFrom(qint64 ms) {
+    from_ = ms;
+    fromSet_ = true;
+  }
 
   // The end of a running play is due now within the tolerance: the real one may or may
   // not have reported it.
@@ -109,7 +112,7 @@ class TransportModel {
   qint64 heardUntil_ = 0;  // when the last queued sample is heard
   int queuedFormat_ = -1;  // the format of the stream the last play went to
   std::vector<HeardSegment> heard_;
-  std::vector<int> formatOf_;            // by track id, for the segments heard
+  std::vector<int> formatOf_;             // by track id, for the segments heard
   std::vector<HeardSegment> pausedRest_;  // while paused: what resumes, in order
   qint64 retiredTailEnd_ = 0;             // while paused: when a retired stream's tail ends
   std::vector<int> completions_;

@@ -24,7 +24,9 @@ struct TrackSpec {
 // Frequencies whose samples do not repeat within a track, so a stretch of recording
 // tells which track and where in it.
 const TrackSpec kTrackSpecs[] = {
-    {"a", 700, false, 437.3},  {"b", 1100, false, 551.7}, {"c", 600, true, 659.1},
+    {"a", 700, false, 437.3},
+    {"b", 1100, false, 551.7},
+    {"c", 600, true, 659.1},
     {"short", 120, false, 771.9},  // shorter than the end lead
 };
 constexpr int kDamaged = 4;
@@ -37,10 +39,16 @@ struct StepName {
 };
 
 const StepName kStepNames[] = {
-    {Step::Open, "open", true},   {Step::Play, "play", false},  {Step::Pause, "pause", false},
-    {Step::Stop, "stop", false},  {Step::StopButton, "stopbutton", false},
-    {Step::Prev, "prev", false},  {Step::Next, "next", false},  {Step::Seek, "seek", true},
-    {Step::Close, "close", false}, {Step::Wait, "wait", true},
+    {Step::Open, "open", true},
+    {Step::Play, "play", false},
+    {Step::Pause, "pause", false},
+    {Step::Stop, "stop", false},
+    {Step::StopButton, "stopbutton", false},
+    {Step::Prev, "prev", false},
+    {Step::Next, "next", false},
+    {Step::Seek, "seek", true},
+    {Step::Close, "close", false},
+    {Step::Wait, "wait", true},
 };
 
 const StepName& nameOf(Step step) {
@@ -54,7 +62,8 @@ class SequenceRun {
  public:
   SequenceRun(const SequenceTracks& tracks, const PulseServer& server, bool listen)
       : tracks_(tracks), server_(server), listen_(listen) {
-    QObject::connect(&transport_, &platform::Transport::completion, [this](int code) { actual_.push_back(code); });
+    QObject::connect(&transport_, &platform::Transport::completion,
+                     [this](int code) { actual_.push_back(code); });
     clock_.start();
   }
 
@@ -77,8 +86,8 @@ class SequenceRun {
     if (failure_) return;
     std::ostringstream text;
     text << "step " << step_ << " at " << now() << " ms: " << what << " (mode " << transport_.modeValue()
-         << ", model " << static_cast<int>(model_.mode()) << ", position " << transport_.position() << ", model "
-         << model_.position(now()) << ")";
+         << ", model " << static_cast<int>(model_.mode()) << ", position " << transport_.position()
+         << ", model " << model_.position(now()) << ")";
     failure_ = text.str();
   }
 
@@ -98,7 +107,8 @@ class SequenceRun {
         transport_.setFileName(tracks_.path(action.arg));
         const int error = transport_.command(QStringLiteral("Open"));
         const int expected = model_.open(tracks_.track(action.arg), at);
-        if (error != expected) fail("Open gave " + std::to_string(error) + ", not " + std::to_string(expected));
+        if (error != expected)
+          fail("Open gave " + std::to_string(error) + ", not " + std::to_string(expected));
         break;
       }
       case Step::Play:
@@ -212,9 +222,11 @@ class SequenceRun {
     step_ = SIZE_MAX;
     constexpr double kFramesPerMs = MonitorRecorder::kRate / 1000.0;
     constexpr qint64 kShortMs = 80;  // a stretch cut this soon may be lost or come with a block more
-    const DecodedRecording decoded = decodeRuns(recorder_.stop(), MonitorRecorder::kChannels, tracks_.samples());
+    const DecodedRecording decoded =
+        decodeRuns(recorder_.stop(), MonitorRecorder::kChannels, tracks_.samples());
     // A play cut within a few samples of its start leaves less than a probe can tell.
-    if (decoded.longestStray >= 32) return fail(std::to_string(decoded.strayFrames) + " frames of stray sound");
+    if (decoded.longestStray >= 32)
+      return fail(std::to_string(decoded.strayFrames) + " frames of stray sound");
     // A pause splits a stretch; it goes on from the same sample.
     std::vector<HeardRun> runs;
     std::vector<long long> gapBefore;  // frames between the run and the one before it
@@ -222,7 +234,8 @@ class SequenceRun {
     for (const HeardRun& run : decoded.runs) {
       const long long gap = run.recordedFrame - endOfLast;
       endOfLast = run.recordedFrame + run.frames;
-      if (!runs.empty() && runs.back().track == run.track && runs.back().trackFrame + runs.back().frames == run.trackFrame) {
+      if (!runs.empty() && runs.back().track == run.track &&
+          runs.back().trackFrame + runs.back().frames == run.trackFrame) {
         runs.back().frames += run.frames;
         continue;
       }
@@ -243,7 +256,9 @@ class SequenceRun {
     const auto describeHeard = [&] {
       std::ostringstream text;
       text << "\n  expected:";
-      for (const HeardSegment& s : expected) text << " " << SequenceTracks::name(s.id) << "[" << s.fromMs << "," << s.untilMs << (s.whole ? "]" : ")");
+      for (const HeardSegment& s : expected)
+        text << " " << SequenceTracks::name(s.id) << "[" << s.fromMs << "," << s.untilMs
+             << (s.whole ? "]" : ")");
       text << "\n  heard:   ";
       for (const HeardRun& r : runs)
         text << " " << SequenceTracks::name(r.track) << "[" << qRound64(r.trackFrame / kFramesPerMs) << ","
@@ -254,31 +269,37 @@ class SequenceRun {
     // not at all, and a sink that cannot rewind plays on for the block it has when a play
     // is cut: such short stretches pair up where they can and are passed over where not.
     const auto startsNear = [&](const HeardRun& run, const HeardSegment& of) {
-      const double toleranceMs = of.exactStart ? 2.0 : static_cast<double>(TransportModel::kPositionToleranceMs);
-      return run.track == of.id && std::abs(run.trackFrame / kFramesPerMs - static_cast<double>(of.fromMs)) <= toleranceMs;
+      const double toleranceMs =
+          of.exactStart ? 2.0 : static_cast<double>(TransportModel::kPositionToleranceMs);
+      return run.track == of.id &&
+             std::abs(run.trackFrame / kFramesPerMs - static_cast<double>(of.fromMs)) <= toleranceMs;
     };
     // Also the last few ms of a track played from just before its end, which a cut right
     // after may take before the sink plays them.
     const auto shortSegment = [](const HeardSegment& of) {
       return of.untilMs - of.fromMs < (of.whole ? kShortMs / 2 : kShortMs);
     };
-    const auto shortRun = [&](const HeardRun& run) { return run.frames / kFramesPerMs < static_cast<double>(kShortMs); };
+    const auto shortRun = [&](const HeardRun& run) {
+      return run.frames / kFramesPerMs < static_cast<double>(kShortMs);
+    };
     size_t r = 0;
     size_t e = 0;
     const HeardSegment* previous = nullptr;
     while (e < expected.size() || r < runs.size()) {
       // A short stretch pairs with a run no longer than it could have been heard for.
-      const bool pair = e < expected.size() && r < runs.size() && startsNear(runs[r], expected[e]) &&
-                        (!shortSegment(expected[e]) ||
-                         runs[r].frames / kFramesPerMs <=
-                             static_cast<double>(expected[e].untilMs - expected[e].fromMs + TransportModel::kPositionToleranceMs));
+      const bool pair =
+          e < expected.size() && r < runs.size() && startsNear(runs[r], expected[e]) &&
+          (!shortSegment(expected[e]) ||
+           runs[r].frames / kFramesPerMs <= static_cast<double>(expected[e].untilMs - expected[e].fromMs +
+                                                                TransportModel::kPositionToleranceMs));
       if (!pair) {
         if (e < expected.size() && shortSegment(expected[e])) {
           ++e;
         } else if (r < runs.size() && shortRun(runs[r])) {
           ++r;
         } else {
-          return fail((e < expected.size() ? "what was heard differs" : "more was heard than played") + describeHeard());
+          return fail((e < expected.size() ? "what was heard differs" : "more was heard than played") +
+                      describeHeard());
         }
         continue;
       }
@@ -292,7 +313,8 @@ class SequenceRun {
       const double heardMs = run.frames / kFramesPerMs;
       // A new play of the same track from the place the last one was cut at may follow it
       // without a break: heard as one stretch.
-      while (heardMs > static_cast<double>(segment.untilMs - segment.fromMs + TransportModel::kPositionToleranceMs) &&
+      while (heardMs > static_cast<double>(segment.untilMs - segment.fromMs +
+                                           TransportModel::kPositionToleranceMs) &&
              e + 1 < expected.size() && expected[e + 1].id == segment.id &&
              std::abs(expected[e + 1].fromMs - segment.untilMs) <= TransportModel::kPositionToleranceMs) {
         segment.untilMs = expected[++e].untilMs;
@@ -300,11 +322,15 @@ class SequenceRun {
         segment.wallUntil = expected[e].wallUntil;
       }
       const double expectedMs = static_cast<double>(segment.untilMs - segment.fromMs);
-      const long long trackFrames = static_cast<long long>(tracks_.samples()[static_cast<size_t>(segment.id)].size()) / MonitorRecorder::kChannels;
+      const long long trackFrames =
+          static_cast<long long>(tracks_.samples()[static_cast<size_t>(segment.id)].size()) /
+          MonitorRecorder::kChannels;
       if (segment.whole) {
-        const double endErrorMs = std::abs(static_cast<double>(trackFrames - run.trackFrame - run.frames)) / kFramesPerMs;
+        const double endErrorMs =
+            std::abs(static_cast<double>(trackFrames - run.trackFrame - run.frames)) / kFramesPerMs;
         if (figures != nullptr) figures->worstEndErrorMs = std::max(figures->worstEndErrorMs, endErrorMs);
-        if (run.trackFrame + run.frames != trackFrames) return fail("a track was not heard to its end" + describeHeard());
+        if (run.trackFrame + run.frames != trackFrames)
+          return fail("a track was not heard to its end" + describeHeard());
       } else if (std::abs(heardMs - expectedMs) > static_cast<double>(TransportModel::kPositionToleranceMs)) {
         return fail("a track was heard for " + std::to_string(qRound64(heardMs)) + " ms" + describeHeard());
       }
@@ -369,8 +395,9 @@ SequenceTracks::SequenceTracks(const TempFolder& folder) {
 bool SequenceTracks::sinkFormat(int index) { return index >= kDamaged || !kTrackSpecs[index].otherFormat; }
 
 bool canListen(const Sequence& sequence) {
-  return std::all_of(sequence.begin(), sequence.end(),
-                     [](const Action& action) { return action.step != Step::Open || SequenceTracks::sinkFormat(action.arg); });
+  return std::all_of(sequence.begin(), sequence.end(), [](const Action& action) {
+    return action.step != Step::Open || SequenceTracks::sinkFormat(action.arg);
+  });
 }
 
 const char* SequenceTracks::name(int index) {

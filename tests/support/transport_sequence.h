@@ -5,10 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 #include "platform/pulse_transport.h"
@@ -60,8 +60,8 @@ Sequence joinSequence(std::mt19937& random);
 
 // What was heard, against the model, when the sink's monitor was recorded.
 struct HeardFigures {
-  int joins = 0;          // tracks that followed one another back to back
-  int brokenJoins = 0;    // of those, with a gap, an overlap or a lost sample
+  int joins = 0;               // tracks that followed one another back to back
+  int brokenJoins = 0;         // of those, with a gap, an overlap or a lost sample
   double worstEndErrorMs = 0;  // of tracks heard to their end: the most lost or added
 };
 

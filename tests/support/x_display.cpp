@@ -39,8 +39,9 @@ bool XDisplay::startOnce(QSize screen, int dpi) {
   // its standard output here. -noreset: the published Xft.dpi stays while no client is
   // connected.
   server_.start(QStringLiteral("Xvfb"),
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                 QStringLiteral("-screen"), QStringLiteral("0"),
+                 QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
   const QString number = firstOutputLine(server_, kStartMs);
   if (number.isEmpty()) return false;
@@ -54,10 +55,10 @@ bool XDisplay::startOnce(QSize screen, int dpi) {
     return false;
   if (dpi != 0) {
     QProcess publish;
-    publish.start(QStringLiteral("xprop"), {QStringLiteral("-display"), name_, QStringLiteral("-root"),
-                                            QStringLiteral("-f"), QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("8s"),
-                                            QStringLiteral("-set"), QStringLiteral("RESOURCE_MANAGER"),
-                                            QStringLiteral("Xft.dpi:\t%1\n").arg(dpi)});
+    publish.start(QStringLiteral("xprop"),
+                  {QStringLiteral("-display"), name_, QStringLiteral("-root"), QStringLiteral("-f"),
+                   QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("8s"), QStringLiteral("-set"),
+                   QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("Xft.dpi:\t%1\n").arg(dpi)});
     if (!publish.waitForFinished(kStartMs) || publish.exitCode() != 0) return false;
   }
 

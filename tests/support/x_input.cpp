@@ -45,14 +45,14 @@ bool XInput::key(const QString& keys) {
 }
 
 bool XInput::click(const QString& window, int x, int y) {
-  return run({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
-              QStringLiteral("click"), QStringLiteral("1")});
+  return run({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+              QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool XInput::doubleClick(const QString& window, int x, int y) {
-  return run({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
-              QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-              QStringLiteral("80"), QStringLiteral("1")});
+  return run({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+              QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+              QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
 
 }  // namespace sonelka::testing

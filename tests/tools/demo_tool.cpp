@@ -63,7 +63,8 @@ int makeFolder(const QString& folder) {
   }
   QFile lyrics(folder + QStringLiteral("/夜明けの歌.txt"));
   if (!lyrics.open(QIODevice::WriteOnly) || lyrics.write(kLyrics) < 0) return EXIT_FAILURE;
-  return dawnPicture().save(folder + QStringLiteral("/夜明けの歌.jpg"), "JPG", 90) ? EXIT_SUCCESS : EXIT_FAILURE;
+  return dawnPicture().save(folder + QStringLiteral("/夜明けの歌.jpg"), "JPG", 90) ? EXIT_SUCCESS
+                                                                                   : EXIT_FAILURE;
 }
 
 int grab(const QString& windowId, const QString& file) {

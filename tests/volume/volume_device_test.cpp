@@ -1,9 +1,10 @@
 // The device check of the volume window's load step: its messages and flags, the device
 // choice among several WAVE-out devices, and the volume it finds.
 
+#include "volume/volume_device.h"
+
 #include <gtest/gtest.h>
 
-#include "volume/volume_device.h"
 #include "volume/volume_test_support.h"
 
 namespace sonelka {
@@ -23,19 +24,38 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"master_no_server", kMasterMode, [](ScriptedMixer& m) { m.serverAnswers = false; },
-     {QStringLiteral("ミキサーデバイスが使用できません")}, &VolumeDeviceState::MixerUnavailable},
-    {"master_no_default_sink", kMasterMode, [](ScriptedMixer& m) { m.control.reset(); },
-     {QStringLiteral("主ボリュームが取得できません")}, &VolumeDeviceState::MasterVolumeUnavailable},
-    {"wave_no_server", kWaveMode, [](ScriptedMixer& m) { m.serverAnswers = false; },
-     {QStringLiteral("ＷＡＶＥボリュームデバイスがありません")}, &VolumeDeviceState::MixerUnavailable},
-    {"wave_no_device", kWaveMode, [](ScriptedMixer& m) { m.devices.clear(); },
-     {QStringLiteral("ＷＡＶＥボリュームデバイスがありません")}, &VolumeDeviceState::MixerUnavailable},
-    {"wave_volume_unreadable", kWaveMode, [](ScriptedMixer& m) { m.wave.reset(); },
-     {QStringLiteral("ＷＡＶＥボリュームが取得できません")}, &VolumeDeviceState::MixerUnavailable},
-    {"wave_choice_cancelled", kWaveMode,
-     [](ScriptedMixer& m) { m.devices = {QStringLiteral("A"), QStringLiteral("B")}; },
-     {QStringLiteral("\r\n0:A\r\n1:B")}, &VolumeDeviceState::MixerUnavailable},
+    {"master_no_server",
+     kMasterMode,
+     [](ScriptedMixer& m) { m.serverAnswers = false; },
+     {QStringLiteral("ミキサーデバイスが使用できません")},
+     &VolumeDeviceState::MixerUnavailable},
+    {"master_no_default_sink",
+     kMasterMode,
+     [](ScriptedMixer& m) { m.control.reset(); },
+     {QStringLiteral("主ボリュームが取得できません")},
+     &VolumeDeviceState::MasterVolumeUnavailable},
+    {"wave_no_server",
+     kWaveMode,
+     [](ScriptedMixer& m) { m.serverAnswers = false; },
+     {QStringLiteral("ＷＡＶＥボリュームデバイスがありません")},
+     &VolumeDeviceState::MixerUnavailable},
+    {"wave_no_device",
+     kWaveMode,
+     [](ScriptedMixer& m) { m.devices.clear(); },
+     {QStringLiteral("ＷＡＶＥボリュームデバイスがありません")},
+     &VolumeDeviceState::MixerUnavailable},
+    {"wave_volume_unreadable",
+     kWaveMode,
+     [](ScriptedMixer& m) { m.wave.reset(); },
+     {QStringLiteral("ＷＡＶＥボリュームが取得できません")},
+     &VolumeDeviceState::MixerUnavailable},
+    {"wave_choice_cancelled",
+     kWaveMode,
+     [](ScriptedMixer& m) {
+       m.devices = {QStringLiteral("A"), QStringLiteral("B")};
+     },
+     {QStringLiteral("\r\n0:A\r\n1:B")},
+     &VolumeDeviceState::MixerUnavailable},
 };
 
 TEST(VolumeDeviceCheck, AFailureDisablesTheBarSetsItsFlagAndTellsOnce) {

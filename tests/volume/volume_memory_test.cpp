@@ -1,12 +1,13 @@
 // Each track's remembered volume: written when the next track loads, given back when the
 // track loads again, in the file of the volume mode with the other mode's as a fallback.
 
+#include "volume/volume_memory.h"
+
 #include <gtest/gtest.h>
 
-#include "program/settings.h"
 #include "platform/file_system.h"
+#include "program/settings.h"
 #include "support/temp_env.h"
-#include "volume/volume_memory.h"
 #include "volume/volume_test_support.h"
 
 namespace sonelka {
@@ -38,13 +39,15 @@ TEST(VolumeMemory, TheNextTrackWritesTheVolumeAndTheTrackGetsItBackWhenLoadedAga
 
   music.bar().setValue(30);
   loadTrack(music, QStringLiteral("b.wav"));
-  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), music.mirrorFile(kWaveVolumeFileName)), u"70");
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), music.mirrorFile(kWaveVolumeFileName)),
+            u"70");
   EXPECT_EQ(music.bar().value(), 30);
 
   music.bar().setValue(60);
   music.mixer().log.clear();
   loadTrack(music, QStringLiteral("a.wav"));
-  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("b.wav"), music.mirrorFile(kWaveVolumeFileName)), u"40");
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("b.wav"), music.mirrorFile(kWaveVolumeFileName)),
+            u"40");
   EXPECT_EQ(music.bar().value(), 30);
   EXPECT_EQ(music.mixer().log.last(), wave(30));
   EXPECT_FALSE(platform::pathExists(music.mirrorFile(kMasterVolumeFileName)));
@@ -80,9 +83,11 @@ TEST(VolumeMemory, RestoreReadsTheModesFileElseTheOthers) {
     // The device is at full volume: bar 0 unless a remembered value moves it.
     const auto write = [&](const QString& file, const QString& line) {
       if (line.isEmpty()) return;
-      const QString mirror = music.fixture.home.dataFolder() + QStringLiteral("/DIRLIST") + music.folder + u'/';
-      music.fixture.home.root().write(mirror.mid(music.fixture.home.root().path().size() + 1) + file,
-                                      (QStringLiteral("[volume]\r\n") + line + QStringLiteral("\r\n")).toUtf8());
+      const QString mirror =
+          music.fixture.home.dataFolder() + QStringLiteral("/DIRLIST") + music.folder + u'/';
+      music.fixture.home.root().write(
+          mirror.mid(music.fixture.home.root().path().size() + 1) + file,
+          (QStringLiteral("[volume]\r\n") + line + QStringLiteral("\r\n")).toUtf8());
       ASSERT_TRUE(platform::isFile(mirror + file));
     };
     write(kWaveVolumeFileName, row.waveFile);
@@ -91,7 +96,8 @@ TEST(VolumeMemory, RestoreReadsTheModesFileElseTheOthers) {
     EXPECT_EQ(music.bar().value(), row.bar);
     const long device = (100 - row.bar) * 65535 / 100;
     if (row.mode == kWaveMode) {
-      EXPECT_EQ(music.mixer().wave, (platform::StereoVolume{static_cast<quint16>(device), static_cast<quint16>(device)}));
+      EXPECT_EQ(music.mixer().wave,
+                (platform::StereoVolume{static_cast<quint16>(device), static_cast<quint16>(device)}));
     } else {
       EXPECT_EQ(music.mixer().master, device);
     }
@@ -120,7 +126,8 @@ TEST(VolumeMemory, AHiddenWindowStillSavesButRestoresNothing) {
   ASSERT_FALSE(music.window().isVisible());
   music.mixer().log.clear();
   loadTrack(music, QStringLiteral("b.wav"));
-  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), music.mirrorFile(kWaveVolumeFileName)), u"70");
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), music.mirrorFile(kWaveVolumeFileName)),
+            u"70");
   loadTrack(music, QStringLiteral("a.wav"));
   EXPECT_EQ(music.bar().value(), 30);
   EXPECT_EQ(music.mixer().log, QStringList{});
@@ -144,7 +151,8 @@ TEST(VolumeMemory, TrackNamesTheFileCannotHoldAreNotRemembered) {
   const QString file = music.mirrorFile(kWaveVolumeFileName);
   const QByteArray before = testing::readAll(file);
   ASSERT_FALSE(before.isEmpty());
-  for (const QString& name : {QStringLiteral(";note.wav"), QStringLiteral("[head].wav"), QStringLiteral("a.wav")}) {
+  for (const QString& name :
+       {QStringLiteral(";note.wav"), QStringLiteral("[head].wav"), QStringLiteral("a.wav")}) {
     SCOPED_TRACE(name.toStdString());
     music.bar().setValue(60);
     loadTrack(music, name);
@@ -153,7 +161,8 @@ TEST(VolumeMemory, TrackNamesTheFileCannotHoldAreNotRemembered) {
   // Back on a.wav: its own volume, untouched by the others.
   EXPECT_EQ(music.bar().value(), 30);
   EXPECT_TRUE(music.fixture.dialogs().shown.isEmpty());
-  for (const QString& name : names) EXPECT_TRUE(trackNameHoldableAsKey(name) == (name == u"a.wav")) << name.toStdString();
+  for (const QString& name : names)
+    EXPECT_TRUE(trackNameHoldableAsKey(name) == (name == u"a.wav")) << name.toStdString();
   EXPECT_FALSE(trackNameHoldableAsKey(QStringLiteral(" a.wav")));
   EXPECT_FALSE(trackNameHoldableAsKey(QStringLiteral("a\nb.wav")));
 }

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "program/settings.h"
 #include "options/options_dialog.h"
 #include "playback/player_window.h"
+#include "program/settings.h"
 #include "volume/volume_device.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_test_support.h"
@@ -66,7 +66,8 @@ TEST(VolumeShutDown, TheVolumeFoundAtLoadIsPutBackAndTheWindowsPlaceWritten) {
   EXPECT_EQ(music.mixer().master, 40000);
   EXPECT_EQ(music.fixture.setting(QStringLiteral("frmVolCtrl.Top")), u"750");
   // The open track keeps the volume it was left at.
-  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), music.mirrorFile(kMasterVolumeFileName)), u"100");
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), music.mirrorFile(kMasterVolumeFileName)),
+            u"100");
 }
 
 TEST(VolumeShutDown, WaveModePutsBackBothChannels) {
@@ -111,8 +112,10 @@ struct StartCase {
 
 const StartCase kStarts[] = {
     {"master_usable", kMasterMode, [](testing::ScriptedMixer&) {}, true, false},
-    {"master_no_server", kMasterMode, [](testing::ScriptedMixer& m) { m.serverAnswers = false; }, false, true},
-    {"master_no_default_sink", kMasterMode, [](testing::ScriptedMixer& m) { m.control.reset(); }, false, true},
+    {"master_no_server", kMasterMode, [](testing::ScriptedMixer& m) { m.serverAnswers = false; }, false,
+     true},
+    {"master_no_default_sink", kMasterMode, [](testing::ScriptedMixer& m) { m.control.reset(); }, false,
+     true},
     {"wave_no_device", kWaveMode, [](testing::ScriptedMixer& m) { m.devices.clear(); }, false, true},
 };
 

@@ -1,8 +1,8 @@
 // The bar-to-device scale in both modes.
 
-#include <gtest/gtest.h>
-
 #include "volume/volume_scale.h"
+
+#include <gtest/gtest.h>
 
 namespace sonelka {
 namespace {
@@ -16,12 +16,9 @@ struct ToDeviceCase {
 };
 
 const ToDeviceCase kToDevice[] = {
-    {"wave_loudest", true, 0, 0, 65535},
-    {"wave_silent", true, 0, 100, 0},
-    {"wave_37", true, 0, 37, 63 * 65535 / 100},
-    {"master_25", false, 65535, 25, 75 * 65535 / 100},
-    {"master_small_range", false, 255, 50, 127},
-    {"master_no_range", false, 0, 10, 0},
+    {"wave_loudest", true, 0, 0, 65535},         {"wave_silent", true, 0, 100, 0},
+    {"wave_37", true, 0, 37, 63 * 65535 / 100},  {"master_25", false, 65535, 25, 75 * 65535 / 100},
+    {"master_small_range", false, 255, 50, 127}, {"master_no_range", false, 0, 10, 0},
 };
 
 TEST(VolumeScale, BarToDevice) {

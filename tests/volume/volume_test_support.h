@@ -5,11 +5,11 @@
 #include <QScrollBar>
 #include <QStringList>
 
-#include "program/program.h"
 #include "platform/file_system.h"
 #include "platform/toolkit/list_box.h"
-#include "program/list_cache.h"
 #include "playlist/playlist_window.h"
+#include "program/list_cache.h"
+#include "program/program.h"
 #include "support/program_fixture.h"
 #include "volume/volume_window.h"
 
@@ -25,7 +25,8 @@ struct VolumeProgram {
     // The first of two equal keys wins: the test's own settings go first.
     settings = extraSettings +
                QStringList{QStringLiteral("Directry=") + folder, QStringLiteral("VolumeUse=") + volumeUse,
-                           QStringLiteral("VolumeAuto=") + (showAtStart ? QStringLiteral("True") : QStringLiteral("False")),
+                           QStringLiteral("VolumeAuto=") +
+                               (showAtStart ? QStringLiteral("True") : QStringLiteral("False")),
                            QStringLiteral("VolumeActivate=False")};
   }
 

@@ -73,8 +73,9 @@ TEST(VolumeWindowWheel, AWheelEventWhileAStepLetsEventsRunIsDropped) {
   music.bar().setValue(40);
   // Posted, so it arrives while the first step lets waiting events run.
   const QPointF at(1, 1);
-  QCoreApplication::postEvent(&music.bar(), new QWheelEvent(at, music.bar().mapToGlobal(at), QPoint(), QPoint(0, -120),
-                                                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+  QCoreApplication::postEvent(
+      &music.bar(), new QWheelEvent(at, music.bar().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false));
   turnWheel(music.bar(), -120);
   QCoreApplication::processEvents();
   EXPECT_EQ(music.bar().value(), 41);
@@ -148,7 +149,8 @@ TEST(VolumeWindowPin, TheFirstActivationAppliesVolumeActivateAndLaterOnesDoNot) 
   music.start();
   VolumeWindow& window = music.window();
   window.activateWindow();
-  EXPECT_TRUE(testing::pumpUntil([&] { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }, 2000));
+  EXPECT_TRUE(
+      testing::pumpUntil([&] { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }, 2000));
 
   UnpinVolumeWindow(music.program());
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -36,16 +36,20 @@ qint64 saturatingSum(qint64 positionUs, qint64 offsetUs) {
 
 // A stable object path for a track, as MPRIS wants one in every Metadata.
 QDBusObjectPath trackIdFor(const QString& trackPath) {
-  if (trackPath.isEmpty()) return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+  if (trackPath.isEmpty())
+    return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
   const QByteArray digest = QCryptographicHash::hash(trackPath.toUtf8(), QCryptographicHash::Sha1).toHex();
   return QDBusObjectPath(QStringLiteral("/jp/tavur/sonelka/track/t") + QString::fromLatin1(digest));
 }
 
 QString statusName(PlaybackStatus status) {
   switch (status) {
-    case PlaybackStatus::Playing: return QStringLiteral("Playing");
-    case PlaybackStatus::Paused: return QStringLiteral("Paused");
-    case PlaybackStatus::Stopped: break;
+    case PlaybackStatus::Playing:
+      return QStringLiteral("Playing");
+    case PlaybackStatus::Paused:
+      return QStringLiteral("Paused");
+    case PlaybackStatus::Stopped:
+      break;
   }
   return QStringLiteral("Stopped");
 }
@@ -59,7 +63,8 @@ QStringList RootAdaptor::supportedMimeTypes() const {
   return {QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav"), QStringLiteral("audio/vnd.wave")};
 }
 
-PlayerAdaptor::PlayerAdaptor(MediaPlayerService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
+PlayerAdaptor::PlayerAdaptor(MediaPlayerService& service)
+    : QDBusAbstractAdaptor(&service), service_(service) {}
 
 QString PlayerAdaptor::playbackStatus() const { return statusName(state().status); }
 
@@ -142,7 +147,10 @@ void PlayerAdaptor::OpenUri(const QString& uri) {
 
 MediaPlayerService::MediaPlayerService(MediaPlayerControls& controls, QString identity, QString desktopEntry,
                                        QObject* parent)
-    : QObject(parent), controls_(controls), identity_(std::move(identity)), desktopEntry_(std::move(desktopEntry)) {
+    : QObject(parent),
+      controls_(controls),
+      identity_(std::move(identity)),
+      desktopEntry_(std::move(desktopEntry)) {
   new RootAdaptor(*this);
   new PlayerAdaptor(*this);
 }
@@ -192,8 +200,8 @@ void MediaPlayerService::announceVolume() {
 
 void MediaPlayerService::announce(const QVariantMap& changed) {
   if (changed.isEmpty()) return;
-  QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                   QStringLiteral("PropertiesChanged"));
+  QDBusMessage signal = QDBusMessage::createSignal(
+      kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
   signal << kPlayerInterface << changed << QStringList();
   QDBusConnection::sessionBus().send(signal);
 }

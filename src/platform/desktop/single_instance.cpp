@@ -1,5 +1,11 @@
 #include "platform/desktop/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,11 +17,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/native_path.h"
 
@@ -46,7 +47,8 @@ FdGuard openLock(const QString& path) {
   const std::optional<QByteArray> native = kernelPath(path);
   if (!native) return FdGuard();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    FdGuard fd(::open(native->constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    FdGuard fd(
+        ::open(native->constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
     struct stat status {};
     if (fd.valid() && ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)) return fd;
     if (::unlink(native->constData()) != 0) break;
@@ -163,9 +165,12 @@ SingleInstance::Role SingleInstance::claim(const QStringList& message) {
     // The copy may be starting, busy, or ending (then the lock comes free): wait for it
     // rather than run beside it.
     switch (handTo(framed, deadline)) {
-      case HandOver::Taken: return Role::Handed;
-      case HandOver::Unanswered: return Role::NoAnswer;
-      case HandOver::Unreachable: break;
+      case HandOver::Taken:
+        return Role::Handed;
+      case HandOver::Unanswered:
+        return Role::NoAnswer;
+      case HandOver::Unreachable:
+        break;
     }
     if (deadline.hasExpired()) return Role::NoAnswer;
     QThread::msleep(kRetryPauseMs);
@@ -220,9 +225,13 @@ void SingleInstance::readFrom(QLocalSocket& socket) {
   QStringList message;
   const QByteArray buffer = socket.peek(socket.bytesAvailable());
   switch (unframe(buffer, message)) {
-    case Received::Partial: return;
-    case Received::Malformed: drop(socket); return;
-    case Received::Whole: break;
+    case Received::Partial:
+      return;
+    case Received::Malformed:
+      drop(socket);
+      return;
+    case Received::Whole:
+      break;
   }
   socket.skip(buffer.size());
   socket.putChar(kTaken);

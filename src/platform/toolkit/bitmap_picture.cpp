@@ -11,9 +11,9 @@ namespace {
 constexpr qsizetype kFileHeaderSize = 14;
 constexpr std::uint32_t kV2HeaderSize = 52;
 constexpr std::uint32_t kV3HeaderSize = 56;
-constexpr std::uint32_t kUncompressed = 0;   // BI_RGB
-constexpr std::uint32_t kBitFields = 3;      // BI_BITFIELDS
-constexpr std::uint32_t kAlphaBitFields = 6; // BI_ALPHABITFIELDS
+constexpr std::uint32_t kUncompressed = 0;    // BI_RGB
+constexpr std::uint32_t kBitFields = 3;       // BI_BITFIELDS
+constexpr std::uint32_t kAlphaBitFields = 6;  // BI_ALPHABITFIELDS
 
 std::uint32_t littleEndian(QByteArrayView bytes, qsizetype at, int size) {
   std::uint32_t value = 0;

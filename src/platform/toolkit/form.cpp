@@ -72,7 +72,7 @@ void Form::setCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
 void Form::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  QAbstractButton* button = enter ? defaultButton_.data()
+  QAbstractButton* button = enter                            ? defaultButton_.data()
                             : event->key() == Qt::Key_Escape ? cancelButton_.data()
                                                              : nullptr;
   if (button != nullptr && button->isEnabled()) {

@@ -1,12 +1,13 @@
 #include "platform/toolkit/jpeg_picture.h"
 
+#include <jpeglib.h>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <jpeglib.h>
 
 #include "platform/exif_orientation.h"
 #include "platform/toolkit/picture_memory.h"
@@ -97,14 +98,22 @@ ExifOrientation orientationOf(const jpeg_decompress_struct& info) {
 QImage turnedUpright(QImage image, ExifOrientation orientation) {
   const QTransform quarterTurn = QTransform().rotate(90);
   switch (orientation) {
-    case ExifOrientation::Upright: break;
-    case ExifOrientation::Mirrored: return std::move(image).mirrored(true, false);
-    case ExifOrientation::Rotated180: return std::move(image).mirrored(true, true);
-    case ExifOrientation::Flipped: return std::move(image).mirrored(false, true);
-    case ExifOrientation::Transposed: return std::move(image).mirrored(false, true).transformed(quarterTurn);
-    case ExifOrientation::Rotated90: return image.transformed(quarterTurn);
-    case ExifOrientation::Transversed: return std::move(image).mirrored(true, false).transformed(quarterTurn);
-    case ExifOrientation::Rotated270: return image.transformed(QTransform().rotate(270));
+    case ExifOrientation::Upright:
+      break;
+    case ExifOrientation::Mirrored:
+      return std::move(image).mirrored(true, false);
+    case ExifOrientation::Rotated180:
+      return std::move(image).mirrored(true, true);
+    case ExifOrientation::Flipped:
+      return std::move(image).mirrored(false, true);
+    case ExifOrientation::Transposed:
+      return std::move(image).mirrored(false, true).transformed(quarterTurn);
+    case ExifOrientation::Rotated90:
+      return image.transformed(quarterTurn);
+    case ExifOrientation::Transversed:
+      return std::move(image).mirrored(true, false).transformed(quarterTurn);
+    case ExifOrientation::Rotated270:
+      return image.transformed(QTransform().rotate(270));
   }
   return image;
 }
@@ -128,7 +137,8 @@ PictureRead readJpegPicture(QByteArrayView bytes, const PictureCancelled& cancel
   if (!readHeader(decoder, bytes)) return {{}, PictureFailure::Damaged};
   const jpeg_decompress_struct& info = decoder.info;
   const ExifOrientation orientation = orientationOf(info);
-  if (qint64(info.image_width) * info.image_height * 4 > kLargestPictureBytes) return {{}, PictureFailure::TooLarge};
+  if (qint64(info.image_width) * info.image_height * 4 > kLargestPictureBytes)
+    return {{}, PictureFailure::TooLarge};
 
   PictureRead read;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
@@ -141,9 +151,12 @@ PictureRead readJpegPicture(QByteArrayView bytes, const PictureCancelled& cancel
                           : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull()) return {{}, PictureFailure::TooLarge};
     switch (readRows(decoder, image.bits(), image.bytesPerLine(), cancelled)) {
-      case RowsRead::Failed: return {{}, PictureFailure::Damaged};
-      case RowsRead::Cancelled: return {{}, PictureFailure::Cancelled};
-      case RowsRead::All: break;
+      case RowsRead::Failed:
+        return {{}, PictureFailure::Damaged};
+      case RowsRead::Cancelled:
+        return {{}, PictureFailure::Cancelled};
+      case RowsRead::All:
+        break;
     }
     read.image = std::move(image);
   }

@@ -194,7 +194,8 @@ void ListBox::setSelected(int index, bool on) {
   setFlag(index, on);
   {
     const Applying applying(applying_);
-    selectionModel()->select(entries_.index(index), on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    selectionModel()->select(entries_.index(index),
+                             on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
   }
   emit Click();
 }

@@ -49,13 +49,19 @@ PictureRead readPictureFile(const QString& path, const PictureCancelled& cancell
 
 QString pictureFailureReason(PictureFailure failure) {
   switch (failure) {
-    case PictureFailure::Unreadable: return QStringLiteral("ファイルを読めません");
-    case PictureFailure::NotAPicture: return QStringLiteral("JPEG でもビットマップでもありません");
-    case PictureFailure::Damaged: return QStringLiteral("画像が壊れています");
-    case PictureFailure::TooLarge: return QStringLiteral("画像が大きすぎます");
-    case PictureFailure::Unsupported: return QStringLiteral("この種類のビットマップには対応していません");
+    case PictureFailure::Unreadable:
+      return QStringLiteral("ファイルを読めません");
+    case PictureFailure::NotAPicture:
+      return QStringLiteral("JPEG でもビットマップでもありません");
+    case PictureFailure::Damaged:
+      return QStringLiteral("画像が壊れています");
+    case PictureFailure::TooLarge:
+      return QStringLiteral("画像が大きすぎます");
+    case PictureFailure::Unsupported:
+      return QStringLiteral("この種類のビットマップには対応していません");
     case PictureFailure::None:
-    case PictureFailure::Cancelled: break;
+    case PictureFailure::Cancelled:
+      break;
   }
   return {};
 }

@@ -47,7 +47,9 @@ void PictureLoader::work() {
       job = std::move(*pending_);
       pending_.reset();
     }
-    const auto stale = [this, number = job.number] { return newestNumber_.load(std::memory_order_relaxed) != number; };
+    const auto stale = [this, number = job.number] {
+      return newestNumber_.load(std::memory_order_relaxed) != number;
+    };
     PictureRead read = readPictureFile(job.path, stale, memory_);
     if (read.failure == PictureFailure::Cancelled || stale()) continue;
     QMetaObject::invokeMethod(

@@ -53,14 +53,14 @@ class PictureLoader : public QObject {
 
   Delivery delivery_;
   const std::shared_ptr<PictureMemory> memory_ = PictureMemory::create();  // the worker's
-  bool reading_ = false;                    // UI thread only
-  quint64 lastNumber_ = 0;                  // UI thread only
-  std::atomic<quint64> newestNumber_{0};    // read by the worker to stop a stale read
+  bool reading_ = false;                                                   // UI thread only
+  quint64 lastNumber_ = 0;                                                 // UI thread only
+  std::atomic<quint64> newestNumber_{0};  // read by the worker to stop a stale read
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::optional<Job> pending_;              // under mutex_
-  bool stopping_ = false;                   // under mutex_
-  std::thread worker_;                      // started at the first request
+  std::optional<Job> pending_;  // under mutex_
+  bool stopping_ = false;       // under mutex_
+  std::thread worker_;          // started at the first request
 };
 
 }  // namespace sonelka::platform

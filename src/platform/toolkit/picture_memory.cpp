@@ -1,8 +1,9 @@
 #include "platform/toolkit/picture_memory.h"
 
 #include <sys/mman.h>
-#include <utility>
 #include <unistd.h>
+
+#include <utility>
 
 namespace sonelka::platform {
 
@@ -13,7 +14,9 @@ struct PictureMemory::Block {
   std::size_t size;
 };
 
-std::shared_ptr<PictureMemory> PictureMemory::create() { return std::shared_ptr<PictureMemory>(new PictureMemory); }
+std::shared_ptr<PictureMemory> PictureMemory::create() {
+  return std::shared_ptr<PictureMemory>(new PictureMemory);
+}
 
 PictureMemory::~PictureMemory() {
   if (spare_ != nullptr) munmap(spare_, spareSize_);
@@ -21,7 +24,8 @@ PictureMemory::~PictureMemory() {
 
 QImage PictureMemory::image(int width, int height, QImage::Format format) {
   // Rows start on 32-bit boundaries, as QImage's own do.
-  const qsizetype bytesPerLine = (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+  const qsizetype bytesPerLine =
+      (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const std::size_t size = (std::size_t(bytesPerLine) * std::size_t(height) + page - 1) / page * page;
   if (width <= 0 || height <= 0) return {};
@@ -41,7 +45,8 @@ QImage PictureMemory::image(int width, int height, QImage::Format format) {
     if (memory == MAP_FAILED) return {};
   }
   auto* block = new Block{shared_from_this(), memory, blockSize};
-  return QImage(static_cast<uchar*>(memory), width, height, bytesPerLine, format, &PictureMemory::release, block);
+  return QImage(static_cast<uchar*>(memory), width, height, bytesPerLine, format, &PictureMemory::release,
+                block);
 }
 
 void PictureMemory::release(void* info) {

@@ -33,8 +33,8 @@ class PictureMemory : public std::enable_shared_from_this<PictureMemory> {
   void keep(void* memory, std::size_t size);
 
   std::mutex mutex_;
-  void* spare_ = nullptr;       // under mutex_
-  std::size_t spareSize_ = 0;   // under mutex_
+  void* spare_ = nullptr;      // under mutex_
+  std::size_t spareSize_ = 0;  // under mutex_
 };
 
 }  // namespace sonelka::platform

@@ -23,7 +23,9 @@ void PositionBar::sliderChange(SliderChange change) {
     return;
   }
   // Styles draw the handle's edge and shadow a little outside the rectangle they report.
-  const auto around = [this](const QRect& handle) { return QRect(handle.left() - 4, 0, handle.width() + 8, height()); };
+  const auto around = [this](const QRect& handle) {
+    return QRect(handle.left() - 4, 0, handle.width() + 8, height());
+  };
   update(QRegion(around(paintedHandle_)) + QRegion(around(handleRect())));
 }
 

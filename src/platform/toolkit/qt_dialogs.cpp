@@ -11,11 +11,16 @@ namespace sonelka::platform {
 namespace {
 QMessageBox::Icon toQtIcon(MsgIcon icon) {
   switch (icon) {
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Critical: return QMessageBox::Critical;
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Warning:
+      return QMessageBox::Warning;
+    case MsgIcon::Critical:
+      return QMessageBox::Critical;
+    case MsgIcon::Information:
+      return QMessageBox::Information;
+    case MsgIcon::Question:
+      return QMessageBox::Question;
+    case MsgIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -24,8 +29,7 @@ QMessageBox::Icon toQtIcon(MsgIcon icon) {
 QString shownText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 }  // namespace
 
-MsgAnswer QtDialogs::messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
-                                const QString& title) {
+MsgAnswer QtDialogs::messageBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) {
   if (closed_) return unattended_.messageBox(text, buttons, icon, title);
   QMessageBox box(toQtIcon(icon), title.isEmpty() ? programTitle() : title, shownText(text));
   if (buttons == MsgButtons::YesNo) {
@@ -39,8 +43,7 @@ MsgAnswer QtDialogs::messageBox(const QString& text, MsgButtons buttons, MsgIcon
   return MsgAnswer::Ok;
 }
 
-QString QtDialogs::inputBox(const QString& prompt, const QString& title,
-                            const QString& defaultText) {
+QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
   if (closed_) return unattended_.inputBox(prompt, title, defaultText);
   QInputDialog box;
   box.setWindowTitle(title.isEmpty() ? programTitle() : title);

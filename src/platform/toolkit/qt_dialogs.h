@@ -13,10 +13,8 @@ namespace sonelka::platform {
 // QApplication::beep. Once closed for the desktop, every box is an unattended one.
 class QtDialogs : public Dialogs {
  public:
-  MsgAnswer messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
-                       const QString& title) override;
-  QString inputBox(const QString& prompt, const QString& title,
-                   const QString& defaultText) override;
+  MsgAnswer messageBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) override;
+  QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
   void beep() override;
   void closeForDesktop() override;
   bool boxOpen() const override { return !open_.isEmpty(); }

@@ -25,8 +25,12 @@ ScreenMetrics primaryScreenMetrics() {
   metrics.heightTwips = static_cast<int>(std::lround(full.height() * metrics.twipsPerPixelY));
   metrics.taskbarHeightTwips =
       static_cast<int>(std::lround((full.height() - available.height()) * metrics.twipsPerPixelY));
-  const auto twipsX = [&](int pixels) { return static_cast<int>(std::lround(pixels * metrics.twipsPerPixelX)); };
-  const auto twipsY = [&](int pixels) { return static_cast<int>(std::lround(pixels * metrics.twipsPerPixelY)); };
+  const auto twipsX = [&](int pixels) {
+    return static_cast<int>(std::lround(pixels * metrics.twipsPerPixelX));
+  };
+  const auto twipsY = [&](int pixels) {
+    return static_cast<int>(std::lround(pixels * metrics.twipsPerPixelY));
+  };
   metrics.availableTwips = QRect(twipsX(available.x() - full.x()), twipsY(available.y() - full.y()),
                                  twipsX(available.width()), twipsY(available.height()));
   return metrics;
@@ -46,7 +50,8 @@ int twipsToPixelsY(double twips) {
 }
 
 void placeTwips(QWidget* widget, int left, int top, int width, int height) {
-  widget->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+  widget->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
+                      twipsToPixelsY(height));
 }
 
 void setAlwaysOnTop(QWidget& window, bool onTop) {

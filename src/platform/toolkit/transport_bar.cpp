@@ -21,13 +21,13 @@ constexpr ButtonSpec kButtons[] = {
     {TransportButton::Prev, QStyle::SP_MediaSkipBackward, u"Prev", u"前へ", u"曲の先頭に戻ります"},
     {TransportButton::Next, QStyle::SP_MediaSkipForward, u"Next", u"次へ", u"曲の終わりに進みます"},
     {TransportButton::Play, QStyle::SP_MediaPlay, u"Play", u"再生", u"今の位置から再生します"},
-    {TransportButton::Pause, QStyle::SP_MediaPause, u"Pause", u"一時停止", u"止めます。もう一度押すと続けます"},
+    {TransportButton::Pause, QStyle::SP_MediaPause, u"Pause", u"一時停止",
+     u"止めます。もう一度押すと続けます"},
     {TransportButton::Stop, QStyle::SP_MediaStop, u"Stop", u"停止", u"今の位置で止めます"},
 };
 }  // namespace
 
-TransportBar::TransportBar(Transport& transport, QWidget* parent)
-    : QWidget(parent), transport_(transport) {
+TransportBar::TransportBar(Transport& transport, QWidget* parent) : QWidget(parent), transport_(transport) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);

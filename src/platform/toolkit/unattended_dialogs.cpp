@@ -6,7 +6,8 @@
 
 namespace sonelka::platform {
 
-MsgAnswer UnattendedDialogs::messageBox(const QString& text, MsgButtons buttons, MsgIcon, const QString& title) {
+MsgAnswer UnattendedDialogs::messageBox(const QString& text, MsgButtons buttons, MsgIcon,
+                                        const QString& title) {
   const QString line = (title.isEmpty() ? programTitle() : title) + QStringLiteral(": ") + text + u'\n';
   std::fputs(line.toLocal8Bit().constData(), stderr);
   return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
