@@ -2,8 +2,8 @@
 // many more of them, every other one a row of tracks played one behind the other, each
 // heard on the monitor where its tracks allow. Reports the
 // divergences from the model (with their seeds), the joins of whole tracks heard back to
-// back and how many of them broke, and the worst error in the heard length of a track
-// played to its end.
+// back and how many of them broke (a track played to its end must be heard to its last
+// sample, or the sequence diverges).
 //
 //   transport_soak_bench [FIRST_SEED [COUNT]]     (defaults 0 and 20000)
 //
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  std::printf("sequences %u, heard %u, divergences %u, joins %d, broken joins %d, worst end error %.3f ms\n",
-              count, heardRuns, divergences, figures.joins, figures.brokenJoins, figures.worstEndErrorMs);
+  std::printf("sequences %u, heard %u, divergences %u, joins %d, broken joins %d\n", count, heardRuns,
+              divergences, figures.joins, figures.brokenJoins);
   return divergences == 0 ? 0 : 2;
 }

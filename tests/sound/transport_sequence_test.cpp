@@ -1,6 +1,6 @@
-// The transport against its model: named sequences that once went wrong, then random
-// ones, a share of them heard on the sink's monitor. A random one that fails prints its seed and a shrunk
-// form to keep as a named row. SONELKA_SEQUENCE_SEED=<n> runs that one seed alone (in every shard);
+// The transport against its model: named sequences that once went wrong, heard on the
+// sink's monitor, then random ones, a share of them heard too. A random one that fails prints its seed and a
+// shrunk form to keep as a named row. SONELKA_SEQUENCE_SEED=<n> runs that one seed alone (in every shard);
 // SONELKA_SEQUENCE="open:a, play, ..." runs those steps in place of the named rows.
 
 #include "support/transport_sequence.h"
@@ -119,14 +119,19 @@ TEST_P(RandomTransportSequences, MatchTheModel) {
   }
   for (const unsigned seed : seeds) {
     std::mt19937 random(seed);
-    const Sequence sequence = randomSequence(random);
-    // A share of the runs is heard too (those with tracks in the sink's own format).
-    const std::optional<std::string> failure = runSequence(sequence, *tracks_, *server_, seed % 3 == 0);
-    if (!failure) continue;
-    const Sequence shorter = shrink(sequence, *tracks_, *server_, 12);
-    ADD_FAILURE() << "seed " << seed << ": " << *failure << "\n  sequence: " << describe(sequence)
-                  << "\n  shrunk:   " << describe(shorter) << "\n  shrunk run: "
-                  << runSequence(shorter, *tracks_, *server_, true).value_or("passed this time");
+    // Every seed a sequence checked step by step; every fifth also a row of tracks, heard
+    // on the monitor, the share of the runs whose sound is checked sample for sample.
+    // (The soak, bench/transport_soak_bench, hears every sequence it can.)
+    std::vector<std::pair<Sequence, bool>> runs{{randomSequence(random), false}};
+    if (seed % 5 == 0) runs.emplace_back(joinSequence(random), true);
+    for (const auto& [sequence, listen] : runs) {
+      const std::optional<std::string> failure = runSequence(sequence, *tracks_, *server_, listen);
+      if (!failure) continue;
+      const Sequence shorter = shrink(sequence, *tracks_, *server_, 12);
+      ADD_FAILURE() << "seed " << seed << ": " << *failure << "\n  sequence: " << describe(sequence)
+                    << "\n  shrunk:   " << describe(shorter) << "\n  shrunk run: "
+                    << runSequence(shorter, *tracks_, *server_, listen).value_or("passed this time");
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "support/monitor_recorder.h"
@@ -276,77 +277,70 @@ class SequenceRun {
     };
     // Also the last few ms of a track played from just before its end, which a cut right
     // after may take before the sink plays them.
+    // Also the last few ms of a track played from just before its end, which a cut right
+    // after may take before the sink plays them.
     const auto shortSegment = [](const HeardSegment& of) {
       return of.untilMs - of.fromMs < (of.whole ? kShortMs / 2 : kShortMs);
     };
     const auto shortRun = [&](const HeardRun& run) {
       return run.frames / kFramesPerMs < static_cast<double>(kShortMs);
     };
-    size_t r = 0;
-    size_t e = 0;
-    const HeardSegment* previous = nullptr;
-    while (e < expected.size() || r < runs.size()) {
-      // A short stretch pairs with a run no longer than it could have been heard for.
-      const bool pair =
-          e < expected.size() && r < runs.size() && startsNear(runs[r], expected[e]) &&
-          (!shortSegment(expected[e]) ||
-           runs[r].frames / kFramesPerMs <= static_cast<double>(expected[e].untilMs - expected[e].fromMs +
-                                                                TransportModel::kPositionToleranceMs));
-      if (!pair) {
-        if (e < expected.size() && shortSegment(expected[e])) {
-          ++e;
-        } else if (r < runs.size() && shortRun(runs[r])) {
-          ++r;
-        } else {
-          return fail((e < expected.size() ? "what was heard differs" : "more was heard than played") +
-                      describeHeard());
-        }
-        continue;
+    const auto framesOf = [&](int id) {
+      return static_cast<long long>(tracks_.samples()[static_cast<size_t>(id)].size()) /
+             MonitorRecorder::kChannels;
+    };
+    // Expected stretches e..last heard as run r: a new play of the same track from where
+    // the last one was cut may follow it without a break, heard as one stretch.
+    const auto heardAs = [&](size_t e, size_t last, const HeardRun& run) {
+      if (!startsNear(run, expected[e])) return false;
+      for (size_t k = e + 1; k <= last; ++k) {
+        if (expected[k].id != expected[e].id ||
+            std::abs(expected[k].fromMs - expected[k - 1].untilMs) > TransportModel::kPositionToleranceMs)
+          return false;
       }
-      if (shortSegment(expected[e])) {
-        ++e;
-        ++r;
-        continue;
-      }
-      HeardSegment segment = expected[e];
-      const HeardRun& run = runs[r];
+      if (expected[last].whole) return run.trackFrame + run.frames == framesOf(run.track);
       const double heardMs = run.frames / kFramesPerMs;
-      // A new play of the same track from the place the last one was cut at may follow it
-      // without a break: heard as one stretch.
-      while (heardMs > static_cast<double>(segment.untilMs - segment.fromMs +
-                                           TransportModel::kPositionToleranceMs) &&
-             e + 1 < expected.size() && expected[e + 1].id == segment.id &&
-             std::abs(expected[e + 1].fromMs - segment.untilMs) <= TransportModel::kPositionToleranceMs) {
-        segment.untilMs = expected[++e].untilMs;
-        segment.whole = expected[e].whole;
-        segment.wallUntil = expected[e].wallUntil;
+      return std::abs(heardMs - static_cast<double>(expected[last].untilMs - expected[e].fromMs)) <=
+             static_cast<double>(TransportModel::kPositionToleranceMs);
+    };
+    // The first way through both lists, if any: each expected stretch heard as a run, or
+    // short and passed over; each run one of them, or a short fragment.
+    struct Step {
+      size_t e, last, r;  // last < e: nothing paired
+    };
+    std::vector<std::vector<int>> known(expected.size() + 1, std::vector<int>(runs.size() + 1, -1));
+    std::vector<Step> path;
+    const std::function<bool(size_t, size_t)> align = [&](size_t e, size_t r) -> bool {
+      if (e == expected.size() && r == runs.size()) return true;
+      int& memo = known[e][r];
+      if (memo == 0) return false;
+      for (size_t last = e; e < expected.size() && r < runs.size() && last < expected.size(); ++last) {
+        if (!heardAs(e, last, runs[r])) continue;
+        path.push_back({e, last, r});
+        if (align(last + 1, r + 1)) return true;
+        path.pop_back();
       }
-      const double expectedMs = static_cast<double>(segment.untilMs - segment.fromMs);
-      const long long trackFrames =
-          static_cast<long long>(tracks_.samples()[static_cast<size_t>(segment.id)].size()) /
-          MonitorRecorder::kChannels;
-      if (segment.whole) {
-        const double endErrorMs =
-            std::abs(static_cast<double>(trackFrames - run.trackFrame - run.frames)) / kFramesPerMs;
-        if (figures != nullptr) figures->worstEndErrorMs = std::max(figures->worstEndErrorMs, endErrorMs);
-        if (run.trackFrame + run.frames != trackFrames)
-          return fail("a track was not heard to its end" + describeHeard());
-      } else if (std::abs(heardMs - expectedMs) > static_cast<double>(TransportModel::kPositionToleranceMs)) {
-        return fail("a track was heard for " + std::to_string(qRound64(heardMs)) + " ms" + describeHeard());
-      }
+      if (e < expected.size() && shortSegment(expected[e]) && align(e + 1, r)) return true;
+      if (r < runs.size() && shortRun(runs[r]) && align(e, r + 1)) return true;
+      memo = 0;
+      return false;
+    };
+    if (!align(0, 0)) return fail("what was heard differs" + describeHeard());
+    const HeardSegment* previous = nullptr;
+    for (const Step& step : path) {
+      const HeardSegment& first = expected[step.e];
+      const HeardSegment& last = expected[step.last];
       // A whole track and the one played behind it in time: one follows the other at once.
-      if (previous != nullptr && previous->whole && previous->wallUntil == segment.wallFrom &&
-          segment.wallPlayed <= previous->wallUntil - TransportModel::kJoinMarginMs) {
+      if (previous != nullptr && previous->whole && previous->wallUntil == first.wallFrom &&
+          first.wallPlayed <= previous->wallUntil - TransportModel::kJoinMarginMs) {
         if (figures != nullptr) ++figures->joins;
-        if (gapBefore[r] != 0) {
+        if (gapBefore[step.r] != 0) {
           if (figures != nullptr) ++figures->brokenJoins;
-          return fail("the join before heard stretch " + std::to_string(r) + " has a break of " +
-                      std::to_string(gapBefore[r]) + " frames" + describeHeard());
+          return fail("the join before heard stretch " + std::to_string(step.r) + " has a break of " +
+                      std::to_string(gapBefore[step.r]) + " frames" + describeHeard());
         }
       }
-      previous = &expected[e];
-      ++e;
-      ++r;
+      previous = &last;
     }
   }
 

@@ -60,9 +60,8 @@ Sequence joinSequence(std::mt19937& random);
 
 // What was heard, against the model, when the sink's monitor was recorded.
 struct HeardFigures {
-  int joins = 0;               // tracks that followed one another back to back
-  int brokenJoins = 0;         // of those, with a gap, an overlap or a lost sample
-  double worstEndErrorMs = 0;  // of tracks heard to their end: the most lost or added
+  int joins = 0;        // tracks that followed one another back to back
+  int brokenJoins = 0;  // of those, with a gap, an overlap or a lost sample
 };
 
 // Runs one sequence on a transport of its own. Returns what diverged from the model, or
