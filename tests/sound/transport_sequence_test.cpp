@@ -83,6 +83,7 @@ const FoundSequence kFoundSequences[] = {
      "open:a, stop, wait:106, wait:70, play, wait:257, stop, stop, play"},
     {"APauseDuringTheTailBeforeHoldsItsTrackUnheard",
      "open:a, next, pause, play, play, stop, prev, play, wait:643, open:a, play, pause, seek:8"},
+    {"APlayRightAtAJoinMayBreakIt", "open:b, play, wait:80, wait:273, wait:571, play, wait:105, play"},
     {"TheLastMsOfATrackCutAtOnce",
      "open:short, seek:818, wait:677, pause, wait:309, seek:118, play, seek:791, close, wait:823, open:b"},
     // A Play from where the running one is may join it without a break.

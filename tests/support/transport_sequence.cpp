@@ -330,9 +330,11 @@ class SequenceRun {
     for (const Step& step : path) {
       const HeardSegment& first = expected[step.e];
       const HeardSegment& last = expected[step.last];
-      // A whole track and the one played behind it in time: one follows the other at once.
+      // A whole track and the one played behind it in time: one follows the other at once,
+      // unless the one behind was cut right at the join (a flush near the sink's block).
       if (previous != nullptr && previous->whole && previous->wallUntil == first.wallFrom &&
-          first.wallPlayed <= previous->wallUntil - TransportModel::kJoinMarginMs) {
+          first.wallPlayed <= previous->wallUntil - TransportModel::kJoinMarginMs &&
+          (first.whole || first.untilMs - first.fromMs >= kShortMs)) {
         if (figures != nullptr) ++figures->joins;
         if (gapBefore[step.r] != 0) {
           if (figures != nullptr) ++figures->brokenJoins;
