@@ -30,7 +30,7 @@
 //   Open made while a tail plays raises trackAudible when the tail has been heard, so what
 //   the player shows follows what is heard. A Close after the end keeps the tail; a play
 //   that is cut short (Stop, Close, Next, Open, a new Play, Prev) flushes what is queued.
-//   A stream of another spec is retired: it plays out its tail while the new one is made
+//   A stream of another sample format is retired: it plays out its tail while the new one is made
 //   and filled, corked, and the new one starts when, by the old one's clock, its last
 //   sample has left the server's buffer.
 // Quiet when idle

@@ -40,7 +40,7 @@ struct BitmapSpec {
   std::vector<std::uint32_t> pixels;
 };
 
-// A "BM" file with the spec's info header, the pixels right after it.
+// A "BM" file with the given info header, the pixels right after it.
 QByteArray bitmapFile(const BitmapSpec& spec);
 
 }  // namespace sonelka::testing
