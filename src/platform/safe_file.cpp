@@ -175,6 +175,19 @@ bool replaceEntry(int folderFd, const QByteArray& name, const QByteArray& data, 
   return true;
 }
 
+// The folder holding target, open, with target's last component in name; an invalid
+// guard with errno set when that fails or target names no file.
+FdGuard openFolderOf(const QByteArray& target, QByteArray& name) {
+  const qsizetype slash = target.lastIndexOf('/');
+  name = target.mid(slash + 1);
+  if (name.isEmpty()) {
+    errno = EISDIR;
+    return FdGuard();
+  }
+  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+  return FdGuard(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 }  // namespace
 
 int openRegularFile(const QString& path) {
@@ -274,11 +287,8 @@ bool writeFileAtomic(const QString& path, const QByteArray& data) {
   if (!native) return fail(ENAMETOOLONG);
   const std::optional<QByteArray> target = followLinks(*native);
   if (!target) return fail(ELOOP);
-  const qsizetype slash = target->lastIndexOf('/');
-  const QByteArray name = target->mid(slash + 1);
-  if (name.isEmpty()) return fail(EISDIR);
-  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target->left(slash);
-  const FdGuard folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  QByteArray name;
+  const FdGuard folderFd = openFolderOf(*target, name);
   return folderFd.valid() && replaceFileAt(folderFd.get(), name, data);
 }
 
@@ -315,11 +325,8 @@ KnownWrite replaceKnownFile(const QString& path, const QByteArray& data, FileIde
   std::optional<QByteArray> target = *native;
   if (isLink) target = followLinks(*native);
   if (!target) return fail(ELOOP);
-  const qsizetype slash = target->lastIndexOf('/');
-  const QByteArray name = target->mid(slash + 1);
-  if (name.isEmpty()) return fail(EISDIR);
-  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target->left(slash);
-  const FdGuard folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  QByteArray name;
+  const FdGuard folderFd = openFolderOf(*target, name);
   if (!folderFd.valid()) return KnownWrite::Failed;
   struct stat now;
   if (::fstatat(folderFd.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
