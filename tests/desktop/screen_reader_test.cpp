@@ -11,13 +11,11 @@
 #include <memory>
 
 #include "support/accessibility_bus.h"
-#include "support/pulse_server.h"
+#include "support/desktop_servers.h"
 #include "support/pump.h"
 #include "support/qt_printers.h"
-#include "support/session_bus.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
-#include "support/x_display.h"
 
 namespace sonelka::testing {
 namespace {
@@ -28,24 +26,15 @@ constexpr int kWaitMs = 15000;
 class ScreenReader : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    display_ = std::make_unique<XDisplay>();
-    sound_ = std::make_unique<PulseServer>();
-    bus_ = std::make_unique<SessionBus>();
+    servers_ = std::make_unique<DesktopServers>();
     reader_ = std::make_unique<AccessibilityBus>();
-    if (!display_->start())
-      failedToStart_ = "the X server or its window manager";
-    else if (!sound_->start())
-      failedToStart_ = "the sound server";
-    else if (!bus_->start())
-      failedToStart_ = "the session bus";
-    else if (!reader_->start(bus_->address()))
+    failedToStart_ = servers_->start();
+    if (failedToStart_ == nullptr && !reader_->start(servers_->bus.address()))
       failedToStart_ = "the accessibility bus";
   }
   static void TearDownTestSuite() {
     reader_.reset();
-    bus_.reset();
-    sound_.reset();
-    display_.reset();
+    servers_.reset();
   }
 
   void SetUp() override {
@@ -121,9 +110,7 @@ class ScreenReader : public ::testing::Test {
         kWaitMs);
   }
 
-  static inline std::unique_ptr<XDisplay> display_;
-  static inline std::unique_ptr<PulseServer> sound_;
-  static inline std::unique_ptr<SessionBus> bus_;
+  static inline std::unique_ptr<DesktopServers> servers_;
   static inline std::unique_ptr<AccessibilityBus> reader_;
   static inline const char* failedToStart_ = nullptr;
   QProcess program_;
@@ -184,7 +171,7 @@ TEST_F(ScreenReader, ATrackChangeShowsThePopupWithTheNewNameAndSaysTheTime) {
   ASSERT_TRUE(pumpUntil([&] { return popupShowing(0); }, kWaitMs)) << "the popup did not go after its second";
   reader_->forgetEvents();
   // The next track, as the media keys ask for it.
-  QDBusConnection mediaKeys = bus_->otherClient(u"media-keys"_s);
+  QDBusConnection mediaKeys = servers_->bus.otherClient(u"media-keys"_s);
   QDBusInterface(u"org.mpris.MediaPlayer2.sonelka"_s, u"/org/mpris/MediaPlayer2"_s,
                  u"org.mpris.MediaPlayer2.Player"_s, mediaKeys)
       .call(u"Next"_s);

@@ -16,13 +16,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "support/pulse_server.h"
+#include "support/desktop_servers.h"
 #include "support/pump.h"
 #include "support/qt_printers.h"
-#include "support/session_bus.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
-#include "support/x_display.h"
 
 namespace sonelka::testing {
 
@@ -34,25 +32,14 @@ inline constexpr int kWaitMs = 15000;
 class WholeProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    display_ = std::make_unique<XDisplay>();
-    sound_ = std::make_unique<PulseServer>();
-    bus_ = std::make_unique<SessionBus>();
-    if (!display_->start())
-      failedToStart_ = "the X server or its window manager";
-    else if (!sound_->start())
-      failedToStart_ = "the sound server";
-    else if (!bus_->start())
-      failedToStart_ = "the session bus";
+    servers_ = std::make_unique<DesktopServers>();
+    failedToStart_ = servers_->start();
   }
-  static void TearDownTestSuite() {
-    bus_.reset();
-    sound_.reset();
-    display_.reset();
-  }
+  static void TearDownTestSuite() { servers_.reset(); }
 
   void SetUp() override {
     ASSERT_EQ(failedToStart_, nullptr) << failedToStart_ << " did not start";
-    client_ = std::make_unique<QDBusConnection>(bus_->otherClient(QStringLiteral("test")));
+    client_ = std::make_unique<QDBusConnection>(servers_->bus.otherClient(QStringLiteral("test")));
     ASSERT_TRUE(client_->isConnected());
     ASSERT_TRUE(
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -139,9 +126,7 @@ class WholeProgram : public ::testing::Test {
   }
   QByteArray settingsBytes() const { return readAll(home.settingsFile()); }
 
-  static inline std::unique_ptr<XDisplay> display_;
-  static inline std::unique_ptr<PulseServer> sound_;
-  static inline std::unique_ptr<SessionBus> bus_;
+  static inline std::unique_ptr<DesktopServers> servers_;
   static inline const char* failedToStart_ = nullptr;
   std::unique_ptr<QDBusConnection> client_;
   std::vector<std::unique_ptr<QProcess>> running_;

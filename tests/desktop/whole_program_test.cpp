@@ -25,7 +25,7 @@ TEST_F(WholeProgram, TheMediaKeysDriveTheRealPlayer) {
 
 TEST_F(WholeProgram, TheSoundMenuSetsTheVolumeThroughTheVolumeWindow) {
   writeSettingsFile({QStringLiteral("VolumeUse=-1"), QStringLiteral("VolumeAuto=True")});
-  sound_->pactl(
+  servers_->sound.pactl(
       {QStringLiteral("set-sink-volume"), QString::fromLatin1(PulseServer::kSinkA), QStringLiteral("50%")});
   QProcess& program = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
   ASSERT_TRUE(waitForPlayer());
@@ -37,11 +37,12 @@ TEST_F(WholeProgram, TheSoundMenuSetsTheVolumeThroughTheVolumeWindow) {
                   QVariant::fromValue(QDBusVariant(0.2)));
   EXPECT_TRUE(pumpUntil(
       [&] {
-        return sound_->pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)})
+        return servers_->sound
+            .pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)})
             .contains(QStringLiteral(" 20%"));
       },
       kWaitMs))
-      << sound_->pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)})
+      << servers_->sound.pactl({QStringLiteral("get-sink-volume"), QString::fromLatin1(PulseServer::kSinkA)})
              .toStdString();
   callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
   EXPECT_TRUE(endsCleanly(program));
