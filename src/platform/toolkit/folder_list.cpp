@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/list_box.h"
+#include "platform/toolkit/style_icon.h"
 
 namespace sonelka::platform {
 
@@ -74,8 +75,8 @@ void FolderList::keyPressEvent(QKeyEvent* event) {
 
 void FolderList::fill() {
   clear();
-  const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-  const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  const QIcon openIcon = styleIconWhenDrawn(*this, QStyle::SP_DirOpenIcon);
+  const QIcon closedIcon = styleIconWhenDrawn(*this, QStyle::SP_DirClosedIcon);
 
   auto* level = new QTreeWidgetItem(this, QStringList{QStringLiteral("/")});
   level->setData(0, kPathRole, QStringLiteral("/"));
