@@ -38,7 +38,8 @@ bool FolderList::setPath(const QString& folder) {
   const QString absolute = absoluteFolder(folder);
   if (absolute == path_) return true;
   path_ = absolute;
-  fill();
+  // The chooser stands hidden from the start-up on: its listing waits until it shows.
+  if (isVisible()) fill();
   emit Change();
   return true;
 }
@@ -73,7 +74,13 @@ void FolderList::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void FolderList::showEvent(QShowEvent* event) {
+  if (listed_ != path_) fill();
+  QTreeWidget::showEvent(event);
+}
+
 void FolderList::fill() {
+  listed_ = path_;
   clear();
   const QIcon openIcon = styleIconWhenDrawn(*this, QStyle::SP_DirOpenIcon);
   const QIcon closedIcon = styleIconWhenDrawn(*this, QStyle::SP_DirClosedIcon);
