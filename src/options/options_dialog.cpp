@@ -83,7 +83,6 @@ platform::TextBox* numberBox(const QString& name, const QString& text, const QSt
   box->setText(text);
   box->setMaxLengthForTyping(2);
   box->setAlignment(Qt::AlignRight);
-  box->setFont(platform::designFont(QStringLiteral("ＭＳ ゴシック"), 12));
   box->setInputMethodHints(Qt::ImhDigitsOnly);
   return box;
 }
@@ -93,15 +92,16 @@ QPushButton* spinButton(const QString& name, const QString& caption, const QStri
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   button->setAccessibleName(accessibleName);
-  button->setFont(platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25));
   return button;
 }
 
 void fitNumberBox(platform::TextBox* box) {
+  box->setFont(platform::designFont(QStringLiteral("ＭＳ ゴシック"), 12));
   box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
 }
 
 void fitSpinButton(QPushButton* button) {
+  button->setFont(platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25));
   const QFontMetrics metrics = button->fontMetrics();
   button->setFixedSize(metrics.horizontalAdvance(button->text()) + 8, metrics.height() + 2);
 }
@@ -157,8 +157,8 @@ void OptionsDialog::setVisible(bool visible) {
   Form::setVisible(visible);
 }
 
-// Measuring the faces loads them; the start-up builds this dialog hidden, so that waits
-// until it is first shown.
+// Setting and measuring the faces loads them; the start-up builds this dialog hidden, so
+// that waits until it is first shown.
 void OptionsDialog::fitToFaces() {
   fitted_ = true;
   for (platform::TextBox* box : {TXT_PopupWaveStart_Sec, TXT_DIR_HISTORY}) fitNumberBox(box);
