@@ -1,7 +1,7 @@
 #pragma once
-// A standard icon of a widget's style, looked up when it is first drawn or measured. The first standard icon
-// reads the icon theme, which costs a window shown at start several milliseconds before anything of it can be
-// painted.
+// A standard icon of a widget's style, looked up when it is first drawn or measured:
+// the first standard icon reads the icon theme, milliseconds that a window shown at
+// start would otherwise spend before it can paint.
 
 #include <QIcon>
 #include <QStyle>
