@@ -83,9 +83,7 @@ platform::TextBox* numberBox(const QString& name, const QString& text, const QSt
   box->setText(text);
   box->setMaxLengthForTyping(2);
   box->setAlignment(Qt::AlignRight);
-  box->setFont(platform::designFont(QStringLiteral("ＭＳ ゴシック"), 12));
   box->setInputMethodHints(Qt::ImhDigitsOnly);
-  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
   return box;
 }
 
@@ -94,11 +92,18 @@ QPushButton* spinButton(const QString& name, const QString& caption, const QStri
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   button->setAccessibleName(accessibleName);
-  const QFont font = platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25);
-  button->setFont(font);
-  const QFontMetrics metrics(font);
-  button->setFixedSize(metrics.horizontalAdvance(caption) + 8, metrics.height() + 2);
   return button;
+}
+
+void fitNumberBox(platform::TextBox* box) {
+  box->setFont(platform::designFont(QStringLiteral("ＭＳ ゴシック"), 12));
+  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
+}
+
+void fitSpinButton(QPushButton* button) {
+  button->setFont(platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25));
+  const QFontMetrics metrics = button->fontMetrics();
+  button->setFixedSize(metrics.horizontalAdvance(button->text()) + 8, metrics.height() + 2);
 }
 
 // A number box with its ▲ above its ▼ to the right.
@@ -145,6 +150,21 @@ OptionsDialog::OptionsDialog(Program& program)
   // OK is both the default and the cancel button; no key presses Cancel.
   setDefaultButton(CMD_OK);
   setCancelButton(CMD_OK);
+}
+
+void OptionsDialog::setVisible(bool visible) {
+  if (visible && !fitted_) fitToFaces();
+  Form::setVisible(visible);
+}
+
+// Setting and measuring the faces loads them; the start-up builds this dialog hidden, so
+// that waits until it is first shown.
+void OptionsDialog::fitToFaces() {
+  fitted_ = true;
+  for (platform::TextBox* box : {TXT_PopupWaveStart_Sec, TXT_DIR_HISTORY}) fitNumberBox(box);
+  for (QPushButton* button : {CMD_PopupWaveStart_Sec_SPINUP, CMD_PopupWaveStart_Sec_SPINDOWN,
+                              CMD_DIR_HIS_SPINUP, CMD_DIR_HIS_SPINDOWN})
+    fitSpinButton(button);
   // The design size, or more where the installed fonts need it.
   setFixedSize(sizeHint().expandedTo(
       QSize(platform::twipsToPixelsX(kDesignWidth), platform::twipsToPixelsY(kDesignHeight))));

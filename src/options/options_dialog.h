@@ -56,6 +56,8 @@ class OptionsDialog : public platform::Form {
 
   static const std::array<QString, 9>& popupPositionNames();
 
+  void setVisible(bool visible) override;
+
  signals:
   // The font options were read from the settings file or written to it: the text
   // window takes them from here.
@@ -79,11 +81,13 @@ class OptionsDialog : public platform::Form {
 
   void buildLayout();
   void connectEvents();
+  void fitToFaces();
   // A number box's lost-focus step: reformat, then select the whole text from the start.
   void leaveNumberBox(platform::TextBox& box);
 
   Program& program_;
   SPIN_CONTROL spin_;
+  bool fitted_ = false;
 };
 
 }  // namespace sonelka

@@ -25,6 +25,7 @@ using namespace Qt::StringLiterals;
 TEST(DesignFaces, EveryWindowDrawsWithTheStandInOfItsDesignFace) {
   testing::ProgramFixture fixture;
   Program& program = fixture.start();
+  program.form<OptionsDialog>().show();  // it takes its number boxes' face when first shown
   const struct {
     const char* name;
     QWidget* widget;

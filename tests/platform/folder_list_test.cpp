@@ -105,5 +105,23 @@ TEST(FolderList, ALinkedFolderOpensUnderItsOwnName) {
   EXPECT_EQ(browser.shown().last(), QStringLiteral("Linked"));
 }
 
+// Hidden, as in the chooser before it is first opened, the list shows the folder as it
+// is when the list shows, and the path's changes are still told at once.
+TEST(FolderList, AHiddenListListsItsFolderWhenItShows) {
+  Browser browser;
+  browser.list.hide();
+  QSignalSpy changes(&browser.list, &FolderList::Change);
+  ASSERT_TRUE(browser.list.setPath(browser.music + QStringLiteral("/beta")));
+  ASSERT_TRUE(browser.list.setPath(browser.music));
+  EXPECT_EQ(changes.count(), 2);
+  browser.root.makeFolder(QStringLiteral("music/delta"));
+
+  browser.list.show();
+  EXPECT_EQ(browser.shown().mid(browser.shown().indexOf(QStringLiteral("music")) + 1),
+            (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha2"), QStringLiteral("beta"),
+                         QStringLiteral("delta"), QStringLiteral("gamma"), QStringLiteral("Linked")}));
+  EXPECT_EQ(browser.list.currentItem()->data(0, FolderList::kPathRole).toString(), browser.music);
+}
+
 }  // namespace
 }  // namespace sonelka::platform

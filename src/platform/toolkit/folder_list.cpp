@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/list_box.h"
+#include "platform/toolkit/style_icon.h"
 
 namespace sonelka::platform {
 
@@ -37,7 +38,8 @@ bool FolderList::setPath(const QString& folder) {
   const QString absolute = absoluteFolder(folder);
   if (absolute == path_) return true;
   path_ = absolute;
-  fill();
+  // The chooser stands hidden from the start-up on: its listing waits until it shows.
+  if (isVisible()) fill();
   emit Change();
   return true;
 }
@@ -72,10 +74,16 @@ void FolderList::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void FolderList::showEvent(QShowEvent* event) {
+  if (listed_ != path_) fill();
+  QTreeWidget::showEvent(event);
+}
+
 void FolderList::fill() {
+  listed_ = path_;
   clear();
-  const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-  const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  const QIcon openIcon = styleIconWhenDrawn(*this, QStyle::SP_DirOpenIcon);
+  const QIcon closedIcon = styleIconWhenDrawn(*this, QStyle::SP_DirClosedIcon);
 
   auto* level = new QTreeWidgetItem(this, QStringList{QStringLiteral("/")});
   level->setData(0, kPathRole, QStringLiteral("/"));

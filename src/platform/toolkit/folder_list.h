@@ -2,7 +2,8 @@
 // A folder list in the classic chooser look: the folders of the path from the root
 // down, the current one open, its subfolders (dot folders hidden, sorted without regard
 // to case) below it. A double-click or Enter on a folder opens it. Every change of the
-// path, by the user or by the program, raises Change.
+// path, by the user or by the program, raises Change; while hidden, the entries follow
+// the path when the list shows.
 
 #include <QString>
 #include <QTreeWidget>
@@ -29,12 +30,14 @@ class FolderList : public QTreeWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void openEntry(const QTreeWidgetItem* entry);
   void fill();
 
   QString path_;
+  QString listed_;  // the path the entries show
 };
 
 }  // namespace sonelka::platform

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "platform/toolkit/style_icon.h"
 #include "platform/transport.h"
 
 namespace sonelka::platform {
@@ -38,7 +39,7 @@ TransportBar::TransportBar(Transport& transport, QWidget* parent) : QWidget(pare
     button->setToolTip(caption);
     button->setAccessibleName(caption);
     button->setAccessibleDescription(QString::fromUtf16(spec.action));
-    button->setIcon(style()->standardIcon(spec.icon));
+    button->setIcon(styleIconWhenDrawn(*this, spec.icon));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const TransportButton which = spec.button;
     connect(button, &QToolButton::clicked, this, [this, which] {
