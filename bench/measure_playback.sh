@@ -8,7 +8,8 @@
 #     idle as long, against the Qt floor (sonelka_qt_floor: a label and a slider set once
 #     a second, net of the floor standing idle) and paplay, whole-process CPU from wait4
 #     at microseconds, on the plain server and with a 25 ms client connected; the program
-#     also with its accessibility bridge sending events, as when a screen reader listens;
+#     also with its accessibility bridge up, as when a screen reader starts (no client
+#     registers for the events);
 #   - wake-ups of the whole program standing still for 15 s, before any Play and after a
 #     track's end.
 # The program and the floor show their windows on a private X server (xcb, as on a
@@ -79,11 +80,10 @@ echo "CPU for 60 s, sonelka_play_file: user ${ours_user} s, system ${ours_system
 echo "CPU for 60 s, paplay:            user ${paplay_user} s, system ${paplay_system} s"
 
 # The whole program, started on a folder holding one file, against the Qt floor and
-# paplay, each run alone in turn. The
-# program and the floor report the whole process's CPU over the measured span (getrusage,
-# the clock wait4 reads, microseconds; start-up left out); paplay's is its whole run from
-# wait4. "net" is the playing (or ticking) span less the same program standing idle as
-# long.
+# paplay, each run alone in turn. The program and the floor report the whole process's
+# CPU over the measured span (getrusage, the clock wait4 reads, microseconds; start-up
+# left out); paplay's is its whole run from wait4. "net" is the playing (or ticking) span
+# less the same program standing idle as long.
 program_home() {
   mkdir -p "$work/$1/music" "$work/$1/config/tavur/sonelka"
   sox -n -r 44100 -c 2 -b 16 "$work/$1/music/tone.wav" synth "$2" sine 440 vol 0.5

@@ -1,8 +1,7 @@
 #pragma once
 // Designed colours of a window or control, without a style sheet: a style sheet hands
-// every paint and size query of the widget and all its children to the style sheet
-// style, which costs more than the drawing itself in a window that repaints once a
-// second.
+// every paint and size query of the widget and of all its children to the style sheet
+// style, also in a window that repaints once a second while a track plays.
 
 class QColor;
 class QWidget;
