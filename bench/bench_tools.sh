@@ -29,6 +29,30 @@ stop_private_pulse() {
   fi
 }
 
+# A private X server in folder $1 with a black root (an unpainted window shows black),
+# as a desktop shows the programs under measure. Sets xvfb_pid and exports DISPLAY for
+# the xcb platform; stop_private_xvfb ends it.
+start_private_xvfb() {
+  local work=$1
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
+
+stop_private_xvfb() {
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  fi
+}
+
 le32() {
   # shellcheck disable=SC2059  # the bytes are built as escapes, then printed
   printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \

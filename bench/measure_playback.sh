@@ -7,14 +7,19 @@
 #   - the whole program (sonelka_program_probe) playing 20 s, net of the program standing
 #     idle as long, against the Qt floor (sonelka_qt_floor: a label and a slider set once
 #     a second, net of the floor standing idle) and paplay, whole-process CPU from wait4
-#     at microseconds, on the plain server and with a 25 ms client connected;
+#     at microseconds, on the plain server and with a 25 ms client connected; the program
+#     also with its accessibility bridge up, as when a screen reader starts (no client
+#     registers for the events);
 #   - wake-ups of the whole program standing still for 15 s, before any Play and after a
 #     track's end.
+# The program and the floor show their windows on a private X server (xcb, as on a
+# desktop) with a private session bus, where no assistive technology is registered.
 # The 1 GB file is sparse (a header and a hole) and is deleted at the end.
 #
 # usage: bench/measure_playback.sh BUILD_DIR     (configured with -DSONELKA_BENCH=ON and
 #        built: cmake --build BUILD_DIR --target sonelka_play_file sonelka_program_probe
-#        sonelka_qt_floor sonelka_cpu_time); ROUNDS (default 3) from the environment.
+#        sonelka_qt_floor sonelka_cpu_time); ROUNDS (default 3) from the environment, and
+#        EARLIER_PROBE: another build's sonelka_program_probe, measured in the same rounds.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR}
@@ -29,12 +34,23 @@ done
 work=$(mktemp -d)
 # shellcheck source=bench/bench_tools.sh
 . "$(dirname "$0")/bench_tools.sh"
+bus_pid=""
 cleanup() {
+  [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
+  stop_private_xvfb
   stop_private_pulse
   rm -rf "$work"
 }
 trap cleanup EXIT
 start_private_pulse "$work"
+start_private_xvfb "$work"
+dbus-daemon --session --nofork --nopidfile --print-address=1 >"$work/bus" 2>/dev/null &
+bus_pid=$!
+for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.1; done
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+# A desktop session starts the accessibility bus at login; asking for its address starts it.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
 
 # Runs the command; leaves "peak_rss_kib user_s system_s" in $work/time.
 measure() {
@@ -63,19 +79,15 @@ read -r _ paplay_user paplay_system < "$work/time"
 echo "CPU for 60 s, sonelka_play_file: user ${ours_user} s, system ${ours_system} s"
 echo "CPU for 60 s, paplay:            user ${paplay_user} s, system ${paplay_system} s"
 
-# The whole program, started on a folder holding one file, offscreen, without the
-# accessibility bridge, against the Qt floor and paplay, each run alone in turn. The
-# program and the floor report the whole process's CPU over the measured span (getrusage,
-# the clock wait4 reads, microseconds; start-up left out); paplay's is its whole run from
-# wait4. "net" is the playing (or ticking) span less the same program standing idle as
-# long.
+# The whole program, started on a folder holding one file, against the Qt floor and
+# paplay, each run alone in turn. The program and the floor report the whole process's
+# CPU over the measured span (getrusage, the clock wait4 reads, microseconds; start-up
+# left out); paplay's is its whole run from wait4. "net" is the playing (or ticking) span
+# less the same program standing idle as long.
 program_home() {
   mkdir -p "$work/$1/music" "$work/$1/config/tavur/sonelka"
   sox -n -r 44100 -c 2 -b 16 "$work/$1/music/tone.wav" synth "$2" sine 440 vol 0.5
   printf '[OPTIONS]\r\nDirectry=%s\r\n' "$work/$1/music" > "$work/$1/config/tavur/sonelka/SONELKA.INI"
-}
-offscreen() {
-  env XDG_CONFIG_HOME="$work/$1/config" QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 "${@:2}"
 }
 # cpu NAME COMMAND...: prints "NAME cpu_s" of the span the command reports, else of its
 # whole run from wait4.
@@ -83,13 +95,17 @@ cpu() {
   local name=$1
   shift
   "$clock" "$@" >"$work/out" 2>"$work/cpu" || { echo "failed: $*" >&2; cat "$work/cpu" "$work/out" >&2; exit 1; }
+  if [ "$name" = program_a11y ] && ! grep -q '^accessibility active=1' "$work/out"; then
+    echo "the accessibility bridge did not come up" >&2
+    exit 1
+  fi
   if grep -q '^process cpu_s=' "$work/out"; then
     echo "$name $(sed -n 's/^process cpu_s=//p' "$work/out")"
   else
     echo "$name $(grep -o 'cpu_s=[0-9.]*' "$work/cpu" | cut -d= -f2)"
   fi
 }
-qt_env=(QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0)
+qt_env=(QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run")
 program_home long 20
 program_home short 3
 rounds=${ROUNDS:-3}
@@ -101,9 +117,15 @@ playing_rounds() {
     {
       cpu program_play env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$probe" play 0
       cpu program_idle env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$probe" idle 20
+      cpu program_a11y env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        "$probe" play 0
       cpu floor_tick env "${qt_env[@]}" "$floor" tick 20
       cpu floor_idle env "${qt_env[@]}" "$floor" idle 20
       cpu paplay paplay "$work/long/music/tone.wav"
+      if [ -n "${EARLIER_PROBE:-}" ]; then
+        cpu earlier_play env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$EARLIER_PROBE" play 0
+        cpu earlier_idle env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$EARLIER_PROBE" idle 20
+      fi
     } >> "$results"
     echo "round $round on the $1 server done" >&2
   done
@@ -111,13 +133,15 @@ playing_rounds() {
   perl -e 'my %v; while (<STDIN>) { my ($k, $x) = split; push @{$v{$k}}, $x }
     my %m; for my $k (keys %v) { my @s = sort { $a <=> $b } @{$v{$k}}; $m{$k} = $s[$#s / 2];
       printf "%-13s median %.4f  (%s)\n", $k, $m{$k}, join(" ", map { sprintf "%.4f", $_ } @{$v{$k}}) }
-    my @play = @{$v{program_play}}; my @pidle = @{$v{program_idle}};
-    my @tick = @{$v{floor_tick}}; my @fidle = @{$v{floor_idle}};
-    my @np = sort { $a <=> $b } map { $play[$_] - $pidle[$_] } 0 .. $#play;
-    my @nf = sort { $a <=> $b } map { $tick[$_] - $fidle[$_] } 0 .. $#tick;
-    my ($p, $f) = ($np[$#np / 2], $nf[$#nf / 2]);
-    printf "program net   median %.4f\nfloor net     median %.4f\nprogram net / floor net %.2f, / paplay %.2f\n",
-      $p, $f, $f > 0 ? $p / $f : 0, $p / $m{paplay}' < "$results"
+    # net NAME IDLE: the median of NAME less IDLE, round by round.
+    sub net { my ($busy, $idle) = @v{@_}; my @n = sort { $a <=> $b } map { $busy->[$_] - $idle->[$_] } 0 .. $#$busy;
+      return $n[$#n / 2] }
+    my ($p, $a, $f) = (net("program_play", "program_idle"), net("program_a11y", "program_idle"),
+      net("floor_tick", "floor_idle"));
+    printf "program net   median %.4f\nprogram a11y net median %.4f\nfloor net     median %.4f\n", $p, $a, $f;
+    printf "program net / floor net %.2f, / paplay %.2f\n", $f > 0 ? $p / $f : 0, $p / $m{paplay};
+    if ($v{earlier_play}) { my $e = net("earlier_play", "earlier_idle");
+      printf "earlier net   median %.4f, / floor net %.2f\n", $e, $f > 0 ? $e / $f : 0 }' < "$results"
 }
 playing_rounds plain
 # A client with a 25 ms buffer keeps the sink awake at short latency, as a desktop with
@@ -130,6 +154,6 @@ kill "$loader"
 wait "$loader" 2>/dev/null || true
 
 echo "== standing still for 15 s before any Play"
-offscreen short "$probe" idle 15
+env XDG_CONFIG_HOME="$work/short/config" "${qt_env[@]}" "$probe" idle 15
 echo "== standing still for 15 s after a track's end"
-offscreen short "$probe" ended 15
+env XDG_CONFIG_HOME="$work/short/config" "${qt_env[@]}" "$probe" ended 15

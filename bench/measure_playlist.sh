@@ -32,24 +32,16 @@ runs=${RUNS:-5}
 timeout_s=${PROBE_TIMEOUT_S:-120}
 
 work=$(mktemp -d)
-xvfb_pid=""
 # shellcheck source=bench/bench_tools.sh
 . "$(dirname "$0")/bench_tools.sh"
 cleanup() {
-  [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+  stop_private_xvfb
   stop_private_pulse
   rm -rf "$work"
 }
 trap cleanup EXIT
 start_private_pulse "$work"
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+start_private_xvfb "$work"
 
 sparse_wave "$work/track.wav" 17640
 

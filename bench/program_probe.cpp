@@ -8,10 +8,11 @@
 // wake-ups), CPU time (user + system, in clock ticks) and time on a CPU (schedstat,
 // nanoseconds) over the measured span, then
 // "process cpu_s=S": the whole process's CPU over the span from getrusage, the clock wait4
-// reads, in microseconds.
+// reads, in microseconds, and whether the accessibility bridge was sending events.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -97,6 +98,7 @@ void report(const std::map<int, ThreadCounters>& before, const std::map<int, Thr
   std::printf("total  %.1f s: wakeups %lld (%.2f/s)  cpu %.2f s  process cpu %.6f s\n", seconds, switches,
               switches / seconds, ticks * tick, cpu);
   std::printf("process cpu_s=%.6f\n", cpu);
+  std::printf("accessibility active=%d\n", QAccessible::isActive() ? 1 : 0);
   std::fflush(stdout);
 }
 

@@ -10,6 +10,7 @@
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
+#include "platform/toolkit/back_colour.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/list_box.h"
@@ -39,7 +40,7 @@ using platform::TransportMode;
 QPushButton* companionButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
-  button->setStyleSheet(QStringLiteral("background-color: #E0E0E0; color: black;"));
+  platform::setColours(*button, QColor(0xE0, 0xE0, 0xE0), Qt::black);
   button->setFocusPolicy(Qt::TabFocus);
   return button;
 }
@@ -52,8 +53,7 @@ PlayerWindow::PlayerWindow(Program& program)
                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       program_(program) {
   setObjectName(kFormName());
-  setAutoFillBackground(true);
-  setStyleSheet(QStringLiteral("#frmWave { background-color: #000080; }"));
+  platform::setBackColour(*this, QColor(0x00, 0x00, 0x80));
   const QSize design(platform::twipsToPixelsX(6285), platform::twipsToPixelsY(825));
   setFixedSize(design);
 
@@ -75,7 +75,9 @@ PlayerWindow::PlayerWindow(Program& program)
   lblWaveSec = new QLabel(this);
   lblWaveSec->setObjectName(QStringLiteral("lblWaveSec"));
   lblWaveSec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  lblWaveSec->setStyleSheet(QStringLiteral("background-color: #000080; color: #FFFF80;"));
+  platform::setColours(*lblWaveSec, QColor(0x00, 0x00, 0x80), QColor(0xFF, 0xFF, 0x80));
+  // Opaque: a new time repaints the label alone, not the window under it.
+  lblWaveSec->setAutoFillBackground(true);
   QFont labelFont = platform::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 9.75);
   labelFont.setBold(true);
   lblWaveSec->setFont(labelFont);
@@ -121,7 +123,9 @@ void PlayerWindow::fitTimeLabel() {
   const int needed = std::max(metrics.horizontalAdvance(label), metrics.boundingRect(label).width());
   const QRect box = lblWaveSec->geometry();
   const int left = std::min(box.left(), width() - needed);
-  lblWaveSec->setGeometry(left, box.top(), width() - left, box.height());
+  // Fixed: a new time asks for no new layout of the window.
+  lblWaveSec->setFixedSize(width() - left, box.height());
+  lblWaveSec->move(left, box.top());
   const QRect bar = hsbWave->geometry();
   if (bar.right() >= left) hsbWave->resize(left - bar.left(), bar.height());
 }
