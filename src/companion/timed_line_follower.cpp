@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <limits>
 
@@ -54,6 +55,12 @@ void TimedLineFollower::box_TextChanged() {
   for (QTextBlock block = box_.document()->begin(); block.isValid(); block = block.next())
     texts << block.text();
   lines_ = TimedLines(texts);
+  // A followed line is measured and drawn as it scrolls in, as it is lit and as it is
+  // left: its glyphs are shaped once and kept.
+  if (!lines_.empty()) {
+    for (QTextBlock block = box_.document()->begin(); block.isValid(); block = block.next())
+      block.layout()->setCacheEnabled(true);
+  }
   follow();
 }
 
@@ -83,8 +90,9 @@ void TimedLineFollower::light(int line) {
   if (line >= 0) {
     const QTextBlock block = box_.document()->findBlockByNumber(line);
     QTextEdit::ExtraSelection lit;
+    // Without a span a full-width selection lights the cursor's line to the box's right
+    // edge; a span is lit only as far as its text goes.
     lit.cursor = QTextCursor(block);
-    lit.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     lit.format.setBackground(box_.palette().highlight());
     lit.format.setForeground(box_.palette().highlightedText());
     lit.format.setProperty(QTextFormat::FullWidthSelection, true);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -178,6 +179,22 @@ TEST(TimedText, TheLightLeavesCaretSelectionAndMarkerAlone) {
   EXPECT_EQ(music.text().windowTitle(), u"Song.TXT"_s);
   music.key(Qt::Key_A);  // gives the caret back
   EXPECT_FALSE(music.text().text1->textCursor().hasSelection());
+}
+
+TEST(TimedText, TheLitLineIsLitAcrossTheWholeBox) {
+  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.TXT"_s, kSongCp932}});
+  music.start();
+  music.press(TransportButton::Play);
+  music.seek(450);
+  ASSERT_EQ(music.lit(), 3);
+  QPlainTextEdit& box = *music.text().text1;
+  const QImage shown = box.viewport()->grab().toImage();
+  const auto rightEdgeOf = [&](int line) {
+    const QRect row = box.cursorRect(QTextCursor(box.document()->findBlockByNumber(line)));
+    return shown.pixelColor(shown.width() - 3, qRound(row.center().y() * shown.devicePixelRatio())).name();
+  };
+  EXPECT_EQ(rightEdgeOf(3), box.palette().highlight().color().name());
+  EXPECT_EQ(rightEdgeOf(2), box.palette().base().color().name());
 }
 
 TEST(TimedText, AnUnchangedSaveWritesTheBytesItReadWithAndWithoutTheLight) {
