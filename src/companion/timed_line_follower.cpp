@@ -108,12 +108,10 @@ void TimedLineFollower::light(int line) {
 }
 
 void TimedLineFollower::centre(int line) {
-  // Lines are not wrapped, so the scroll bar counts blocks. A line in the middle third
-  // is left where it is: a scroll at every line cost more than twice all the rest of
-  // following (bench/README.md).
+  // Lines are not wrapped, so the scroll bar counts blocks. The box scrolls by a blit and
+  // draws the row that comes in.
   QScrollBar& bar = *box_.verticalScrollBar();
   const int rows = std::max(1, box_.viewport()->height() / std::max(1, box_.fontMetrics().lineSpacing()));
-  if (std::abs(line - (bar.value() + rows / 2)) <= rows / 6) return;
   bar.setValue(line - rows / 2);
 }
 
