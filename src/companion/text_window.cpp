@@ -15,6 +15,7 @@
 #include "platform/native_path.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/design_font.h"
+#include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/user_file.h"
 #include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
@@ -41,6 +42,8 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   text1->setObjectName(QStringLiteral("text1"));
   text1->setAccessibleName(QStringLiteral("曲のテキスト"));
   text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A followed timed text scrolls often.
+  platform::givePositionBar(*text1);
   text1->setFont(platform::designFont(QStringLiteral("ＭＳ 明朝"), 14.25));
   text1->installEventFilter(this);
   resize(480, 360);

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <limits>
 
@@ -54,6 +55,12 @@ void TimedLineFollower::box_TextChanged() {
   for (QTextBlock block = box_.document()->begin(); block.isValid(); block = block.next())
     texts << block.text();
   lines_ = TimedLines(texts);
+  // A followed line is measured and drawn as it scrolls in, as it is lit and as it is
+  // left: its glyphs are shaped once and kept.
+  if (!lines_.empty()) {
+    for (QTextBlock block = box_.document()->begin(); block.isValid(); block = block.next())
+      block.layout()->setCacheEnabled(true);
+  }
   follow();
 }
 
@@ -83,8 +90,9 @@ void TimedLineFollower::light(int line) {
   if (line >= 0) {
     const QTextBlock block = box_.document()->findBlockByNumber(line);
     QTextEdit::ExtraSelection lit;
+    // Without a span a full-width selection lights the cursor's line to the box's right
+    // edge; a span is lit only as far as its text goes.
     lit.cursor = QTextCursor(block);
-    lit.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     lit.format.setBackground(box_.palette().highlight());
     lit.format.setForeground(box_.palette().highlightedText());
     lit.format.setProperty(QTextFormat::FullWidthSelection, true);
@@ -100,12 +108,10 @@ void TimedLineFollower::light(int line) {
 }
 
 void TimedLineFollower::centre(int line) {
-  // Lines are not wrapped, so the scroll bar counts blocks. A line in the middle third
-  // is left where it is: a scroll at every line cost more than twice all the rest of
-  // following (bench/README.md).
+  // Lines are not wrapped, so the scroll bar counts blocks. The box scrolls by a blit and
+  // draws the row that comes in.
   QScrollBar& bar = *box_.verticalScrollBar();
   const int rows = std::max(1, box_.viewport()->height() / std::max(1, box_.fontMetrics().lineSpacing()));
-  if (std::abs(line - (bar.value() + rows / 2)) <= rows / 6) return;
   bar.setValue(line - rows / 2);
 }
 

@@ -2,11 +2,10 @@
 // Lights up the line of a timed companion text that is being sung: the timed line whose
 // tag is the last at or before the position the listener hears gets a full-width
 // background (an extra selection, so caret, selection and the text are untouched), is
-// kept in the middle third of the box (centred when it leaves it) unless the user
-// scrolled, clicked or typed in the box in the last 5 s,
-// and its words are the box's accessible description. Pause keeps the line; Stop, a
-// Close and another track clear it. One timer runs to the next tag while playing and
-// none otherwise. A text without timed lines is left exactly as it is.
+// kept in the middle of the box unless the user scrolled, clicked or typed in the box in
+// the last 5 s, and its words are the box's accessible description. Pause keeps the
+// line; Stop, a Close and another track clear it. One timer runs to the next tag while
+// playing and none otherwise. A text without timed lines is left exactly as it is.
 //
 // UI thread only. The box and the transport outlive the follower (it is the box's
 // window's child).

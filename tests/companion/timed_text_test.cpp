@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -180,6 +181,22 @@ TEST(TimedText, TheLightLeavesCaretSelectionAndMarkerAlone) {
   EXPECT_FALSE(music.text().text1->textCursor().hasSelection());
 }
 
+TEST(TimedText, TheLitLineIsLitAcrossTheWholeBox) {
+  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.TXT"_s, kSongCp932}});
+  music.start();
+  music.press(TransportButton::Play);
+  music.seek(450);
+  ASSERT_EQ(music.lit(), 3);
+  QPlainTextEdit& box = *music.text().text1;
+  const QImage shown = box.viewport()->grab().toImage();
+  const auto rightEdgeOf = [&](int line) {
+    const QRect row = box.cursorRect(QTextCursor(box.document()->findBlockByNumber(line)));
+    return shown.pixelColor(shown.width() - 3, qRound(row.center().y() * shown.devicePixelRatio())).name();
+  };
+  EXPECT_EQ(rightEdgeOf(3), box.palette().highlight().color().name());
+  EXPECT_EQ(rightEdgeOf(2), box.palette().base().color().name());
+}
+
 TEST(TimedText, AnUnchangedSaveWritesTheBytesItReadWithAndWithoutTheLight) {
   const struct {
     const char* name;
@@ -228,8 +245,8 @@ struct LongSong : TimedFolder {
   }
   QScrollBar& bar() { return *text().text1->verticalScrollBar(); }
   int rows() { return text().text1->viewport()->height() / text().text1->fontMetrics().lineSpacing(); }
-  // The lit line sits in the middle of the rows shown.
-  bool centred(int line) { return std::abs(bar().value() + rows() / 2 - line) <= 1; }
+  // The top row that puts the line in the middle of the rows shown.
+  int topCentring(int line) { return std::clamp(line - rows() / 2, 0, bar().maximum()); }
 
   qint64 now = 100000;
 };
@@ -257,7 +274,7 @@ TEST(TimedText, TheLitLineIsKeptInTheMiddleUnlessTheUserTouchedTheBoxInTheLast5s
     ASSERT_GT(song.rows(), 3);
     song.seek(15000);
     ASSERT_EQ(song.lit(), 150);
-    EXPECT_TRUE(song.centred(150));
+    EXPECT_EQ(song.bar().value(), song.topCentring(150));
 
     row.touch(song);
     const int left = song.bar().value();
@@ -269,11 +286,13 @@ TEST(TimedText, TheLitLineIsKeptInTheMiddleUnlessTheUserTouchedTheBoxInTheLast5s
     EXPECT_EQ(song.bar().value(), left);
     song.now += 1;
     song.seek(8000);
-    EXPECT_TRUE(song.centred(80));
-    song.seek(8100);  // still in the middle third: no scroll
-    EXPECT_TRUE(song.centred(80));
+    EXPECT_EQ(song.bar().value(), song.topCentring(80));
+    song.seek(8100);
+    EXPECT_EQ(song.bar().value(), song.topCentring(81));
     song.seek(9500);
-    EXPECT_TRUE(song.centred(95));
+    EXPECT_EQ(song.bar().value(), song.topCentring(95));
+    song.seek(19900);  // the last line: as far as the box scrolls
+    EXPECT_EQ(song.bar().value(), song.bar().maximum());
   }
 }
 

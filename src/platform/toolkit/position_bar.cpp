@@ -1,5 +1,6 @@
 #include "platform/toolkit/position_bar.h"
 
+#include <QPlainTextEdit>
 #include <QRegion>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -23,8 +24,11 @@ void PositionBar::sliderChange(SliderChange change) {
     return;
   }
   // Styles draw the handle's edge and shadow a little outside the rectangle they report.
+  constexpr int kEdge = 4;
   const auto around = [this](const QRect& handle) {
-    return QRect(handle.left() - 4, 0, handle.width() + 8, height());
+    return orientation() == Qt::Horizontal
+               ? QRect(handle.left() - kEdge, 0, handle.width() + 2 * kEdge, height())
+               : QRect(0, handle.top() - kEdge, width(), handle.height() + 2 * kEdge);
   };
   update(QRegion(around(paintedHandle_)) + QRegion(around(handleRect())));
 }
@@ -32,6 +36,13 @@ void PositionBar::sliderChange(SliderChange change) {
 void PositionBar::paintEvent(QPaintEvent* event) {
   QScrollBar::paintEvent(event);
   paintedHandle_ = handleRect();
+}
+
+void givePositionBar(QPlainTextEdit& box) {
+  auto* bar = new PositionBar(Qt::Vertical);
+  box.setVerticalScrollBar(bar);
+  // The box pages by its own lines; it connected that to the bar it made.
+  QObject::connect(bar, SIGNAL(actionTriggered(int)), &box, SLOT(_q_verticalScrollbarActionTriggered(int)));
 }
 
 }  // namespace sonelka::platform

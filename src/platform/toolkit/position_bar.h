@@ -1,11 +1,14 @@
 #pragma once
-// A scroll bar that shows a playing position: when only its value changes (once a
-// second while a track plays) it repaints where the handle was and where it is, not the
-// whole bar. The groove looks the same everywhere, so nothing else changes. A whole
-// repaint of the bar also drew its outline as one span a pixel, enough for the raster
-// engine to hand the fill to Qt's pool threads each time.
+// A scroll bar whose value moves on its own while nothing else about it changes: the
+// playing position once a second, or a text box kept on the line being sung. A value
+// change repaints where the handle was and where it is, not the whole bar; the groove
+// looks the same everywhere, so nothing else changes. A whole repaint of the bar also
+// drew its outline as one span a pixel, enough for the raster engine to hand the fill to
+// Qt's pool threads each time.
 
 #include <QScrollBar>
+
+class QPlainTextEdit;
 
 namespace sonelka::platform {
 
@@ -22,5 +25,9 @@ class PositionBar : public QScrollBar {
 
   QRect paintedHandle_;  // where the last paint drew the handle; null before one
 };
+
+// Gives the box a vertical PositionBar in place of its own, scrolling as the old one did.
+// Before anything connects to the box's vertical bar.
+void givePositionBar(QPlainTextEdit& box);
 
 }  // namespace sonelka::platform
