@@ -372,8 +372,10 @@ void PulseTransport::postAudible() {
       this, [this, generation] { onAudible(generation); }, Qt::QueuedConnection);
 }
 
-// How long the retired stream's buffer still holds samples: the new stream starts when
-// the last of them has gone to the sink, so at most one sink block is silent.
+// How long the retired stream's samples still take to be heard: its buffer, then the
+// sink's. The new stream starts when the last of them has been heard, so at most one sink
+// block is silent; started as they reach the sink, a sink that rewinds mixes the new
+// track in at once over the old one's last milliseconds.
 void PulseTransport::onRetiredTiming(pa_stream* stream, int success, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
   if (stream != self->retiring_ || !self->startWhenRetired_) return;
@@ -381,7 +383,7 @@ void PulseTransport::onRetiredTiming(pa_stream* stream, int success, void* data)
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
   if (timing == nullptr || spec == nullptr) return;  // the drain starts it
   const int64_t buffered = std::max<int64_t>(timing->write_index - timing->read_index, 0);
-  const pa_usec_t waitUs = pa_bytes_to_usec(static_cast<uint64_t>(buffered), spec);
+  const pa_usec_t waitUs = pa_bytes_to_usec(static_cast<uint64_t>(buffered), spec) + timing->sink_usec;
   self->connection_->stopTimer(self->retiredDue_);
   if (waitUs == 0) {
     self->startAfterRetired();
