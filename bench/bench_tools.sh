@@ -53,6 +53,39 @@ stop_private_xvfb() {
   fi
 }
 
+# A desktop session in folder $1 as the programs under measure meet it: the private sound
+# and X servers above, and a session bus with the accessibility bus up (a desktop starts
+# it at login; no screen reader is on). stop_private_desktop ends it all.
+start_private_desktop() {
+  local work=$1
+  start_private_pulse "$work"
+  start_private_xvfb "$work"
+  dbus-daemon --session --nofork --nopidfile --print-address=1 >"$work/bus" 2>/dev/null &
+  bus_pid=$!
+  for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.1; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  # Asking for the accessibility bus's address starts it.
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+}
+
+stop_private_desktop() {
+  if [ -n "${bus_pid:-}" ]; then
+    kill "$bus_pid" 2>/dev/null || true
+    bus_pid=""
+  fi
+  stop_private_xvfb
+  stop_private_pulse
+}
+
+# A fresh folder in $work with a private desktop in it (above), both gone when the
+# script exits.
+open_private_desktop() {
+  work=$(mktemp -d)
+  trap 'stop_private_desktop; rm -rf "$work"' EXIT
+  start_private_desktop "$work"
+}
+
 le32() {
   # shellcheck disable=SC2059  # the bytes are built as escapes, then printed
   printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \

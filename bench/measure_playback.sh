@@ -31,26 +31,9 @@ for tool in "$player" "$probe" "$floor" "$clock"; do
   [ -x "$tool" ] || { echo "no $tool: build the sonelka_play_file, sonelka_program_probe, sonelka_qt_floor and sonelka_cpu_time targets" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
 # shellcheck source=bench/bench_tools.sh
 . "$(dirname "$0")/bench_tools.sh"
-bus_pid=""
-cleanup() {
-  [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
-  stop_private_xvfb
-  stop_private_pulse
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_private_pulse "$work"
-start_private_xvfb "$work"
-dbus-daemon --session --nofork --nopidfile --print-address=1 >"$work/bus" 2>/dev/null &
-bus_pid=$!
-for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-# A desktop session starts the accessibility bus at login; asking for its address starts it.
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+open_private_desktop
 
 # Runs the command; leaves "peak_rss_kib user_s system_s" in $work/time.
 measure() {

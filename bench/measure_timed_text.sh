@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The whole program (sonelka_program_probe, offscreen, the real transport, on a private
-# pulseaudio server with a null sink that this script starts and stops) playing a track
-# whose companion text is 200 timed lines in CP932, against the same track with the same
-# 200 lines without tags, rounds interleaved:
+# The whole program (sonelka_program_probe: its windows on a private X server, the real
+# transport on a private pulseaudio server with a null sink, a private session bus; all
+# started and stopped by this script) playing a track whose companion text is 200 timed
+# lines in CP932, against the same track with the same 200 lines without tags, rounds
+# interleaved:
 #   - a 60 s track, a line every 3 s (the pace of a song: 20 lines lit);
 #   - a 30 s track, a line every 0.15 s (all 200 lines lit, 20 times the pace).
 # Then the timed text's program standing still for 15 s after the track's end (wake-ups).
@@ -16,15 +17,9 @@ rounds=${2:-5}
 probe="$build/bench/sonelka_program_probe"
 [ -x "$probe" ] || { echo "no $probe: build the sonelka_program_probe target" >&2; exit 2; }
 
-work=$(mktemp -d)
 # shellcheck source=bench/bench_tools.sh
 . "$(dirname "$0")/bench_tools.sh"
-cleanup() {
-  stop_private_pulse
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_private_pulse "$work"
+open_private_desktop
 
 # $1: the folder's name; $2: "timed" or "plain"; $3: the track's seconds; $4: ms a line.
 program_home() {
@@ -40,8 +35,7 @@ program_home() {
   printf '[OPTIONS]\r\nDirectry=%s\r\n' "$work/$1/music" > "$work/$1/config/tavur/sonelka/SONELKA.INI"
 }
 run_probe() {
-  XDG_CONFIG_HOME="$work/$1/config" QT_QPA_PLATFORM=offscreen NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 \
-    "$probe" "$2" "$3"
+  XDG_CONFIG_HOME="$work/$1/config" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$probe" "$2" "$3"
 }
 program_home song-timed timed 60 3000
 program_home song-plain plain 60 3000
