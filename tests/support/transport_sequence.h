@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pulse_transport.h"
+#include "support/heard_check.h"
 #include "support/pulse_server.h"
 #include "support/temp_env.h"
 #include "support/transport_model.h"
@@ -57,12 +58,6 @@ Sequence randomSequence(std::mt19937& random);
 // Tracks of the sink's format played one behind the other, each opened and played as
 // the one before ends (or, now and then, cut first): the joins a listener hears most.
 Sequence joinSequence(std::mt19937& random);
-
-// What was heard, against the model, when the sink's monitor was recorded.
-struct HeardFigures {
-  int joins = 0;        // tracks that followed one another back to back
-  int brokenJoins = 0;  // of those, with a gap, an overlap or a lost sample
-};
 
 // Runs one sequence on a transport of its own. Returns what diverged from the model, or
 // nothing when every step matched and the stream was quiet at the end. With listen (and

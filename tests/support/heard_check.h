@@ -1,0 +1,29 @@
+#pragma once
+// What a listener heard, against a model of it: the sink's monitor decoded sample for
+// sample into stretches of the tracks, paired with the stretches the model says are heard.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/transport_model.h"
+
+namespace sonelka::testing {
+
+struct HeardFigures {
+  int joins = 0;        // tracks that followed one another back to back
+  int brokenJoins = 0;  // of those, with a gap, an overlap or a lost sample
+};
+
+// The same tracks in the same order, each from where it should start, whole ones to
+// their last sample, and tracks that follow one another back to back without a break.
+// samples: each track's samples as the sink plays them, by id; nameOf names an id.
+// What differs, or nothing.
+std::optional<std::string> compareHeard(const std::vector<HeardSegment>& modelHeard,
+                                        const std::vector<int16_t>& recording,
+                                        const std::vector<std::vector<int16_t>>& samples,
+                                        const std::function<std::string(int)>& nameOf, HeardFigures* figures);
+
+}  // namespace sonelka::testing
