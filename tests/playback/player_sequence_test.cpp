@@ -14,7 +14,7 @@
 
 #include "platform/file_system.h"
 #include "platform/toolkit/list_box.h"
-#include "playback/player_model.h"
+#include "support/player_model.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"

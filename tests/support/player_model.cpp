@@ -1,4 +1,4 @@
-#include "playback/player_model.h"
+#include "support/player_model.h"
 
 #include <algorithm>
 
