@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace sonelka::testing {
@@ -98,12 +99,15 @@ bool writeTone(const QString& path, const ToneSpec& spec) {
   constexpr qint64 kBlockFrames = 4096;
   std::vector<double> block(static_cast<size_t>(kBlockFrames * spec.channels));
   const double step = 2.0 * std::numbers::pi * spec.frequency / spec.rate;
+  std::mt19937 noise(spec.noiseSeed);
+  std::uniform_real_distribution<double> noiseValue(-spec.amplitude, spec.amplitude);
   bool ok = true;
   for (qint64 done = 0; done < spec.frames && ok; done += kBlockFrames) {
     const qint64 frames = std::min(kBlockFrames, spec.frames - done);
     for (qint64 f = 0; f < frames; ++f) {
       const double value = spec.amplitude * std::sin(step * static_cast<double>(done + f));
-      for (int c = 0; c < spec.channels; ++c) block[static_cast<size_t>(f * spec.channels + c)] = value;
+      for (int c = 0; c < spec.channels; ++c)
+        block[static_cast<size_t>(f * spec.channels + c)] = spec.noiseSeed != 0 ? noiseValue(noise) : value;
     }
     ok = sf_writef_double(file, block.data(), frames) == frames;
   }

@@ -20,6 +20,9 @@ struct ToneSpec {
   qint64 frames = 44100;
   double frequency = 440.0;
   double amplitude = 0.5;  // of full scale
+  // Not 0: noise from this seed in place of the tone, every channel its own. Unlike a
+  // long tone, any few frames of it tell where in which file they lie.
+  unsigned noiseSeed = 0;
 };
 
 // Writes a sine tone through libsndfile a block at a time; false when libsndfile
