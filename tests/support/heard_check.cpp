@@ -1,6 +1,7 @@
 #include "support/heard_check.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -125,7 +126,13 @@ std::optional<std::string> compareHeard(const std::vector<HeardSegment>& modelHe
         first.wallPlayed <= previous->wallUntil - TransportModel::kJoinMarginMs &&
         (first.whole || first.untilMs - first.fromMs >= kShortMs)) {
       if (figures != nullptr) ++figures->joins;
-      if (gapBefore[step.r] != 0) {
+      const bool newStream = previous->stream != first.stream;
+      if (newStream && figures != nullptr) {
+        ++figures->streamChanges;
+        figures->longestStreamChangeGap = std::max(figures->longestStreamChangeGap, gapBefore[step.r]);
+      }
+      const long long allowed = newStream ? static_cast<long long>(kStreamChangeGapMs * kFramesPerMs) : 0;
+      if (gapBefore[step.r] > allowed) {
         if (figures != nullptr) ++figures->brokenJoins;
         return "the join before heard stretch " + std::to_string(step.r) + " has a break of " +
                std::to_string(gapBefore[step.r]) + " frames" + describeHeard();

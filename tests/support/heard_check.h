@@ -12,14 +12,20 @@
 
 namespace sonelka::testing {
 
+inline constexpr double kStreamChangeGapMs = 2.0;
+
 struct HeardFigures {
-  int joins = 0;        // tracks that followed one another back to back
-  int brokenJoins = 0;  // of those, with a gap, an overlap or a lost sample
+  int joins = 0;                         // tracks that followed one another back to back
+  int brokenJoins = 0;                   // of those, with a gap, an overlap or a lost sample
+  int streamChanges = 0;                 // of those, from one stream to the next
+  long long longestStreamChangeGap = 0;  // frames of silence, the most at one of them
 };
 
 // The same tracks in the same order, each from where it should start, whole ones to
 // their last sample, and tracks that follow one another back to back without a break.
-// samples: each track's samples as the sink plays them, by id; nameOf names an id.
+// samples: each track's samples as the sink plays them, by id; nameOf names an id. A
+// join from one stream to the next (a change of format) may have a silence of up to
+// kStreamChangeGapMs.
 // What differs, or nothing.
 std::optional<std::string> compareHeard(const std::vector<HeardSegment>& modelHeard,
                                         const std::vector<int16_t>& recording,

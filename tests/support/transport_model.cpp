@@ -8,6 +8,11 @@ int TransportModel::open(const ModelTrack& track, qint64 now) {
   close(now);
   if (track.openError != 0) return track.openError;
   track_ = track;
+  // A track of another format gets a stream of its own; the old one plays out its tail.
+  if (track.format != streamFormat_) {
+    ++stream_;
+    streamFormat_ = track.format;
+  }
   mode_ = Mode::Stopped;
   stoppedAt_ = 0;
   stoppedNear_ = false;
@@ -49,7 +54,7 @@ std::vector<HeardSegment> TransportModel::stopHearing(qint64 now, bool sameStrea
   std::vector<HeardSegment> rest;
   std::vector<HeardSegment> kept;
   for (HeardSegment segment : heard_) {
-    const bool onStream = !sameStreamOnly || formatOf_[static_cast<size_t>(segment.id)] == track_.format;
+    const bool onStream = !sameStreamOnly || segment.stream == stream_;
     if (segment.wallUntil <= now || !onStream) {
       kept.push_back(segment);
       continue;
@@ -73,14 +78,11 @@ void TransportModel::startAt(qint64 startMs, qint64 now, bool exactStart) {
   mode_ = Mode::Playing;
   playFromMs_ = startMs;
   // Behind the tail of the track before, when that still plays.
-  queuedFormat_ = track_.format;
   heardFrom_ = std::max(now, heardUntil_);
   heardUntil_ = heardFrom_ + std::max<qint64>(track_.lengthMs - startMs, 0);
-  if (formatOf_.size() <= static_cast<size_t>(track_.id))
-    formatOf_.resize(static_cast<size_t>(track_.id) + 1);
-  formatOf_[static_cast<size_t>(track_.id)] = track_.format;
   if (heardUntil_ > heardFrom_)
-    hear({track_.id, startMs, track_.lengthMs, heardFrom_, heardUntil_, true, exactStart, false, now});
+    hear({track_.id, startMs, track_.lengthMs, heardFrom_, heardUntil_, true, exactStart, false, now,
+          stream_});
 }
 
 void TransportModel::stop(qint64 now) {
@@ -131,6 +133,12 @@ void TransportModel::pause(qint64 now) {
 
 void TransportModel::prev(qint64 now) {
   if (mode_ == Mode::NotOpen) return;
+  rewind(now);
+  completions_.push_back(1);
+}
+
+void TransportModel::rewind(qint64 now) {
+  if (mode_ == Mode::NotOpen) return;
   if (mode_ == Mode::Playing) {
     flush(now);  // plays on from the start
     startAt(0, now);
@@ -141,7 +149,6 @@ void TransportModel::prev(qint64 now) {
     stoppedNear_ = false;
     fromSet_ = false;
   }
-  completions_.push_back(1);
 }
 
 void TransportModel::next(qint64 now) {

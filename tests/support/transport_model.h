@@ -31,6 +31,7 @@ struct HeardSegment {
   bool exactStart = true;  // from a given place (From, 0, a resume), not from a running play's
   bool resumed = false;    // goes on from where a pause stopped it
   qint64 wallPlayed = 0;   // when the Play that queued it was given
+  int stream = 0;          // the stream it plays on
 };
 
 class TransportModel {
@@ -52,8 +53,9 @@ class TransportModel {
   void stop(qint64 now);
   void stopAtStart(qint64 now);
   void pause(qint64 now);
-  void prev(qint64 now);  // the "Prev" command: also raises completion 1 when open
-  void next(qint64 now);  // the Next button
+  void prev(qint64 now);    // the "Prev" command: also raises completion 1 when open
+  void rewind(qint64 now);  // the Prev button's own action: the same without it
+  void next(qint64 now);    // the Next button
   void setFrom(qint64 ms) {
     from_ = ms;
     fromSet_ = true;
@@ -110,9 +112,9 @@ class TransportModel {
   qint64 playFromMs_ = 0;
   qint64 heardFrom_ = 0;
   qint64 heardUntil_ = 0;  // when the last queued sample is heard
-  int queuedFormat_ = -1;  // the format of the stream the last play went to
+  int stream_ = 0;         // the stream the open track plays on
+  int streamFormat_ = -1;  // and its format
   std::vector<HeardSegment> heard_;
-  std::vector<int> formatOf_;             // by track id, for the segments heard
   std::vector<HeardSegment> pausedRest_;  // while paused: what resumes, in order
   qint64 retiredTailEnd_ = 0;             // while paused: when a retired stream's tail ends
   std::vector<int> completions_;
