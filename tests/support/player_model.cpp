@@ -5,7 +5,7 @@
 namespace sonelka::testing {
 
 PlayerModel::PlayerModel(int count, int broken, bool gapless, qint64 lengthMs)
-    : count_(count), broken_(broken), gapless_(gapless), length_(lengthMs) {
+    : count_(count), broken_(broken), gapless_(gapless), lengths_(static_cast<size_t>(count), lengthMs) {
   view_.selected = QList<bool>(count, false);
   // The scan makes the first entry current and selected, and the click rule loads it.
   if (count == 0) return;
@@ -14,11 +14,54 @@ PlayerModel::PlayerModel(int count, int broken, bool gapless, qint64 lengthMs)
   view_.selected[0] = true;
 }
 
+PlayerModel::PlayerModel(const std::vector<ModelTrack>& tracks, TransportModel& sound)
+    : count_(static_cast<int>(tracks.size())), broken_(-1), gapless_(true), tracks_(tracks), sound_(&sound) {
+  for (const ModelTrack& track : tracks) {
+    lengths_.push_back(track.lengthMs);
+    if (track.openError != 0) broken_ = track.id;
+  }
+  view_.selected = QList<bool>(count_, false);
+  if (count_ == 0) return;
+  view_.current = 0;
+  clickRule();
+  view_.selected[0] = true;
+}
+
+void PlayerModel::setNow(qint64 now) {
+  now_ = now;
+  mirrorSound();
+}
+
+// With a transport model, what the transport shows is its.
+void PlayerModel::mirrorSound() {
+  if (sound_ == nullptr) return;
+  switch (sound_->mode()) {
+    case TransportModel::Mode::NotOpen:
+      view_.mode = ModelMode::NotOpen;
+      break;
+    case TransportModel::Mode::Stopped:
+      view_.mode = ModelMode::Stopped;
+      break;
+    case TransportModel::Mode::Playing:
+      view_.mode = ModelMode::Playing;
+      break;
+    case TransportModel::Mode::Paused:
+      view_.mode = ModelMode::Paused;
+      break;
+  }
+  view_.position = sound_->position(now_);
+}
+
+qint64 PlayerModel::openLength() const {
+  return view_.openEntry < 0 ? 0 : lengths_[static_cast<size_t>(view_.openEntry)];
+}
+
 QString PlayerModel::name(int entry) { return QChar(u'a' + entry) + QStringLiteral(".wav"); }
 
 // The transport, as the scripted one behaves.
 
 void PlayerModel::open(int entry) {
+  if (sound_ != nullptr) sound_->open(tracks_[static_cast<size_t>(entry)], now_);
   ++view_.opens;
   view_.mode = ModelMode::NotOpen;
   view_.position = 0;
@@ -28,58 +71,73 @@ void PlayerModel::open(int entry) {
   }
   view_.mode = ModelMode::Stopped;
   fromSet_ = false;
+  mirrorSound();
 }
 
 void PlayerModel::close() {
+  if (sound_ != nullptr) sound_->close(now_);
   view_.mode = ModelMode::NotOpen;
   view_.position = 0;
 }
 
 void PlayerModel::play() {
+  if (sound_ != nullptr) sound_->play(now_);
   if (view_.mode == ModelMode::NotOpen) return;
   if (fromSet_) {
-    view_.position = std::clamp<qint64>(from_, 0, length_);
-  } else if (view_.position >= length_) {
+    view_.position = std::clamp<qint64>(from_, 0, openLength());
+  } else if (view_.position >= openLength()) {
     view_.position = 0;
   }
   fromSet_ = false;
   view_.mode = ModelMode::Playing;
+  mirrorSound();
 }
 
 void PlayerModel::stop() {
+  if (sound_ != nullptr) sound_->stop(now_);
   if (view_.mode != ModelMode::NotOpen) view_.mode = ModelMode::Stopped;
+  mirrorSound();
 }
 
 void PlayerModel::stopAtStart() {
-  stop();
+  if (sound_ != nullptr) sound_->stopAtStart(now_);
+  if (view_.mode != ModelMode::NotOpen) view_.mode = ModelMode::Stopped;
   if (view_.mode == ModelMode::NotOpen) return;
   view_.position = 0;
   fromSet_ = false;
+  mirrorSound();
 }
 
 void PlayerModel::pause() {
+  if (sound_ != nullptr) sound_->pause(now_);
   if (view_.mode == ModelMode::Playing) {
     view_.mode = ModelMode::Paused;
   } else if (view_.mode == ModelMode::Paused) {
     view_.mode = ModelMode::Playing;
   }
+  mirrorSound();
 }
 
-void PlayerModel::rewind() {
+void PlayerModel::rewind(bool command) {
+  if (sound_ != nullptr) command ? sound_->prev(now_) : sound_->rewind(now_);
   if (view_.mode == ModelMode::NotOpen) return;
   if (view_.mode != ModelMode::Playing) view_.mode = ModelMode::Stopped;
   view_.position = 0;
   fromSet_ = false;
+  mirrorSound();
 }
 
 void PlayerModel::toEnd() {
+  if (sound_ != nullptr) sound_->next(now_);
   if (view_.mode == ModelMode::NotOpen) return;
   view_.mode = ModelMode::Stopped;
-  view_.position = length_;
+  view_.position = openLength();
   fromSet_ = false;
+  mirrorSound();
 }
 
 void PlayerModel::setFrom(qint64 ms) {
+  if (sound_ != nullptr) sound_->setFrom(ms);
   from_ = ms;
   fromSet_ = true;
 }
@@ -252,6 +310,11 @@ void PlayerModel::completion() {
     skipNextCompletion_ = false;
     return;
   }
+  advance();
+}
+
+// The rules of a track's end: the next track, the same again, or nothing.
+void PlayerModel::advance() {
   if (count_ == 0 || view_.repeat == RepeatMode::None) return;
   if (view_.repeat == RepeatMode::One) {
     playTrack(view_.waveEntry);
@@ -264,7 +327,7 @@ void PlayerModel::completion() {
 void PlayerModel::endTrack() {
   if (view_.mode != ModelMode::Playing) return;
   view_.mode = ModelMode::Stopped;
-  view_.position = length_;
+  view_.position = openLength();
   tailHeard_ = gapless_;
   completion();
   tailHeard_ = false;
@@ -275,7 +338,7 @@ void PlayerModel::backToStart() {
   view_.interval = 0;
   seekArmed_ = false;
   setBar(0);
-  rewind();  // the "Prev" command, whose own completion comes after the step
+  rewind(true);  // the "Prev" command, whose own completion comes after the step
   if (view_.mode != ModelMode::NotOpen) ++completionsQueued_;
   if (view_.mode == ModelMode::Playing) view_.interval = 1000;
 }
@@ -300,10 +363,11 @@ void PlayerModel::press(ModelButton button) {
   switch (button) {
     case ModelButton::Prev:
       prevButton();
-      rewind();
+      rewind(false);
       break;
-    case ModelButton::Next:
+    case ModelButton::Next:  // to the end, whose rules then apply as at a natural end
       toEnd();
+      advance();
       break;
     case ModelButton::Play:
       view_.interval = 1000;
@@ -325,13 +389,57 @@ void PlayerModel::press(ModelButton button) {
 
 void PlayerModel::wait(qint64 ms) {
   if (view_.mode == ModelMode::Playing) {
-    if (view_.position + ms >= length_) {
+    if (view_.position + ms >= openLength()) {
       endTrack();
       return;
     }
     view_.position += ms;
   }
   if (view_.interval != 0) status();
+}
+
+}  // namespace sonelka::testing
+
+namespace sonelka::testing {
+
+void PlayerModel::mediaNext() {
+  if (view_.mode != ModelMode::NotOpen) advance();
+}
+
+void PlayerModel::mediaPrevious() {
+  if (view_.mode != ModelMode::NotOpen) press(ModelButton::Prev);
+}
+
+void PlayerModel::mediaPlayPause() {
+  if (view_.mode == ModelMode::NotOpen) return;
+  press(view_.mode == ModelMode::Playing ? ModelButton::Pause : ModelButton::Play);
+}
+
+void PlayerModel::makeCurrent(int entry) {
+  if (entry == view_.current) return;
+  view_.current = entry;
+  clickRule();
+}
+
+// The file's folder is listed again, as a drop lists it: a selection of more than one
+// entry comes back with the first of it current; else, in repeat ALL, the first entry
+// is current and selected, and in the other modes nothing. Then the file is current.
+void PlayerModel::handOver(int entry, bool play) {
+  const int selected = static_cast<int>(view_.selected.count(true));
+  const int firstSelected = static_cast<int>(view_.selected.indexOf(true));
+  view_.current = -1;
+  selectionBeforeAll_.clear();
+  if (selected > 1) {
+    makeCurrent(firstSelected);
+  } else {
+    view_.selected = QList<bool>(count_, false);
+    if (view_.repeat == RepeatMode::All) {
+      makeCurrent(0);
+      view_.selected[0] = true;
+    }
+  }
+  makeCurrent(entry);
+  if (play) playTrack(entry);  // at once, also over a playing track
 }
 
 }  // namespace sonelka::testing

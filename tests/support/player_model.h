@@ -7,11 +7,16 @@
 // indexes into a list of count tracks, one of which (broken) may fail to open. In a
 // gapless run the tail of a track that ended is still heard when the next one opens,
 // and what shows that one waits until it is heard.
+//
+// Attached to a TransportModel, the model gives it the commands the player gives the
+// real transport, on the test's clock: what the listener hears then follows from both.
 
 #include <QList>
 #include <QString>
+#include <vector>
 
 #include "playback/track_navigator.h"
+#include "support/transport_model.h"
 
 namespace sonelka::testing {
 
@@ -38,6 +43,12 @@ class PlayerModel {
   // The state right after start-up in a folder of count tracks of lengthMs each, with
   // no saved selection: the first entry current, selected and loaded.
   PlayerModel(int count, int broken, bool gapless, qint64 lengthMs);
+  // Tracks of their own lengths and formats (by entry; ids are entries), on the
+  // transport model sound, which the caller keeps.
+  PlayerModel(const std::vector<ModelTrack>& tracks, TransportModel& sound);
+
+  // The test's clock, for the transport model: set before every step and event.
+  void setNow(qint64 now);
 
   const PlayerView& view() const { return view_; }
   static QString name(int entry);  // "a.wav", "b.wav", ...
@@ -56,6 +67,15 @@ class PlayerModel {
   void wait(qint64 ms);
   // The transport reports the open track heard after the last one's tail.
   void heard();
+  // The transport's status notification arrives (the real one, on its own timer).
+  void statusArrives() { status(); }
+
+  // The desktop's ways in: media keys (only with a track open) and a later start that
+  // hands its file over (with --play, or OpenUri, to play it).
+  void mediaNext();
+  void mediaPrevious();
+  void mediaPlayPause();
+  void handOver(int entry, bool play);
 
  private:
   // The transport.
@@ -65,7 +85,7 @@ class PlayerModel {
   void stop();
   void stopAtStart();
   void pause();
-  void rewind();
+  void rewind(bool command);  // the "Prev" command raises a completion, the button's action none
   void toEnd();
   void setFrom(qint64 ms);
   // The player and the playlist.
@@ -82,13 +102,20 @@ class PlayerModel {
   void prevButton();
   void backToStart();
   void makeCurrentAndPlay(int entry, bool select);
+  void advance();
+  void makeCurrent(int entry);
+  void mirrorSound();
+  qint64 openLength() const;
   int nextAfterOpenTrack() const;
   int previousBeforeOpenTrack() const;
 
   int count_;
   int broken_;
   bool gapless_;
-  qint64 length_;
+  std::vector<qint64> lengths_;
+  std::vector<ModelTrack> tracks_;   // with a transport model
+  TransportModel* sound_ = nullptr;  // the transport model given the commands, if any
+  qint64 now_ = 0;
   bool tailHeard_ = false;  // an Open now finds the ended track's tail still heard
   int pendingShow_ = -1;    // the loaded entry whose show waits until it is heard
   PlayerView view_;
