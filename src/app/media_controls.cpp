@@ -70,7 +70,7 @@ void ProgramMediaControls::stop() {
 }
 
 void ProgramMediaControls::next() {
-  if (trackOpen()) program_.form<PlayerWindow>().skipToNextTrack();
+  if (trackOpen()) program_.transport().pressButton(TransportButton::Next);
 }
 
 void ProgramMediaControls::previous() {

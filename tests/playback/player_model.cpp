@@ -96,6 +96,8 @@ bool PlayerModel::loadTrack(int entry) {
   if (view_.mode == ModelMode::NotOpen) {
     ++view_.told;
     view_.caption.clear();
+    lengthText_.clear();
+    view_.label.clear();
     setBar(0);
     return false;
   }
@@ -107,11 +109,26 @@ bool PlayerModel::loadTrack(int entry) {
   return true;
 }
 
+namespace {
+
+// Whole minutes, a colon and two-digit seconds.
+QString minutesAndSeconds(qint64 ms) {
+  const qint64 seconds = ms / 1000;
+  return QString::number(seconds / 60) + u':' + QString::number(seconds % 60).rightJustified(2, u'0');
+}
+
+}  // namespace
+
 void PlayerModel::showLoaded(int entry) {
   view_.caption = name(entry);
+  lengthText_ = minutesAndSeconds(length_);
+  view_.label = QStringLiteral("0:0/") + lengthText_;
   seekArmed_ = false;  // a new track's bar starts at 0 without a seek
   setBar(0);
+  barMaximum_ = static_cast<int>(std::max<qint64>(length_, 1));  // one unit a millisecond
 }
+
+void PlayerModel::showTime(qint64 ms) { view_.label = minutesAndSeconds(ms) + u'/' + lengthText_; }
 
 void PlayerModel::heard() {
   if (pendingShow_ < 0) return;
@@ -182,9 +199,10 @@ void PlayerModel::chooseRepeat(RepeatMode item) {
 // The player window.
 
 void PlayerModel::setBar(qint64 value) {
-  if (value == bar_) return;
-  bar_ = value;
-  if (seekArmed_) seek(value);
+  const int clamped = static_cast<int>(std::clamp<qint64>(value, 0, barMaximum_));
+  if (clamped == view_.bar) return;
+  view_.bar = clamped;
+  if (seekArmed_) seek(clamped);
 }
 
 void PlayerModel::seek(qint64 target) {
@@ -193,6 +211,7 @@ void PlayerModel::seek(qint64 target) {
     play();
     view_.interval = 1000;
   }
+  showTime(from_);
 }
 
 void PlayerModel::status() {
@@ -203,6 +222,7 @@ void PlayerModel::status() {
   }
   seekArmed_ = false;
   setBar(view_.position);  // tracks shorter than 32768 ms: one bar unit a millisecond
+  showTime(view_.position);
   seekArmed_ = true;
 }
 
@@ -252,6 +272,10 @@ void PlayerModel::completion() {
     skipNextCompletion_ = false;
     return;
   }
+  rulesAtEnd();
+}
+
+void PlayerModel::rulesAtEnd() {
   if (count_ == 0 || view_.repeat == RepeatMode::None) return;
   if (view_.repeat == RepeatMode::One) {
     playTrack(view_.waveEntry);
@@ -303,7 +327,7 @@ void PlayerModel::press(ModelButton button) {
       rewind();
       break;
     case ModelButton::Next:
-      toEnd();
+      nextButton();
       break;
     case ModelButton::Play:
       view_.interval = 1000;
@@ -321,6 +345,19 @@ void PlayerModel::press(ModelButton button) {
       break;
   }
   for (; completionsQueued_ > 0; --completionsQueued_) completion();
+}
+
+// Next goes to the end of the track, and that is the track's end: the bar and label
+// show it, and the end's rules apply as at a natural end.
+void PlayerModel::nextButton() {
+  toEnd();  // the control's own action
+  if (view_.mode == ModelMode::NotOpen) return;
+  heard();  // the cut leaves no tail: the open track is what is heard
+  view_.interval = 0;
+  seekArmed_ = false;
+  setBar(length_);
+  showTime(length_);
+  rulesAtEnd();
 }
 
 void PlayerModel::wait(qint64 ms) {

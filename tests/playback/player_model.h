@@ -26,6 +26,8 @@ struct PlayerView {
   qint64 position = 0;
   int interval = 0;  // the status notification's
   QString caption;   // the player window's
+  int bar = 0;       // the position bar's value
+  QString label;     // the time label
   int current = -1;  // the playlist's current entry
   QList<bool> selected;
   RepeatMode repeat = RepeatMode::All;
@@ -79,6 +81,10 @@ class PlayerModel {
   void seek(qint64 target);
   void status();
   void completion();
+  // The end's rules, by the repeat mode.
+  void rulesAtEnd();
+  void nextButton();
+  void showTime(qint64 ms);
   void prevButton();
   void backToStart();
   void makeCurrentAndPlay(int entry, bool select);
@@ -94,7 +100,8 @@ class PlayerModel {
   PlayerView view_;
   qint64 from_ = 0;
   bool fromSet_ = false;
-  qint64 bar_ = 0;
+  int barMaximum_ = 100;  // as designed, until a track shows
+  QString lengthText_;
   bool seekArmed_ = false;
   bool skipNextCompletion_ = false;
   int completionsQueued_ = 0;

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <optional>
 #include <random>
@@ -155,6 +157,8 @@ std::string differences(const PlayerView& model, const PlayerView& program) {
   compare("position", std::to_string(model.position), std::to_string(program.position));
   compare("status interval", std::to_string(model.interval), std::to_string(program.interval));
   compare("caption", model.caption.toStdString(), program.caption.toStdString());
+  compare("bar", std::to_string(model.bar), std::to_string(program.bar));
+  compare("time label", model.label.toStdString(), program.label.toStdString());
   compare("current entry", entryText(model.current), entryText(program.current));
   compare("selected", flagsText(model.selected), flagsText(program.selected));
   compare("repeat", std::to_string(static_cast<int>(model.repeat)),
@@ -238,7 +242,10 @@ class ProgramUnderTest {
     view.mode = modeOf(mci.mode());
     view.position = mci.position();
     view.interval = mci.updateInterval();
-    view.caption = fixture_.program().form<PlayerWindow>().windowTitle();
+    const PlayerWindow& player = fixture_.program().form<PlayerWindow>();
+    view.caption = player.windowTitle();
+    view.bar = player.hsbWave->value();
+    view.label = player.lblWaveSec->text();
     view.current = names().listIndex();
     view.selected = names().selectedFlags();
     view.repeat = playlist().repeatMode();
@@ -413,7 +420,7 @@ Sequence randomSequence(unsigned seed) {
     int weight;
   };
   const Weighted choices[] = {{Action::Click, 8},     {Action::CtrlClick, 12}, {Action::DoubleClick, 6},
-                              {Action::SelectAll, 3}, {Action::Prev, 8},       {Action::Next, 3},
+                              {Action::SelectAll, 3}, {Action::Prev, 8},       {Action::Next, 6},
                               {Action::Play, 12},     {Action::Pause, 5},      {Action::Stop, 8},
                               {Action::End, 14},      {Action::Wait, 14},      {Action::Heard, 6},
                               {Action::All, 3},       {Action::One, 2},        {Action::Selected, 5}};
@@ -491,7 +498,14 @@ INSTANTIATE_TEST_SUITE_P(
             "wait-1000 wait-1000 end heard"},
         SequenceRow{"NaturalEndsLoadEachTrackOnce", 3, -1, false, "play end end end"},
         SequenceRow{"PrevInTheFirstSecondLoadsOnce", 3, -1, false, "play prev prev wait-500 prev"},
-        SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"}),
+        SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"},
+        // Next ends the track as its natural end does, in every repeat mode; with none
+        // the bar and label show the end.
+        SequenceRow{"NextInAllPlaysTheNextEntry", 3, -1, false, "play wait-1000 next next"},
+        SequenceRow{"NextInOnePlaysTheSameAgain", 3, -1, false, "ONE play wait-1000 next"},
+        SequenceRow{"NextInSelectedPlaysTheNextSelected", 4, -1, false, "SEL ctrl-c play wait-1000 next"},
+        SequenceRow{"NextWithoutRepeatStopsAtTheEnd", 3, -1, false, "ALL play wait-1000 next play"},
+        SequenceRow{"NextBeforeTheTrackIsHeardShowsItEnded", 3, -1, true, "play end ALL next heard"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
