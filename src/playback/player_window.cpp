@@ -257,6 +257,20 @@ void PlayerWindow::mciWave_Done(int notifyCode) {
     SkipNextCompletion = false;
     return;
   }
+  if (!program_.SaveQuestionOpen) {
+    trackEnded();
+    return;
+  }
+  // The track ended under its save question: one question, and the end's rules after
+  // its answer, unless what asked has moved on meanwhile (another track, a Play).
+  platform::Transport& mci = program_.transport();
+  AfterSaveQuestion(program_, this, [this, &mci, ended = mci.fileName()] {
+    if (mci.fileName() == ended && mci.mode() == TransportMode::Stopped && mci.position() >= mci.length())
+      trackEnded();
+  });
+}
+
+void PlayerWindow::trackEnded() {
   ConfirmSaveText(program_);
   advanceAfterTrack();
 }

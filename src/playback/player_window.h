@@ -72,6 +72,8 @@ class PlayerWindow : public platform::Form {
   void seekToBar(int barValue);
   void playFrom(qint64 milliseconds);
   void showTimeLabel(qint64 milliseconds);
+  // The end's rules: the save question, then the next entry by the repeat mode.
+  void trackEnded();
   void advanceAfterTrack();
   // Makes entry the playlist's current (and, when select, selected) entry and plays it.
   void playEntry(int entry, bool select);

@@ -1,6 +1,7 @@
 #include "playback/player_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sonelka::testing {
 
@@ -94,7 +95,7 @@ bool PlayerModel::loadTrack(int entry) {
   open(entry);
   pendingShow_ = -1;
   if (view_.mode == ModelMode::NotOpen) {
-    ++view_.told;
+    box();
     view_.caption.clear();
     lengthText_.clear();
     view_.label.clear();
@@ -126,6 +127,7 @@ void PlayerModel::showLoaded(int entry) {
   seekArmed_ = false;  // a new track's bar starts at 0 without a seek
   setBar(0);
   barMaximum_ = static_cast<int>(std::max<qint64>(length_, 1));  // one unit a millisecond
+  view_.modified = false;  // the text window shows the new track's (no) text
 }
 
 void PlayerModel::showTime(qint64 ms) { view_.label = minutesAndSeconds(ms) + u'/' + lengthText_; }
@@ -150,11 +152,14 @@ void PlayerModel::playTrack(int entry) {
 void PlayerModel::clickRule() {
   if (view_.mode == ModelMode::Playing) return;  // a click only selects during playback
   if (view_.current < 0 || view_.current == view_.waveEntry) return;
+  confirmSaveText();
   loadTrack(view_.current);
 }
 
 void PlayerModel::doubleClickRule() {
-  if (view_.current >= 0) playTrack(view_.current);  // also the file already loaded, from its start
+  if (view_.current < 0) return;
+  if (view_.current != view_.waveEntry) confirmSaveText();
+  playTrack(view_.current);  // also the file already loaded, from its start
 }
 
 void PlayerModel::click(int entry) {
@@ -194,6 +199,27 @@ void PlayerModel::selectAllKey() {
 
 void PlayerModel::chooseRepeat(RepeatMode item) {
   view_.repeat = view_.repeat == item ? RepeatMode::None : item;
+}
+
+void PlayerModel::edit() { view_.modified = true; }
+
+void PlayerModel::endWhileNextBoxOpen() { endInNextBox_ = true; }
+
+// The text window.
+
+void PlayerModel::box() {
+  ++view_.told;
+  if (!endInNextBox_) return;
+  endInNextBox_ = false;
+  if (view_.mode == ModelMode::Playing) endTrack();
+}
+
+void PlayerModel::confirmSaveText() {
+  if (questionOpen_ || !view_.modified) return;
+  questionOpen_ = true;
+  box();  // answered No
+  view_.modified = false;
+  questionOpen_ = false;
 }
 
 // The player window.
@@ -272,6 +298,12 @@ void PlayerModel::completion() {
     skipNextCompletion_ = false;
     return;
   }
+  // The end under a question is one end: its rules wait for the answer.
+  if (questionOpen_) {
+    heldEnds_ << view_.openEntry;
+    return;
+  }
+  confirmSaveText();
   rulesAtEnd();
 }
 
@@ -310,6 +342,7 @@ void PlayerModel::prevButton() {
     return;
   }
   stop();
+  confirmSaveText();
   if (count_ == 0) return;
   if (view_.repeat == RepeatMode::One) {
     playTrack(view_.waveEntry);
@@ -330,6 +363,7 @@ void PlayerModel::press(ModelButton button) {
       nextButton();
       break;
     case ModelButton::Play:
+      if (view_.waveEntry >= 0) confirmSaveText();
       view_.interval = 1000;
       play();
       break;
@@ -344,12 +378,12 @@ void PlayerModel::press(ModelButton button) {
       stopAtStart();  // the control's own action
       break;
   }
-  for (; completionsQueued_ > 0; --completionsQueued_) completion();
 }
 
 // Next goes to the end of the track, and that is the track's end: the bar and label
 // show it, and the end's rules apply as at a natural end.
 void PlayerModel::nextButton() {
+  confirmSaveText();
   toEnd();  // the control's own action
   if (view_.mode == ModelMode::NotOpen) return;
   heard();  // the cut leaves no tail: the open track is what is heard
@@ -358,6 +392,16 @@ void PlayerModel::nextButton() {
   setBar(length_);
   showTime(length_);
   rulesAtEnd();
+}
+
+void PlayerModel::settle() {
+  for (; completionsQueued_ > 0; --completionsQueued_) completion();
+  // An end held for an answer applies unless something has taken its place since.
+  for (const int ended : std::exchange(heldEnds_, {})) {
+    if (view_.openEntry != ended || view_.mode != ModelMode::Stopped || view_.position < length_) continue;
+    confirmSaveText();
+    rulesAtEnd();
+  }
 }
 
 void PlayerModel::wait(qint64 ms) {

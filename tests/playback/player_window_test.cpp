@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <functional>
 
 #include "companion/text_window.h"
 #include "playback/player_test_support.h"
@@ -265,6 +266,49 @@ INSTANTIATE_TEST_SUITE_P(
                       NextCase{"SelectedSkipsUnselected", &PlaylistWindow::MN_Repeat_SEL, {0, 2}, 0, 2},
                       NextCase{"SelectedNothingStaysAtTheEnd", &PlaylistWindow::MN_Repeat_SEL, {}, 1, -1},
                       NextCase{"NoRepeatStaysAtTheEnd", nullptr, {}, 1, -1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct QuestionCase {
+  const char* name;
+  std::function<void(PlayingFolder&)> ask;  // what asks to save while a.wav plays
+  const char* playsAfter;
+};
+
+class QuestionUnderAnEnd : public ::testing::TestWithParam<QuestionCase> {};
+
+// a.wav ends while the save question asked on leaving it is up: no second question, and
+// one move after the answer, the one the user asked for or else the end's own.
+TEST_P(QuestionUnderAnEnd, IsAskedOnceAndTheTrackMovesOnce) {
+  const QuestionCase& row = GetParam();
+  PlayingFolder music(kFour, {QStringLiteral("TxtList.Show=-1")});
+  TextWindow& text = music.program().form<TextWindow>();
+  ASSERT_TRUE(text.isVisible());
+  PlayTrack(music.program());
+  QTest::keyClick(text.text1, Qt::Key_X);
+  music.mci().log.clear();
+  music.fixture.dialogs().whileNextBoxOpen = [&] { music.mci().endTrack(); };
+  row.ask(music);
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(music.fixture.dialogs().texts(), QStringList{QStringLiteral("保存しますか")});
+  EXPECT_EQ(music.open(), QString::fromLatin1(row.playsAfter));
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+  EXPECT_EQ(music.mci().log.count(u"Open"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuestionUnderAnEnd,
+    ::testing::Values(
+        QuestionCase{"ClosingTheTextWindow",
+                     [](PlayingFolder& music) { music.program().form<TextWindow>().close(); }, "b.wav"},
+        QuestionCase{"NextButton",
+                     [](PlayingFolder& music) { music.mci().pressButton(TransportButton::Next); }, "b.wav"},
+        QuestionCase{"DoubleClickOnAnother",
+                     [](PlayingFolder& music) {
+                       music.loadEntry(2);  // only makes it current: a.wav plays
+                       emit music.names().DblClick();
+                     },
+                     "c.wav"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct BrokenNextCase {
