@@ -1,6 +1,7 @@
 #include "support/player_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sonelka::testing {
 
@@ -152,8 +153,10 @@ bool PlayerModel::loadTrack(int entry) {
   open(entry);
   pendingShow_ = -1;
   if (view_.mode == ModelMode::NotOpen) {
-    ++view_.told;
+    box();
     view_.caption.clear();
+    lengthText_.clear();
+    view_.label.clear();
     setBar(0);
     return false;
   }
@@ -165,11 +168,27 @@ bool PlayerModel::loadTrack(int entry) {
   return true;
 }
 
+namespace {
+
+// Whole minutes, a colon and two-digit seconds.
+QString minutesAndSeconds(qint64 ms) {
+  const qint64 seconds = ms / 1000;
+  return QString::number(seconds / 60) + u':' + QString::number(seconds % 60).rightJustified(2, u'0');
+}
+
+}  // namespace
+
 void PlayerModel::showLoaded(int entry) {
   view_.caption = name(entry);
+  lengthText_ = minutesAndSeconds(openLength());
+  view_.label = QStringLiteral("0:0/") + lengthText_;
   seekArmed_ = false;  // a new track's bar starts at 0 without a seek
   setBar(0);
+  barMaximum_ = static_cast<int>(std::max<qint64>(openLength(), 1));  // one unit a millisecond
+  view_.modified = false;  // the text window shows the new track's (no) text
 }
+
+void PlayerModel::showTime(qint64 ms) { view_.label = minutesAndSeconds(ms) + u'/' + lengthText_; }
 
 void PlayerModel::heard() {
   if (pendingShow_ < 0) return;
@@ -191,11 +210,14 @@ void PlayerModel::playTrack(int entry) {
 void PlayerModel::clickRule() {
   if (view_.mode == ModelMode::Playing) return;  // a click only selects during playback
   if (view_.current < 0 || view_.current == view_.waveEntry) return;
+  confirmSaveText();
   loadTrack(view_.current);
 }
 
 void PlayerModel::doubleClickRule() {
-  if (view_.current >= 0) playTrack(view_.current);  // also the file already loaded, from its start
+  if (view_.current < 0) return;
+  if (view_.current != view_.waveEntry) confirmSaveText();
+  playTrack(view_.current);  // also the file already loaded, from its start
 }
 
 void PlayerModel::click(int entry) {
@@ -237,12 +259,34 @@ void PlayerModel::chooseRepeat(RepeatMode item) {
   view_.repeat = view_.repeat == item ? RepeatMode::None : item;
 }
 
+void PlayerModel::edit() { view_.modified = true; }
+
+void PlayerModel::endWhileNextBoxOpen() { endInNextBox_ = true; }
+
+// The text window.
+
+void PlayerModel::box() {
+  ++view_.told;
+  if (!endInNextBox_) return;
+  endInNextBox_ = false;
+  if (view_.mode == ModelMode::Playing) endTrack();
+}
+
+void PlayerModel::confirmSaveText() {
+  if (questionOpen_ || !view_.modified) return;
+  questionOpen_ = true;
+  box();  // answered No
+  view_.modified = false;
+  questionOpen_ = false;
+}
+
 // The player window.
 
 void PlayerModel::setBar(qint64 value) {
-  if (value == bar_) return;
-  bar_ = value;
-  if (seekArmed_) seek(value);
+  const int clamped = static_cast<int>(std::clamp<qint64>(value, 0, barMaximum_));
+  if (clamped == view_.bar) return;
+  view_.bar = clamped;
+  if (seekArmed_) seek(clamped);
 }
 
 void PlayerModel::seek(qint64 target) {
@@ -251,6 +295,7 @@ void PlayerModel::seek(qint64 target) {
     play();
     view_.interval = 1000;
   }
+  showTime(from_);
 }
 
 void PlayerModel::status() {
@@ -261,6 +306,7 @@ void PlayerModel::status() {
   }
   seekArmed_ = false;
   setBar(view_.position);  // tracks shorter than 32768 ms: one bar unit a millisecond
+  showTime(view_.position);
   seekArmed_ = true;
 }
 
@@ -310,11 +356,17 @@ void PlayerModel::completion() {
     skipNextCompletion_ = false;
     return;
   }
-  advance();
+  // The end under a question is one end: its rules wait for the answer.
+  if (questionOpen_) {
+    heldEnds_ << view_.openEntry;
+    return;
+  }
+  confirmSaveText();
+  rulesAtEnd();
 }
 
 // The rules of a track's end: the next track, the same again, or nothing.
-void PlayerModel::advance() {
+void PlayerModel::rulesAtEnd() {
   if (count_ == 0 || view_.repeat == RepeatMode::None) return;
   if (view_.repeat == RepeatMode::One) {
     playTrack(view_.waveEntry);
@@ -349,6 +401,7 @@ void PlayerModel::prevButton() {
     return;
   }
   stop();
+  confirmSaveText();
   if (count_ == 0) return;
   if (view_.repeat == RepeatMode::One) {
     playTrack(view_.waveEntry);
@@ -365,11 +418,11 @@ void PlayerModel::press(ModelButton button) {
       prevButton();
       rewind(false);
       break;
-    case ModelButton::Next:  // to the end, whose rules then apply as at a natural end
-      toEnd();
-      advance();
+    case ModelButton::Next:
+      nextButton();
       break;
     case ModelButton::Play:
+      if (view_.waveEntry >= 0) confirmSaveText();
       view_.interval = 1000;
       play();
       break;
@@ -384,7 +437,31 @@ void PlayerModel::press(ModelButton button) {
       stopAtStart();  // the control's own action
       break;
   }
+}
+
+// Next goes to the end of the track, and that is the track's end: the bar and label
+// show it, and the end's rules apply as at a natural end.
+void PlayerModel::nextButton() {
+  confirmSaveText();
+  toEnd();  // the control's own action
+  if (view_.mode == ModelMode::NotOpen) return;
+  heard();  // the cut leaves no tail: the open track is what is heard
+  view_.interval = 0;
+  seekArmed_ = false;
+  setBar(openLength());
+  showTime(openLength());
+  rulesAtEnd();
+}
+
+void PlayerModel::settle() {
   for (; completionsQueued_ > 0; --completionsQueued_) completion();
+  // An end held for an answer applies unless something has taken its place since.
+  for (const int ended : std::exchange(heldEnds_, {})) {
+    if (view_.openEntry != ended || view_.mode != ModelMode::Stopped || view_.position < openLength())
+      continue;
+    confirmSaveText();
+    rulesAtEnd();
+  }
 }
 
 void PlayerModel::wait(qint64 ms) {
@@ -403,7 +480,7 @@ void PlayerModel::wait(qint64 ms) {
 namespace sonelka::testing {
 
 void PlayerModel::mediaNext() {
-  if (view_.mode != ModelMode::NotOpen) advance();
+  if (view_.mode != ModelMode::NotOpen) press(ModelButton::Next);
 }
 
 void PlayerModel::mediaPrevious() {
@@ -439,7 +516,7 @@ void PlayerModel::handOver(int entry, bool play) {
     }
   }
   makeCurrent(entry);
-  if (play) playTrack(entry);  // at once, also over a playing track
+  if (play) doubleClickRule();  // at once, also over a playing track
 }
 
 }  // namespace sonelka::testing

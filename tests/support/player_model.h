@@ -6,7 +6,9 @@
 // notification, over a transport that behaves as the scripted one does. Entries are
 // indexes into a list of count tracks, one of which (broken) may fail to open. In a
 // gapless run the tail of a track that ended is still heard when the next one opens,
-// and what shows that one waits until it is heard.
+// and what shows that one waits until it is heard. The text window is open: an edit
+// makes each rule that leaves the track ask to save it first (answered No), one
+// question at a time, and what would ask while it is up waits for the answer.
 //
 // Attached to a TransportModel, the model gives it the commands the player gives the
 // real transport, on the test's clock: what the listener hears then follows from both.
@@ -29,13 +31,16 @@ struct PlayerView {
   int waveEntry = -1;  // the entry CurrentWavePath names
   ModelMode mode = ModelMode::NotOpen;
   qint64 position = 0;
-  int interval = 0;  // the status notification's
-  QString caption;   // the player window's
-  int current = -1;  // the playlist's current entry
+  int interval = 0;       // the status notification's
+  QString caption;        // the player window's
+  int bar = 0;            // the position bar's value
+  QString label;          // the time label
+  bool modified = false;  // the companion text has unsaved changes
+  int current = -1;       // the playlist's current entry
   QList<bool> selected;
   RepeatMode repeat = RepeatMode::All;
   int opens = 0;  // Opens the transport was sent
-  int told = 0;   // message boxes shown
+  int told = 0;   // message boxes shown, save questions among them
 };
 
 class PlayerModel {
@@ -67,11 +72,17 @@ class PlayerModel {
   void wait(qint64 ms);
   // The transport reports the open track heard after the last one's tail.
   void heard();
+  // The user types into the text window.
+  void edit();
+  // The next box to open has the playing track end while it is up.
+  void endWhileNextBoxOpen();
+  // What the last step queued runs: Prev's own completion, an end held for an answer.
+  void settle();
   // The transport's status notification arrives (the real one, on its own timer).
   void statusArrives() { status(); }
 
   // The desktop's ways in: media keys (only with a track open) and a later start that
-  // hands its file over (with --play, or OpenUri, to play it).
+  // hands its file over (with --play, or OpenUri, to play it as a double-click does).
   void mediaNext();
   void mediaPrevious();
   void mediaPlayPause();
@@ -87,6 +98,9 @@ class PlayerModel {
   void pause();
   void rewind(bool command);  // the "Prev" command raises a completion, the button's action none
   void toEnd();
+  // Every message box: counted, and what comes while it is up.
+  void box();
+  void confirmSaveText();
   void setFrom(qint64 ms);
   // The player and the playlist.
   bool loadTrack(int entry);
@@ -99,10 +113,13 @@ class PlayerModel {
   void seek(qint64 target);
   void status();
   void completion();
+  // The end's rules, after the save question.
+  void rulesAtEnd();
+  void nextButton();
+  void showTime(qint64 ms);
   void prevButton();
   void backToStart();
   void makeCurrentAndPlay(int entry, bool select);
-  void advance();
   void makeCurrent(int entry);
   void mirrorSound();
   qint64 openLength() const;
@@ -121,8 +138,12 @@ class PlayerModel {
   PlayerView view_;
   qint64 from_ = 0;
   bool fromSet_ = false;
-  qint64 bar_ = 0;
+  int barMaximum_ = 100;  // as designed, until a track shows
+  QString lengthText_;
   bool seekArmed_ = false;
+  bool questionOpen_ = false;
+  bool endInNextBox_ = false;
+  QList<int> heldEnds_;  // the open entries of ends that came while a question was up
   bool skipNextCompletion_ = false;
   int completionsQueued_ = 0;
   QList<bool> selectionBeforeAll_;  // empty: nothing remembered

@@ -211,6 +211,7 @@ class ProgramRun {
       if (!handOver_) return fail("a hand-over nobody sent");
       model_->setNow(now());
       model_->handOver(handOver_->arg, handOver_->step != UserStep::HandOver);
+      model_->settle();
       handOver_.reset();
     });
     if (!pumpUntil([&] { return bus_.interface()->isServiceRegistered(kService).value(); }, kWaitMs)) {
@@ -269,7 +270,7 @@ class ProgramRun {
     }
   }
 
-  void callPlayer(const QString& method, const QVariantList& arguments = {}) {
+  void callPlayer(const QString& method, const QVariantList& arguments) {
     // Not through QDBusInterface: it asks the program to describe itself first, and waits.
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kObjectPath, kPlayer, method);
     message.setArguments(arguments);
@@ -312,31 +313,29 @@ class ProgramRun {
       return;
     }
     // Steps that travel reach the models when the program has taken them.
+    const auto viaBus = [&](const QString& method, const QVariantList& arguments,
+                            const std::function<void()>& modelTakes) {
+      callPlayer(method, arguments);
+      model_->setNow(now());
+      modelTakes();
+      model_->settle();
+      takeDeferred();
+    };
+    const QVariantList none;
     switch (action.step) {
       case UserStep::MediaNext:
-        callPlayer(QStringLiteral("Next"));
-        model_->setNow(now());
-        model_->mediaNext();
-        takeDeferred();
+        viaBus(QStringLiteral("Next"), none, [&] { model_->mediaNext(); });
         break;
       case UserStep::MediaPrevious:
-        callPlayer(QStringLiteral("Previous"));
-        model_->setNow(now());
-        model_->mediaPrevious();
-        takeDeferred();
+        viaBus(QStringLiteral("Previous"), none, [&] { model_->mediaPrevious(); });
         break;
       case UserStep::MediaPlayPause:
-        callPlayer(QStringLiteral("PlayPause"));
-        model_->setNow(now());
-        model_->mediaPlayPause();
-        takeDeferred();
+        viaBus(QStringLiteral("PlayPause"), none, [&] { model_->mediaPlayPause(); });
         break;
       case UserStep::OpenUri:
-        callPlayer(QStringLiteral("OpenUri"),
-                   {QUrl::fromLocalFile(path(action.arg)).toString(QUrl::FullyEncoded)});
-        model_->setNow(now());
-        model_->handOver(action.arg, true);
-        takeDeferred();
+        viaBus(QStringLiteral("OpenUri"),
+               {QUrl::fromLocalFile(path(action.arg)).toString(QUrl::FullyEncoded)},
+               [&] { model_->handOver(action.arg, true); });
         break;
       case UserStep::HandOver:
       case UserStep::HandOverPlay:
@@ -344,6 +343,7 @@ class ProgramRun {
         break;
       default:
         performAtOnce(action);
+        model_->settle();
         break;
     }
     pumpFor(10);  // the completions a command posts
