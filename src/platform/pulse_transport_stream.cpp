@@ -74,12 +74,17 @@ std::optional<pa_usec_t> PulseTransport::unheardUs() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
   if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) return std::nullopt;
   const pa_usec_t age = pa_timeval_age(&timing->timestamp);
-  if (timing->read_index >= timing->write_index) {
-    // All of it has gone to the sink: its own buffer still plays the last of it, unless
-    // the server already found the stream run dry.
-    return timing->playing && timing->sink_usec > age ? timing->sink_usec - age : 0;
-  }
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
+  if (timing->read_index >= timing->write_index) {
+    // All of it has gone to the sink, whose own buffer still plays the last of it. The
+    // stream runs dry as soon as the sink has taken it, which on a sink with a long
+    // buffer is long before it is heard: the silence handed to the sink since then
+    // stands between the last sample and what the sink plays now.
+    if (!timing->playing && timing->since_underrun < 0) return 0;  // nothing ever played
+    const pa_usec_t dry =
+        timing->playing ? 0 : pa_bytes_to_usec(static_cast<uint64_t>(timing->since_underrun), spec);
+    return timing->sink_usec > dry + age ? timing->sink_usec - dry - age : 0;
+  }
   const pa_usec_t written =
       pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)), spec);
   const pa_usec_t read =
