@@ -26,6 +26,12 @@ constexpr pa_usec_t kBufferUs = 2000 * PA_USEC_PER_MSEC;
 // A play's end is reported this long before its last sample is heard: the player's
 // handler opens and plays the next track within it, so the next samples join the tail.
 constexpr pa_usec_t kEndLeadUs = 200 * PA_USEC_PER_MSEC;
+// The sink's own buffer, well inside the end lead: a stream is drained into the sink's
+// buffer that long before it is heard, so the next track is appended before the stream
+// has run dry. A stream that has run dry is started again by the server, which rewinds
+// the sink to place the new samples; a second write before the sink has taken any of
+// them rewinds it again and loses what the first one placed.
+constexpr pa_usec_t kSinkLatencyUs = 50 * PA_USEC_PER_MSEC;
 // A timer is only a guess at the server's clock: when it fires, the server is asked
 // again, and what is due within this much is done then.
 constexpr pa_usec_t kDueSlackUs = 2 * PA_USEC_PER_MSEC;
@@ -132,7 +138,9 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
   buffering.maxlength = static_cast<uint32_t>(-1);
   buffering.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferUs, &spec));
   buffering.prebuf = static_cast<uint32_t>(-1);
-  buffering.minreq = buffering.tlength / 4;  // refilled in large blocks
+  // Refilled in large blocks. Not asked to adjust the latency, the server gives the sink
+  // the buffer less twice this.
+  buffering.minreq = static_cast<uint32_t>(pa_usec_to_bytes((kBufferUs - kSinkLatencyUs) / 2, &spec));
   buffering.fragsize = static_cast<uint32_t>(-1);
   // No automatic timing updates: they would wake us while nothing plays. Each refill asks
   // for one instead, and the clock is interpolated in between.
