@@ -26,6 +26,12 @@ constexpr pa_usec_t kBufferUs = 2000 * PA_USEC_PER_MSEC;
 // A play's end is reported this long before its last sample is heard: the player's
 // handler opens and plays the next track within it, so the next samples join the tail.
 constexpr pa_usec_t kEndLeadUs = 200 * PA_USEC_PER_MSEC;
+// The sink's own buffer, well inside the end lead: a stream is drained into the sink's
+// buffer that long before it is heard, so the next track is appended before the stream
+// has run dry. A stream that has run dry is started again by the server, which rewinds
+// the sink to place the new samples; a second write before the sink has taken any of
+// them rewinds it again and loses what the first one placed.
+constexpr pa_usec_t kSinkLatencyUs = 50 * PA_USEC_PER_MSEC;
 // A timer is only a guess at the server's clock: when it fires, the server is asked
 // again, and what is due within this much is done then.
 constexpr pa_usec_t kDueSlackUs = 2 * PA_USEC_PER_MSEC;
@@ -74,12 +80,17 @@ std::optional<pa_usec_t> PulseTransport::unheardUs() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
   if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) return std::nullopt;
   const pa_usec_t age = pa_timeval_age(&timing->timestamp);
-  if (timing->read_index >= timing->write_index) {
-    // All of it has gone to the sink: its own buffer still plays the last of it, unless
-    // the server already found the stream run dry.
-    return timing->playing && timing->sink_usec > age ? timing->sink_usec - age : 0;
-  }
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
+  if (timing->read_index >= timing->write_index) {
+    // All of it has gone to the sink, whose own buffer still plays the last of it. The
+    // stream runs dry as soon as the sink has taken it, which on a sink with a long
+    // buffer is long before it is heard: the silence handed to the sink since then
+    // stands between the last sample and what the sink plays now.
+    if (!timing->playing && timing->since_underrun < 0) return 0;  // nothing ever played
+    const pa_usec_t dry =
+        timing->playing ? 0 : pa_bytes_to_usec(static_cast<uint64_t>(timing->since_underrun), spec);
+    return timing->sink_usec > dry + age ? timing->sink_usec - dry - age : 0;
+  }
   const pa_usec_t written =
       pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)), spec);
   const pa_usec_t read =
@@ -127,7 +138,9 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
   buffering.maxlength = static_cast<uint32_t>(-1);
   buffering.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferUs, &spec));
   buffering.prebuf = static_cast<uint32_t>(-1);
-  buffering.minreq = buffering.tlength / 4;  // refilled in large blocks
+  // Refilled in large blocks. Not asked to adjust the latency, the server gives the sink
+  // the buffer less twice this.
+  buffering.minreq = static_cast<uint32_t>(pa_usec_to_bytes((kBufferUs - kSinkLatencyUs) / 2, &spec));
   buffering.fragsize = static_cast<uint32_t>(-1);
   // No automatic timing updates: they would wake us while nothing plays. Each refill asks
   // for one instead, and the clock is interpolated in between.

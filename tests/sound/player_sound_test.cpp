@@ -20,11 +20,20 @@ namespace {
 class PlayerSoundTest : public SoundTest {
  protected:
   void start(const QStringList& names, qint64 ms, const QString& repeat) {
+    start(names, std::vector<qint64>(static_cast<size_t>(names.size()), ms), repeat);
+  }
+  // Tracks of lengthsMs in the sink's format; their samples in trackSamples.
+  void start(const QStringList& names, const std::vector<qint64>& lengthsMs, const QString& repeat) {
     for (int i = 0; i < names.size(); ++i) {
       ToneSpec spec;
-      spec.frames = ms * spec.rate / 1000;
-      spec.frequency = 330.0 + 110.0 * i;
+      spec.frames = lengthsMs[static_cast<size_t>(i)] * spec.rate / 1000;
+      // Not a whole number of cycles in any stretch a track holds: every place in a
+      // track is told apart from the others on the monitor.
+      spec.frequency = 331.7 + 110.3 * i;
       ASSERT_TRUE(writeTone(music.file(names[i]), spec));
+      const QByteArray data = readDataChunk(music.file(names[i]));
+      const auto* first = reinterpret_cast<const int16_t*>(data.constData());
+      trackSamples.emplace_back(first, first + data.size() / 2);
     }
     const QString settings =
         QStringLiteral("[OPTIONS]\r\nDirectry=%1\r\nRepeat=%2\r\n").arg(music.path(), repeat);
@@ -51,6 +60,9 @@ class PlayerSoundTest : public SoundTest {
     QTest::mouseClick(names().viewport(), Qt::LeftButton, Qt::ControlModifier,
                       names().entryRect(entry).center());
   }
+  void doubleClick(int entry) {
+    QTest::mouseDClick(names().viewport(), Qt::LeftButton, {}, names().entryRect(entry).center());
+  }
   // Waits until the caption shows name; the time it did.
   qint64 captionShows(const QString& name, int timeoutMs = kWaitMs) {
     return pumpUntil([&] { return caption().contains(name); }, timeoutMs) ? clock.elapsed() : -1;
@@ -58,6 +70,7 @@ class PlayerSoundTest : public SoundTest {
 
   TempConfigHome home;
   TempFolder music;
+  std::vector<std::vector<int16_t>> trackSamples;
   platform::PulseTransport* mci = nullptr;
   std::unique_ptr<Program> program;
   QElapsedTimer clock;
@@ -90,6 +103,98 @@ TEST_F(PlayerSoundTest, SelectedRepeatPlaysAnUnselectedChoiceWholeAfterAStop) {
   // Shown when heard: d's 1.5 s, give or take the server's block and a busy machine.
   EXPECT_NEAR(static_cast<double>(next - played), 1500.0, 150.0);
 }
+
+// A folder played on a sink that rewinds and takes the latency the player's stream asks
+// for, as a desktop's sound card does, its monitor recorded and decoded sample for
+// sample: each track is heard whole, the next one from right after its last sample.
+// (The stream used to run dry a second before its end was heard; its end was then taken
+// for heard at once and the stream corked, cutting the sink's last 200 ms, and the next
+// track's refills rewound the sink twice, losing 200 ms of one of the two.)
+struct JoinCase {
+  const char* name;
+  const char* repeat;
+  std::vector<qint64> lengthsMs;
+  std::vector<int> selected;
+  bool doubleClick;        // started by a double-click on the first entry, else by Play
+  std::vector<int> heard;  // the tracks heard whole, in turn, without a break
+};
+
+class PlayerJoinTest : public PlayerSoundTest, public ::testing::WithParamInterface<JoinCase> {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<PulseServer>();
+    server_->letSinksRewind();
+    server_->start();
+  }
+
+  static std::string describe(const std::vector<HeardRun>& stretches) {
+    std::string text;
+    for (const HeardRun& run : stretches) {
+      text += "\n  track " + std::to_string(run.track) + " from its frame " + std::to_string(run.trackFrame) +
+              ", " + std::to_string(run.frames) + " frames, at " + std::to_string(run.recordedFrame);
+    }
+    return text;
+  }
+};
+
+TEST_P(PlayerJoinTest, EveryTrackIsHeardWholeAndTheNextFromItsLastSample) {
+  const JoinCase& row = GetParam();
+  QStringList files;
+  for (size_t i = 0; i < row.lengthsMs.size(); ++i) files << QStringLiteral("t%1.wav").arg(i);
+  start(files, row.lengthsMs, QString::fromLatin1(row.repeat));
+  for (const int entry : row.selected) names().setSelected(entry, true);
+  MonitorRecorder recorder(PulseServer::kSinkA, MonitorRecorder::kServerLatency);
+  ASSERT_TRUE(recorder.start());
+  if (row.doubleClick) {
+    doubleClick(0);
+  } else {
+    mci->pressButton(platform::TransportButton::Play);
+  }
+  qint64 expectedFrames = 0;
+  for (const int track : row.heard) expectedFrames += static_cast<qint64>(trackSamples[track].size()) / 2;
+  // The recording comes in the server's 2 s blocks, and a sink that idled starts the
+  // first track up to one of them late.
+  const bool recorded = pumpUntil(
+      [&] {
+        const std::vector<int16_t>& samples = recorder.samples();
+        const SoundSpan span = findSound(samples, MonitorRecorder::kChannels, kLoud);
+        return span.firstFrame >= 0 &&
+               static_cast<qint64>(samples.size()) / MonitorRecorder::kChannels - span.firstFrame >
+                   expectedFrames;
+      },
+      static_cast<int>(framesToMs(expectedFrames)) + 10000);
+  program->form<PlayerWindow>().close();
+  program.reset();
+  ASSERT_TRUE(recorded);
+  const std::vector<HeardRun> stretches =
+      joinRuns(decodeRuns(recorder.stop(), MonitorRecorder::kChannels, trackSamples).runs);
+  ASSERT_GE(stretches.size(), row.heard.size()) << describe(stretches);
+  // The first track from wherever the monitor shows its start (the sink rewinds to start
+  // it at once, and its monitor may not take back all of the silence it had given out):
+  // to its last sample. Every later one whole, from right after the one before.
+  for (size_t i = 0; i < row.heard.size(); ++i) {
+    const HeardRun& run = stretches[i];
+    const int track = row.heard[i];
+    const qint64 trackFrames = static_cast<qint64>(trackSamples[track].size()) / 2;
+    EXPECT_EQ(run.track, track) << "stretch " << i << describe(stretches);
+    EXPECT_EQ(run.trackFrame + run.frames, trackFrames) << "stretch " << i << describe(stretches);
+    if (i == 0) continue;
+    EXPECT_EQ(run.trackFrame, 0) << "stretch " << i << describe(stretches);
+    const HeardRun& before = stretches[i - 1];
+    EXPECT_EQ(run.recordedFrame, before.recordedFrame + before.frames)
+        << "stretch " << i << describe(stretches);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PlayerJoinTest,
+    ::testing::Values(JoinCase{"TwoOfWholeSecondsByPlay", "ALL", {3000, 3000}, {}, false, {0, 1, 0}},
+                      JoinCase{"TwoByADoubleClick", "ALL", {3370, 2610}, {}, true, {0, 1, 0}},
+                      // Shorter than the stream's 2 s buffer, and than the end lead.
+                      JoinCase{"ShorterThanTheBuffer", "ALL", {700, 1300, 150}, {}, false, {0, 1, 2, 0, 1}},
+                      JoinCase{"OneAgain", "ONE", {2500}, {}, false, {0, 0, 0}},
+                      JoinCase{"TheSelectedOnes", "SEL", {1800, 2600, 2200}, {0, 2}, false, {0, 2, 0}}),
+    [](const ::testing::TestParamInfo<JoinCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace sonelka::testing

@@ -5,16 +5,17 @@
 
 namespace sonelka::testing {
 
-MonitorRecorder::MonitorRecorder(const char* sink)
-    : source_(QString::fromLatin1(sink) + QStringLiteral(".monitor")) {}
+MonitorRecorder::MonitorRecorder(const char* sink, int latencyMs)
+    : source_(QString::fromLatin1(sink) + QStringLiteral(".monitor")), latencyMs_(latencyMs) {}
 
 MonitorRecorder::~MonitorRecorder() { stop(); }
 
 bool MonitorRecorder::start() {
-  process_.start(QStringLiteral("parec"),
-                 {QStringLiteral("--device=") + source_, QStringLiteral("--format=s16le"),
-                  QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--channels=%1").arg(kChannels),
-                  QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
+  QStringList arguments{QStringLiteral("--device=") + source_, QStringLiteral("--format=s16le"),
+                        QStringLiteral("--rate=%1").arg(kRate),
+                        QStringLiteral("--channels=%1").arg(kChannels), QStringLiteral("--raw")};
+  if (latencyMs_ != kServerLatency) arguments << QStringLiteral("--latency-msec=%1").arg(latencyMs_);
+  process_.start(QStringLiteral("parec"), arguments);
   if (!process_.waitForStarted(5000)) return false;
   QElapsedTimer timer;
   timer.start();

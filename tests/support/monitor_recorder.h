@@ -15,7 +15,13 @@ class MonitorRecorder {
   static constexpr int kRate = 44100;
   static constexpr int kChannels = 2;
 
-  explicit MonitorRecorder(const char* sink = "sonelka_a");
+  // How long parec's reads may be, in ms. The sink renders no further ahead than its
+  // monitor's reader asks: 20 ms, in 10 ms blocks. kServerLatency leaves it to the server
+  // (2 s), so that the playing streams alone set the sink's buffer, as when nobody
+  // records; a sink that rewinds is then recorded as it played, each rewound span taken
+  // back before parec reads it.
+  static constexpr int kServerLatency = 0;
+  explicit MonitorRecorder(const char* sink = "sonelka_a", int latencyMs = 20);
   ~MonitorRecorder();
   MonitorRecorder(const MonitorRecorder&) = delete;
   MonitorRecorder& operator=(const MonitorRecorder&) = delete;
@@ -31,6 +37,7 @@ class MonitorRecorder {
   void collect();
 
   QString source_;
+  int latencyMs_;
   QProcess process_;
   QByteArray pending_;
   std::vector<int16_t> samples_;

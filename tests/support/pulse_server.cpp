@@ -114,13 +114,14 @@ bool PulseServer::start() {
       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
   };
   // norewinds: the monitor must show exactly what was played. A null sink that rewinds
-  // to mix a starting stream in drops the rewound span from its monitor, and after idling
-  // it starts a new stream up to its 2 s block late.
+  // to mix a starting stream in drops the rewound span from its monitor when it is read in
+  // short blocks, and after idling it starts a new stream up to its 2 s block late.
   for (const char* sink : {kSinkA, kSinkB}) {
     arguments << QStringLiteral(
-                     "--load=module-null-sink sink_name=%1 norewinds=1 "
+                     "--load=module-null-sink sink_name=%1%2 "
                      "sink_properties=device.description=%1")
-                     .arg(QString::fromLatin1(sink));
+                     .arg(QString::fromLatin1(sink),
+                          sinksRewind_ ? QString() : QStringLiteral(" norewinds=1"));
   }
   if (idleSuspendSeconds_ > 0) {
     arguments << QStringLiteral("--load=module-suspend-on-idle timeout=%1").arg(idleSuspendSeconds_);

@@ -29,6 +29,9 @@ class PulseServer {
   // Before start(): load module-suspend-on-idle, so a sink nothing plays to is suspended
   // after this many seconds, as on a desktop.
   void suspendIdleSinksAfter(int seconds) { idleSuspendSeconds_ = seconds; }
+  // Before start(): the sinks rewind, as a desktop's do, and take the latency the playing
+  // streams ask for; their monitors are then recorded with MonitorRecorder::kServerLatency.
+  void letSinksRewind() { sinksRewind_ = true; }
   // Starts the server and waits (10 s at most) until it accepts connections.
   bool start();
   // Orderly stop (SIGTERM), waited for.
@@ -60,6 +63,7 @@ class PulseServer {
   QProcess process_;
   std::vector<SavedVariable> saved_;
   int idleSuspendSeconds_ = 0;
+  bool sinksRewind_ = false;
 };
 
 }  // namespace sonelka::testing

@@ -167,4 +167,20 @@ DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
   return decoded;
 }
 
+std::vector<HeardRun> joinRuns(const std::vector<HeardRun>& runs) {
+  std::vector<HeardRun> joined;
+  for (const HeardRun& run : runs) {
+    if (!joined.empty()) {
+      HeardRun& last = joined.back();
+      if (run.track == last.track && run.trackFrame == last.trackFrame + last.frames &&
+          run.recordedFrame == last.recordedFrame + last.frames) {
+        last.frames += run.frames;
+        continue;
+      }
+    }
+    joined.push_back(run);
+  }
+  return joined;
+}
+
 }  // namespace sonelka::testing

@@ -52,4 +52,8 @@ struct DecodedRecording {
 DecodedRecording decodeRuns(const std::vector<int16_t>& recording, int channels,
                             const std::vector<std::vector<int16_t>>& tracks);
 
+// The runs joined where one goes on from the other, in the track and in the recording:
+// each a stretch of one track heard without a break.
+std::vector<HeardRun> joinRuns(const std::vector<HeardRun>& runs);
+
 }  // namespace sonelka::testing
