@@ -69,6 +69,9 @@ const FoundSequence kFoundSequences[] = {
     // Prev while the next track waits behind the tail of the one before, of another
     // format: that one again, after its own tail, on a stream of its own.
     {"APrevBehindTheTailOfItsOwnTrackPlaysAfterIt", "1330 330m 310 | mnext, wait:150, prev, wait:1500"},
+    // Next while the next track waits behind the tail of the one before, of another
+    // format: the tail plays out, and the track after Next's follows it.
+    {"ANextWithinATailPlaysBehindIt", "460 3040u | dbl:a, wait:300, next, wait:700"},
     // The media keys.
     {"MediaKeysStartAndSkip", "1500 1200 | mplay, wait:400, mnext, wait:1500, mprev, wait:300"},
 };
