@@ -260,7 +260,8 @@ class ProgramRun {
                         action.step == UserStep::MediaPlayPause || action.step == UserStep::OpenUri;
     const bool prev = action.step == UserStep::Prev || action.step == UserStep::MediaPrevious;
     const auto nearFirstSecond = [&] {
-      return prev && sound_.playing() && std::abs(sound_.position(now()) - 1000) < kPrevMarginMs;
+      return prev && sound_.mode() == TransportModel::Mode::Playing &&
+             std::abs(sound_.position(now()) - 1000) < kPrevMarginMs;
     };
     const qint64 until = now() + kWaitMs;
     while (!failure_ && (unsure(viaBus ? kBusMarginMs : 0) || nearFirstSecond())) {
