@@ -42,6 +42,7 @@ std::optional<std::string> compareHeard(const std::vector<HeardSegment>& modelHe
       expected.back().untilMs = segment.untilMs;
       expected.back().wallUntil = segment.wallUntil;
       expected.back().whole = segment.whole;
+      expected.back().cutRightAfter = segment.cutRightAfter;
       continue;
     }
     expected.push_back(segment);
@@ -88,6 +89,10 @@ std::optional<std::string> compareHeard(const std::vector<HeardSegment>& modelHe
           std::abs(expected[k].fromMs - expected[k - 1].untilMs) > TransportModel::kPositionToleranceMs)
         return false;
     }
+    // A cut right after the end may still take the last block of it.
+    if (expected[last].whole && expected[last].cutRightAfter)
+      return run.trackFrame + run.frames >=
+             framesOf(run.track) - TransportModel::kCutAfterEndMs * kFramesPerMs;
     if (expected[last].whole) return run.trackFrame + run.frames == framesOf(run.track);
     const double heardMs = run.frames / kFramesPerMs;
     return std::abs(heardMs - static_cast<double>(expected[last].untilMs - expected[e].fromMs)) <=

@@ -56,6 +56,7 @@ std::vector<HeardSegment> TransportModel::stopHearing(qint64 now, bool sameStrea
   for (HeardSegment segment : heard_) {
     const bool onStream = !sameStreamOnly || segment.stream == stream_;
     if (segment.wallUntil <= now || !onStream) {
+      if (onStream && segment.whole && now - segment.wallUntil < kCutAfterEndMs) segment.cutRightAfter = true;
       kept.push_back(segment);
       continue;
     }

@@ -28,10 +28,11 @@ struct HeardSegment {
   qint64 wallFrom = 0;
   qint64 wallUntil = 0;
   bool whole = true;
-  bool exactStart = true;  // from a given place (From, 0, a resume), not from a running play's
-  bool resumed = false;    // goes on from where a pause stopped it
-  qint64 wallPlayed = 0;   // when the Play that queued it was given
-  int stream = 0;          // the stream it plays on
+  bool exactStart = true;      // from a given place (From, 0, a resume), not from a running play's
+  bool resumed = false;        // goes on from where a pause stopped it
+  qint64 wallPlayed = 0;       // when the Play that queued it was given
+  int stream = 0;              // the stream it plays on
+  bool cutRightAfter = false;  // whole, but a cut of its stream came right after its end
 };
 
 class TransportModel {
@@ -43,6 +44,9 @@ class TransportModel {
   // A track played this long before the one ahead of it is heard to its end follows it
   // without a break; later, the sink may have run dry (it reads a block ahead).
   static constexpr qint64 kJoinMarginMs = 60;
+  // The end of a stretch is known within what the sink takes to play it: a cut this
+  // soon after it may still take its last block.
+  static constexpr qint64 kCutAfterEndMs = 40;
 
   enum class Mode { NotOpen = 524, Stopped = 525, Playing = 526, Paused = 529 };
 
