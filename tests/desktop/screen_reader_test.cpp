@@ -142,16 +142,22 @@ class ScreenReader : public ::testing::Test {
 
 // Roles a screen reader speaks as controls or windows; fillers and panes only hold them.
 bool isNamedRole(const QString& role) {
-  static const QStringList kContainers = {u"filler"_s,    u"application"_s, u"menu bar"_s,   u"popup menu"_s,
-                                          u"separator"_s, u"panel"_s,       u"scroll pane"_s};
+  static const QStringList kContainers = {u"filler"_s, u"application"_s, u"separator"_s, u"panel"_s,
+                                          u"scroll pane"_s};
   return !kContainers.contains(role);
+}
+
+// What a reader meets once it is opened or has grown: a menu, a drop-down list, the scroll
+// bars of a longer text.
+bool showsOnDemand(const QString& role) {
+  return role == u"popup menu"_s || role == u"list"_s || role == u"scroll bar"_s;
 }
 
 // The modal dialogs are read in their own tests (tests/options).
 TEST_F(ScreenReader, EveryWindowNamesEveryControlAndShowsItsValues) {
   ASSERT_NO_FATAL_FAILURE(startWithTheFirstTrack());
   for (const AccessibleNode* node : tree.all()) {
-    if (!node->showing || !isNamedRole(node->role)) continue;
+    if (!isNamedRole(node->role) || !(node->showing || showsOnDemand(node->role))) continue;
     EXPECT_FALSE(node->name.trimmed().isEmpty())
         << node->role.toStdString() << " " << node->path.toStdString();
     EXPECT_NE(node->description, node->name) << node->name.toStdString();
