@@ -2,6 +2,8 @@
 // signals, a later start's hand-over, window places under a window manager.
 #include "desktop/whole_program.h"
 
+#include <QImage>
+
 namespace sonelka::testing {
 namespace {
 
@@ -100,6 +102,51 @@ TEST_F(WholeProgram, WindowPlacesSurviveARestartUnderTheWindowManager) {
   }
   EXPECT_EQ(runs[1], runs[0]) << "the second start moved or grew a window";
   EXPECT_EQ(runs[2], runs[1]);
+}
+
+// Every window shown, each where a former run left it, the picture window with a picture
+// too large for the room below and right of it: each comes back exactly where it was,
+// start after start, and the picture window with its frame fits the screen.
+TEST_F(WholeProgram, EveryShownWindowComesBackExactlyWhereItWas) {
+  QImage picture(800, 900, QImage::Format_RGB32);
+  picture.fill(Qt::darkBlue);
+  ASSERT_TRUE(picture.save(music + QStringLiteral("/a.jpg"), "JPG"));
+  files.write(QStringLiteral("music/a.txt"), "a\r\n");
+  const QStringList places = {
+      QStringLiteral("frmWave.Top=600"),       QStringLiteral("frmWave.Left=300"),
+      QStringLiteral("DirList.Top=2400"),      QStringLiteral("DirList.Left=315"),
+      QStringLiteral("DirList.Width=5400"),    QStringLiteral("DirList.Height=3000"),
+      QStringLiteral("DirInput.Top=6000"),     QStringLiteral("DirInput.Left=300"),
+      QStringLiteral("TxtList.Top=615"),       QStringLiteral("TxtList.Left=7800"),
+      QStringLiteral("TxtList.Width=6000"),    QStringLiteral("TxtList.Height=3015"),
+      QStringLiteral("Graphic.Top=4200"),      QStringLiteral("Graphic.Left=7815"),
+      QStringLiteral("frmVolCtrl.Top=600"),    QStringLiteral("frmVolCtrl.Left=16005"),
+      QStringLiteral("frmVolCtrl.Height=3000")};
+  writeSettingsFile(places + QStringList{QStringLiteral("DirList.Show=-1"),
+                                         QStringLiteral("DirInput.Show=-1"),
+                                         QStringLiteral("TxtList.Show=-1"), QStringLiteral("GrpDsp.Show=-1"),
+                                         QStringLiteral("VolumeUse=-1"), QStringLiteral("VolumeAuto=True")});
+  QStringList pictureSize;
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    QProcess& program = launch({music + QStringLiteral("/a.wav")});
+    ASSERT_TRUE(waitForPlayer());
+    // Long enough for the window manager to have framed and placed every window.
+    pumpFor(1500);
+    const QRect frame = frameOnScreen(QStringLiteral("a.jpg"));
+    EXPECT_EQ(frame.topLeft(), QPoint(521, 280));
+    EXPECT_EQ(frame.right(), 1279);
+    EXPECT_EQ(frame.bottom(), 1023);
+    callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+    ASSERT_TRUE(endsCleanly(program));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
+    const QStringList lines = QString::fromUtf8(settingsBytes()).split(QStringLiteral("\r\n"));
+    for (const QString& place : places) EXPECT_TRUE(lines.contains(place)) << place.toStdString();
+    const QStringList size = lines.filter(QRegularExpression(QStringLiteral("^Graphic\\.(Width|Height)=")));
+    if (run == 1) pictureSize = size;
+    EXPECT_EQ(size, pictureSize);
+  }
 }
 
 // Without volume control the program's output is full, and a sound menu that tries to set

@@ -51,6 +51,11 @@ class Form : public QWidget {
   void setPlacement(const Placement& place);
   Placement placement() const;
 
+  // The frame the window manager puts around the window, in pixels: what the window takes
+  // of the screen beyond its own size. Asked of the window manager before the window first
+  // shows; none without a window manager that frames windows.
+  QMargins windowManagerFrame();
+
  protected:
   virtual void Form_Load() {}
   virtual void Form_Unload(bool& cancel) { (void)cancel; }
@@ -88,6 +93,14 @@ class Form : public QWidget {
   FormRegistry& registry_;
   QString name_;
   bool unloading_ = false;
+  // The frame's top-left corner, also while the window manager has not framed the window.
+  QPoint frameCorner() const;
+  // Moves the frame's corner there and sizes the window. Between show and the window
+  // manager's frame, Qt takes a corner for the window's own and sends it with every
+  // resize: the frame then lands a frame's width away. There the window is placed by its
+  // own corner, the frame's width off, which the window manager tells before the frame.
+  void place(QPoint corner, QSize size);
+  QMargins unframedOffset_;  // the frame's width a shown, unframed window was placed with
   QPointer<QAbstractButton> defaultButton_;
   QPointer<QAbstractButton> cancelButton_;
   QEventLoop* modalLoop_ = nullptr;
