@@ -258,6 +258,30 @@ TEST_P(ScreenScale, APictureLargerThanItsRoomFillsItToTheScreensEdges) {
   }
 }
 
+// The popup kept up at the top centre of a screen of 1280 x 1024 pixels, where at 200 %
+// the player's buttons and time are: it keeps clear of them at every factor.
+TEST_P(ScreenScale, ThePopupKeepsClearOfThePlayersButtonsAndTime) {
+  const QByteArray settings = readAll(home.settingsFile());
+  home.root().write(u"config/tavur/sonelka/SONELKA.INI"_s,
+                    settings +
+                        "PopupWaveStart=True\r\nPopupWaveStart_Sec=0\r\n"
+                        "PopupWaveStart_Pos=OPT_PopupWaveStart_Pos_CenterTop\r\n");
+  const Screenful seen = measure(GetParam(), QSize(1280, 1024));
+  SCOPED_TRACE(seen.tree.toStdString());
+  QRect popup;
+  QRect player;
+  for (const Shown& shown : seen.controls) {
+    if (shown.role == u"notification"_s)
+      popup = QRect(seen.windowPlaces.value(shown.window), shown.place.size());
+    if (shown.window == u"夜.wav"_s && shown.role == u"frame"_s)
+      player = QRect(seen.windowPlaces.value(shown.window), shown.place.size());
+  }
+  ASSERT_FALSE(popup.isEmpty());
+  ASSERT_FALSE(player.isEmpty());
+  EXPECT_FALSE(popup.intersects(player))
+      << popup.x() << "," << popup.y() << " " << player.x() << "," << player.y();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Factors, ScreenScale,
     ::testing::Values(Scale{"ScaleFactor125", "1.25", 0, 1.25}, Scale{"ScaleFactor150", "1.5", 0, 1.5},
