@@ -167,7 +167,14 @@ void Form::setPlacement(const Placement& place) {
   setHeight(place.height);
 }
 
+bool Form::framedByWindowManager() const {
+  const Qt::WindowType type = windowType();
+  return type != Qt::ToolTip && type != Qt::Popup && !windowFlags().testFlag(Qt::FramelessWindowHint) &&
+         !windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
 QMargins Form::windowManagerFrame() {
+  if (!framedByWindowManager()) return {};
   if (isVisible() && frameGeometry() != geometry()) {
     const QRect outer = frameGeometry();
     const QRect inner = geometry();

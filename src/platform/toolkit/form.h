@@ -90,9 +90,8 @@ class Form : public QWidget {
     double readBack(int currentPixels, double twipsPerPixel) const;
   };
 
-  FormRegistry& registry_;
-  QString name_;
-  bool unloading_ = false;
+  // A window the window manager frames (not a tool tip, a popup or a frameless window).
+  bool framedByWindowManager() const;
   // The frame's top-left corner, also while the window manager has not framed the window.
   QPoint frameCorner() const;
   // Moves the frame's corner there and sizes the window. Between show and the window
@@ -100,6 +99,10 @@ class Form : public QWidget {
   // resize: the frame then lands a frame's width away. There the window is placed by its
   // own corner, the frame's width off, which the window manager tells before the frame.
   void place(QPoint corner, QSize size);
+
+  FormRegistry& registry_;
+  QString name_;
+  bool unloading_ = false;
   QMargins unframedOffset_;  // the frame's width a shown, unframed window was placed with
   QPointer<QAbstractButton> defaultButton_;
   QPointer<QAbstractButton> cancelButton_;
