@@ -67,29 +67,17 @@ TEST(PopupPlace, APanelAtAnotherEdgeNeverPushesThePopupOffTheScreen) {
 // 1024 at 200 %: the popup keeps clear of its buttons and time.
 TEST(PopupPlace, APopupThatWouldCoverThePlayerGoesBesideIt) {
   const QRect available(0, 0, 9600, 7680);
-  const QRect player(300, 300, 6315, 1200);
-  const struct {
-    const char* name;
-    PopupPosition position;
-    QPoint place;
-  } cases[] = {
-      {"top row: below the player", PopupPosition::CenterTop, {1920, 1500}},
-      {"top left: below it too", PopupPosition::LeftTop, {0, 1500}},
-      {"middle row, clear of it: where it was", PopupPosition::Center, {1920, 3315}},
-      {"bottom row, clear of it: where it was", PopupPosition::LeftUnder, {0, 6630}},
-  };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(popupPlaceClearOf(popupPlace(row.position, available, kPopup), row.position, kPopup, player,
-                                available),
-              row.place);
-  }
+  const QRect atTheTop(300, 300, 6315, 1200);
   const struct {
     const char* name;
     QRect player;
     PopupPosition position;
     QPoint place;
-  } moved[] = {
+  } cases[] = {
+      {"top row: below the player", atTheTop, PopupPosition::CenterTop, {1920, 1500}},
+      {"top left: below it too", atTheTop, PopupPosition::LeftTop, {0, 1500}},
+      {"middle row, clear of it: where it was", atTheTop, PopupPosition::Center, {1920, 3315}},
+      {"bottom row, clear of it: where it was", atTheTop, PopupPosition::LeftUnder, {0, 6630}},
       {"the player at the bottom: the bottom row goes above it",
        {300, 6000, 6315, 1200},
        PopupPosition::LeftUnder,
@@ -101,7 +89,7 @@ TEST(PopupPlace, APopupThatWouldCoverThePlayerGoesBesideIt) {
       {"no room below: above instead", {0, 3000, 6315, 4680}, PopupPosition::Center, {1920, 1950}},
       {"no room either way: where it was", {0, 0, 6315, 7680}, PopupPosition::CenterTop, {1920, 0}},
   };
-  for (const auto& row : moved) {
+  for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(popupPlaceClearOf(popupPlace(row.position, available, kPopup), row.position, kPopup, row.player,
                                 available),
