@@ -106,7 +106,9 @@ TEST_F(WholeProgram, WindowPlacesSurviveARestartUnderTheWindowManager) {
 
 // Every window shown, each where a former run left it, the picture window with a picture
 // too large for the room below and right of it: each comes back exactly where it was,
-// start after start, and the picture window with its frame fits the screen.
+// start after start, and the picture window with its frame fits the screen. Also at a
+// scale whose frames are no whole number of pixels (the places lie on its smaller
+// screen too).
 TEST_F(WholeProgram, EveryShownWindowComesBackExactlyWhereItWas) {
   QImage picture(800, 900, QImage::Format_RGB32);
   picture.fill(Qt::darkBlue);
@@ -117,35 +119,45 @@ TEST_F(WholeProgram, EveryShownWindowComesBackExactlyWhereItWas) {
       QStringLiteral("DirList.Top=2400"),      QStringLiteral("DirList.Left=315"),
       QStringLiteral("DirList.Width=5400"),    QStringLiteral("DirList.Height=3000"),
       QStringLiteral("DirInput.Top=6000"),     QStringLiteral("DirInput.Left=300"),
-      QStringLiteral("TxtList.Top=615"),       QStringLiteral("TxtList.Left=7800"),
+      QStringLiteral("TxtList.Top=615"),       QStringLiteral("TxtList.Left=6000"),
       QStringLiteral("TxtList.Width=6000"),    QStringLiteral("TxtList.Height=3015"),
       QStringLiteral("Graphic.Top=4200"),      QStringLiteral("Graphic.Left=7815"),
-      QStringLiteral("frmVolCtrl.Top=600"),    QStringLiteral("frmVolCtrl.Left=16005"),
+      QStringLiteral("frmVolCtrl.Top=600"),    QStringLiteral("frmVolCtrl.Left=12405"),
       QStringLiteral("frmVolCtrl.Height=3000")};
-  writeSettingsFile(places + QStringList{QStringLiteral("DirList.Show=-1"),
-                                         QStringLiteral("DirInput.Show=-1"),
-                                         QStringLiteral("TxtList.Show=-1"), QStringLiteral("GrpDsp.Show=-1"),
-                                         QStringLiteral("VolumeUse=-1"), QStringLiteral("VolumeAuto=True")});
-  QStringList pictureSize;
-  for (int run = 1; run <= 3; ++run) {
-    SCOPED_TRACE(run);
-    QProcess& program = launch({music + QStringLiteral("/a.wav")});
-    ASSERT_TRUE(waitForPlayer());
-    // Long enough for the window manager to have framed and placed every window.
-    pumpFor(1500);
-    const QRect frame = frameOnScreen(QStringLiteral("a.jpg"));
-    EXPECT_EQ(frame.topLeft(), QPoint(521, 280));
-    EXPECT_EQ(frame.right(), 1279);
-    EXPECT_EQ(frame.bottom(), 1023);
-    callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
-    ASSERT_TRUE(endsCleanly(program));
-    ASSERT_TRUE(
-        pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
-    const QStringList lines = QString::fromUtf8(settingsBytes()).split(QStringLiteral("\r\n"));
-    for (const QString& place : places) EXPECT_TRUE(lines.contains(place)) << place.toStdString();
-    const QStringList size = lines.filter(QRegularExpression(QStringLiteral("^Graphic\\.(Width|Height)=")));
-    if (run == 1) pictureSize = size;
-    EXPECT_EQ(size, pictureSize);
+  for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    ScopedEnvironmentVariable scaled;
+    scaled.set("QT_SCALE_FACTOR", QString::number(scale));
+    writeSettingsFile(places +
+                      QStringList{QStringLiteral("DirList.Show=-1"), QStringLiteral("DirInput.Show=-1"),
+                                  QStringLiteral("TxtList.Show=-1"), QStringLiteral("GrpDsp.Show=-1"),
+                                  QStringLiteral("VolumeUse=-1"), QStringLiteral("VolumeAuto=True")});
+    QStringList pictureSize;
+    for (int run = 1; run <= 3; ++run) {
+      SCOPED_TRACE(run);
+      QProcess& program = launch({music + QStringLiteral("/a.wav")});
+      ASSERT_TRUE(waitForPlayer());
+      // Long enough for the window manager to have framed and placed every window.
+      pumpFor(1500);
+      // In the screen's pixels: a logical pixel's fraction either way, and a frame's
+      // width rounded up to whole logical pixels short of the edges.
+      const QRect frame = frameOnScreen(QStringLiteral("a.jpg"));
+      EXPECT_LE(std::abs(frame.left() - 521 * scale), 1.0) << frame.left();
+      EXPECT_LE(std::abs(frame.top() - 280 * scale), 1.0) << frame.top();
+      EXPECT_LE(frame.right(), 1279);
+      EXPECT_GE(frame.right(), 1279 - 2 * scale);
+      EXPECT_LE(frame.bottom(), 1023);
+      EXPECT_GE(frame.bottom(), 1023 - 2 * scale);
+      callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+      ASSERT_TRUE(endsCleanly(program));
+      ASSERT_TRUE(
+          pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
+      const QStringList lines = QString::fromUtf8(settingsBytes()).split(QStringLiteral("\r\n"));
+      for (const QString& place : places) EXPECT_TRUE(lines.contains(place)) << place.toStdString();
+      const QStringList size = lines.filter(QRegularExpression(QStringLiteral("^Graphic\\.(Width|Height)=")));
+      if (run == 1) pictureSize = size;
+      EXPECT_EQ(size, pictureSize);
+    }
   }
 }
 

@@ -133,12 +133,21 @@ void Form::changeEvent(QEvent* event) {
   }
 }
 
-double Form::AskedTwips::readBack(int currentPixels, double twipsPerPixel) const {
-  return currentPixels == pixels ? twips : currentPixels * twipsPerPixel;
+double Form::AskedTwips::readBack(int currentPixels, double twipsPerPixel, int slack) const {
+  return pixels >= 0 && std::abs(currentPixels - pixels) <= slack ? twips : currentPixels * twipsPerPixel;
 }
 
-double Form::Top() const { return top_.readBack(frameCorner().y(), primaryScreenMetrics().twipsPerPixelY); }
-double Form::Left() const { return left_.readBack(frameCorner().x(), primaryScreenMetrics().twipsPerPixelX); }
+int Form::placeSlack() const {
+  const qreal ratio = devicePixelRatioF();
+  return ratio == std::floor(ratio) ? 0 : 1;
+}
+
+double Form::Top() const {
+  return top_.readBack(frameCorner().y(), primaryScreenMetrics().twipsPerPixelY, placeSlack());
+}
+double Form::Left() const {
+  return left_.readBack(frameCorner().x(), primaryScreenMetrics().twipsPerPixelX, placeSlack());
+}
 double Form::Width() const { return width_.readBack(width(), primaryScreenMetrics().twipsPerPixelX); }
 double Form::Height() const { return height_.readBack(height(), primaryScreenMetrics().twipsPerPixelY); }
 

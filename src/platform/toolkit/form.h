@@ -82,13 +82,16 @@ class Form : public QWidget {
   void runLoad();
 
   // Twips last asked for on one axis and the whole pixels they became: while the window
-  // keeps those pixels, the axis reads back the twips, so a place nobody changed is
-  // written back exactly as it was read.
+  // keeps those pixels (or lies within slack of them), the axis reads back the twips, so
+  // a place nobody changed is written back exactly as it was read.
   struct AskedTwips {
     double twips = 0;
     int pixels = -1;
-    double readBack(int currentPixels, double twipsPerPixel) const;
+    double readBack(int currentPixels, double twipsPerPixel, int slack = 0) const;
   };
+  // How far a frame's corner may read from where it was put: under a fractional scale
+  // the frame's width is no whole number of pixels, and the corner reads one off.
+  int placeSlack() const;
 
   // A window the window manager frames (not a tool tip, a popup or a frameless window).
   bool framedByWindowManager() const;
