@@ -31,6 +31,19 @@ QString XInput::waitForWindow(const QString& title, int ms) {
   return found.value(0);
 }
 
+QString XInput::waitForWindowOf(qint64 pid, int ms) {
+  QString found;
+  pumpUntil(
+      [&] {
+        run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(pid)},
+            &found);
+        return !found.isEmpty();
+      },
+      ms);
+  return found.section(u'\n', 0, 0);
+}
+
 bool XInput::activate(const QString& window) {
   return run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
 }
