@@ -12,6 +12,8 @@ class XInput {
  public:
   // The ids of the visible windows whose title is exactly title.
   static QStringList windowsTitled(const QString& title);
+  // The window's title; "" when it has none or is gone.
+  static QString titleOf(const QString& window);
   // The first visible window titled exactly title within ms; "" when none comes.
   static QString waitForWindow(const QString& title, int ms);
   // The first visible window of the process pid within ms; "" when none comes.
