@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/qt_dialogs.h"
 #include "platform/toolkit/session_platform.h"
 #include "program/program.h"
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
       return refuseStart(QStringLiteral("パスが多すぎるため、起動している SONELKA に渡せません。"),
                          termination);
   }
+  if (!sonelka::platform::japaneseFaceInstalled())
+    print(stderr, QStringLiteral("sonelka: 日本語のフォントがないため、日本語の文字が四角で表示されます。"
+                                 "fonts-ipafont-gothic などの日本語フォントを入れてください。\n"));
 
   sonelka::ProgramServices services;
   services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();

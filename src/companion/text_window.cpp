@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 #include "companion/companion_place.h"
 #include "companion/text_recovery.h"
@@ -240,6 +241,11 @@ void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowT
 void TextWindow::ClearModifiedMarker() { setWindowTitle(withoutModifiedMarker(windowTitle())); }
 
 void TextWindow::text1_Change() {
+  // The box says "changed" also for an input method's composition, which lives outside
+  // the text until it is committed, and for changes of format: only the words count.
+  QString words = text();
+  if (words == wordsAtLastChange_) return;
+  wordsAtLastChange_ = std::move(words);
   program_.TextModified = true;
   const QString& track = program_.CurrentWavePath;
   if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {
