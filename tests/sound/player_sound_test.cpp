@@ -208,8 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, PlayerJoinTest,
     ::testing::Values(JoinCase{"TwoOfWholeSecondsByPlay", "ALL", {3000, 3000}, {}, false, {0, 1, 0}},
                       JoinCase{"TwoByADoubleClick", "ALL", {3370, 2610}, {}, true, {0, 1, 0}},
-                      // Shorter than the stream's 2 s buffer, and than the end lead.
-                      JoinCase{"ShorterThanTheBuffer", "ALL", {700, 1300, 150}, {}, false, {0, 1, 2, 0, 1}},
+                      // Shorter than the stream's 2 s buffer, than the end lead and than the
+                      // sink's buffer.
+                      JoinCase{
+                          "ShorterThanTheBuffer", "ALL", {700, 1300, 150, 35}, {}, false, {0, 1, 2, 3, 0, 1}},
                       JoinCase{"OneAgain", "ONE", {2500}, {}, false, {0, 0, 0}},
                       JoinCase{"TheSelectedOnes", "SEL", {1800, 2600, 2200}, {0, 2}, false, {0, 2, 0}}),
     [](const ::testing::TestParamInfo<JoinCase>& row) { return std::string(row.param.name); });
