@@ -20,21 +20,23 @@ namespace {
 class PlayerSoundTest : public SoundTest {
  protected:
   void start(const QStringList& names, qint64 ms, const QString& repeat) {
-    start(names, std::vector<qint64>(static_cast<size_t>(names.size()), ms), repeat);
+    for (const QString& name : names) writeTrack(name, ms);
+    startProgram(repeat);
   }
-  // Tracks of lengthsMs in the sink's format; their samples in trackSamples.
-  void start(const QStringList& names, const std::vector<qint64>& lengthsMs, const QString& repeat) {
-    for (int i = 0; i < names.size(); ++i) {
-      ToneSpec spec;
-      spec.frames = lengthsMs[static_cast<size_t>(i)] * spec.rate / 1000;
-      // Not a whole number of cycles in any stretch a track holds: every place in a
-      // track is told apart from the others on the monitor.
-      spec.frequency = 331.7 + 110.3 * i;
-      ASSERT_TRUE(writeTone(music.file(names[i]), spec));
-      const QByteArray data = readDataChunk(music.file(names[i]));
-      const auto* first = reinterpret_cast<const int16_t*>(data.constData());
-      trackSamples.emplace_back(first, first + data.size() / 2);
-    }
+  // A track of ms in the folder, in spec's format; its samples go to trackSamples when
+  // that is the sink's (none otherwise: the server converts it).
+  void writeTrack(const QString& name, qint64 ms, ToneSpec spec = {}) {
+    spec.frames = ms * spec.rate / 1000;
+    // Not a whole number of cycles in any stretch a track holds: every place in a track
+    // is told apart from the others on the monitor.
+    spec.frequency = 331.7 + 110.3 * static_cast<double>(trackSamples.size());
+    ASSERT_TRUE(writeTone(music.file(name), spec));
+    const bool sinkFormat = spec.encoding == WaveEncoding::Pcm16 && spec.rate == 44100 && spec.channels == 2;
+    const QByteArray data = sinkFormat ? readDataChunk(music.file(name)) : QByteArray();
+    const auto* first = reinterpret_cast<const int16_t*>(data.constData());
+    trackSamples.emplace_back(first, first + data.size() / 2);
+  }
+  void startProgram(const QString& repeat) {
     const QString settings =
         QStringLiteral("[OPTIONS]\r\nDirectry=%1\r\nRepeat=%2\r\n").arg(music.path(), repeat);
     home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"), settings.toUtf8());
@@ -118,14 +120,48 @@ struct JoinCase {
   bool doubleClick;        // started by a double-click on the first entry, else by Play
   std::vector<int> heard;  // the tracks heard whole, in turn, without a break
 };
+void PrintTo(const JoinCase& row, std::ostream* out) { *out << row.name; }
 
-class PlayerJoinTest : public PlayerSoundTest, public ::testing::WithParamInterface<JoinCase> {
+// The player on null sinks that rewind and take the latency the player's stream asks
+// for, as a desktop's sound card does, their monitor read in the server's own 2 s blocks.
+class RewindingSinkTest : public PlayerSoundTest {
  protected:
   static void SetUpTestSuite() {
     server_ = std::make_unique<PulseServer>();
     server_->letSinksRewind();
     server_->start();
   }
+
+  // Starts the recording, then the first entry by Play or by a double-click.
+  void playFirst(bool byDoubleClick) {
+    ASSERT_TRUE(recorder.start());
+    if (byDoubleClick) {
+      doubleClick(0);
+    } else {
+      mci->pressButton(platform::TransportButton::Play);
+    }
+  }
+  // Records until ms of sound have been heard, ends the program and returns the stretches
+  // of the sink-format tracks heard.
+  std::vector<HeardRun> recordFor(qint64 ms) {
+    const qint64 expectedFrames = ms * MonitorRecorder::kRate / 1000;
+    // The recording comes in the server's 2 s blocks, and a sink that idled starts the
+    // first track up to one of them late.
+    const bool recorded = pumpUntil(
+        [&] {
+          const std::vector<int16_t>& samples = recorder.samples();
+          const SoundSpan span = findSound(samples, MonitorRecorder::kChannels, kLoud);
+          return span.firstFrame >= 0 &&
+                 static_cast<qint64>(samples.size()) / MonitorRecorder::kChannels - span.firstFrame >
+                     expectedFrames;
+        },
+        static_cast<int>(ms) + 10000);
+    program->form<PlayerWindow>().close();
+    program.reset();
+    EXPECT_TRUE(recorded);
+    return joinRuns(decodeRuns(recorder.stop(), MonitorRecorder::kChannels, trackSamples).runs);
+  }
+  qint64 trackFrames(int track) const { return static_cast<qint64>(trackSamples[track].size()) / 2; }
 
   static std::string describe(const std::vector<HeardRun>& stretches) {
     std::string text;
@@ -135,39 +171,22 @@ class PlayerJoinTest : public PlayerSoundTest, public ::testing::WithParamInterf
     }
     return text;
   }
+
+  MonitorRecorder recorder{PulseServer::kSinkA, MonitorRecorder::kServerLatency};
 };
+
+class PlayerJoinTest : public RewindingSinkTest, public ::testing::WithParamInterface<JoinCase> {};
 
 TEST_P(PlayerJoinTest, EveryTrackIsHeardWholeAndTheNextFromItsLastSample) {
   const JoinCase& row = GetParam();
-  QStringList files;
-  for (size_t i = 0; i < row.lengthsMs.size(); ++i) files << QStringLiteral("t%1.wav").arg(i);
-  start(files, row.lengthsMs, QString::fromLatin1(row.repeat));
+  for (size_t i = 0; i < row.lengthsMs.size(); ++i)
+    writeTrack(QStringLiteral("t%1.wav").arg(i), row.lengthsMs[i]);
+  startProgram(QString::fromLatin1(row.repeat));
   for (const int entry : row.selected) names().setSelected(entry, true);
-  MonitorRecorder recorder(PulseServer::kSinkA, MonitorRecorder::kServerLatency);
-  ASSERT_TRUE(recorder.start());
-  if (row.doubleClick) {
-    doubleClick(0);
-  } else {
-    mci->pressButton(platform::TransportButton::Play);
-  }
-  qint64 expectedFrames = 0;
-  for (const int track : row.heard) expectedFrames += static_cast<qint64>(trackSamples[track].size()) / 2;
-  // The recording comes in the server's 2 s blocks, and a sink that idled starts the
-  // first track up to one of them late.
-  const bool recorded = pumpUntil(
-      [&] {
-        const std::vector<int16_t>& samples = recorder.samples();
-        const SoundSpan span = findSound(samples, MonitorRecorder::kChannels, kLoud);
-        return span.firstFrame >= 0 &&
-               static_cast<qint64>(samples.size()) / MonitorRecorder::kChannels - span.firstFrame >
-                   expectedFrames;
-      },
-      static_cast<int>(framesToMs(expectedFrames)) + 10000);
-  program->form<PlayerWindow>().close();
-  program.reset();
-  ASSERT_TRUE(recorded);
-  const std::vector<HeardRun> stretches =
-      joinRuns(decodeRuns(recorder.stop(), MonitorRecorder::kChannels, trackSamples).runs);
+  playFirst(row.doubleClick);
+  qint64 ms = 0;
+  for (const int track : row.heard) ms += row.lengthsMs[static_cast<size_t>(track)];
+  const std::vector<HeardRun> stretches = recordFor(ms);
   ASSERT_GE(stretches.size(), row.heard.size()) << describe(stretches);
   // The first track from wherever the monitor shows its start (the sink rewinds to start
   // it at once, and its monitor may not take back all of the silence it had given out):
@@ -175,9 +194,8 @@ TEST_P(PlayerJoinTest, EveryTrackIsHeardWholeAndTheNextFromItsLastSample) {
   for (size_t i = 0; i < row.heard.size(); ++i) {
     const HeardRun& run = stretches[i];
     const int track = row.heard[i];
-    const qint64 trackFrames = static_cast<qint64>(trackSamples[track].size()) / 2;
     EXPECT_EQ(run.track, track) << "stretch " << i << describe(stretches);
-    EXPECT_EQ(run.trackFrame + run.frames, trackFrames) << "stretch " << i << describe(stretches);
+    EXPECT_EQ(run.trackFrame + run.frames, trackFrames(track)) << "stretch " << i << describe(stretches);
     if (i == 0) continue;
     EXPECT_EQ(run.trackFrame, 0) << "stretch " << i << describe(stretches);
     const HeardRun& before = stretches[i - 1];
@@ -190,11 +208,46 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, PlayerJoinTest,
     ::testing::Values(JoinCase{"TwoOfWholeSecondsByPlay", "ALL", {3000, 3000}, {}, false, {0, 1, 0}},
                       JoinCase{"TwoByADoubleClick", "ALL", {3370, 2610}, {}, true, {0, 1, 0}},
-                      // Shorter than the stream's 2 s buffer, and than the end lead.
-                      JoinCase{"ShorterThanTheBuffer", "ALL", {700, 1300, 150}, {}, false, {0, 1, 2, 0, 1}},
+                      // Shorter than the stream's 2 s buffer, than the end lead and than the
+                      // sink's buffer.
+                      JoinCase{
+                          "ShorterThanTheBuffer", "ALL", {700, 1300, 150, 35}, {}, false, {0, 1, 2, 3, 0, 1}},
                       JoinCase{"OneAgain", "ONE", {2500}, {}, false, {0, 0, 0}},
                       JoinCase{"TheSelectedOnes", "SEL", {1800, 2600, 2200}, {0, 2}, false, {0, 2, 0}}),
     [](const ::testing::TestParamInfo<JoinCase>& row) { return std::string(row.param.name); });
+
+// A track of another format between two of the sink's: the one before is heard to its
+// last sample and the one after whole, with under 2 ms of silence at each change of
+// stream and no overlap. (Before the sink's buffer was kept short, each change left 300 ms
+// of silence here and the first 370 ms of the track after were lost.)
+TEST_F(RewindingSinkTest, AChangeOfFormatLeavesUnder2MsOfSilence) {
+  ToneSpec floatMono48k;
+  floatMono48k.encoding = WaveEncoding::Float32;
+  floatMono48k.rate = 48000;
+  floatMono48k.channels = 1;
+  writeTrack(QStringLiteral("a.wav"), 1500);
+  writeTrack(QStringLiteral("b.wav"), 1500, floatMono48k);
+  startProgram(QStringLiteral("ALL"));
+  playFirst(false);
+  const std::vector<HeardRun> stretches = recordFor(4500);
+  const std::vector<int16_t>& heard = recorder.stop();
+  ASSERT_GE(stretches.size(), 2U) << describe(stretches);
+  const HeardRun& before = stretches[0];
+  const HeardRun& after = stretches[1];
+  EXPECT_EQ(before.trackFrame + before.frames, trackFrames(0)) << describe(stretches);
+  EXPECT_EQ(after.trackFrame, 0) << describe(stretches);
+  EXPECT_EQ(after.frames, trackFrames(0)) << describe(stretches);
+  const qint64 betweenFrames = after.recordedFrame - before.recordedFrame - before.frames;
+  ASSERT_GT(betweenFrames, 0) << describe(stretches);
+  const SoundSpan between =
+      findSound(std::vector<int16_t>(heard.begin() + (before.recordedFrame + before.frames) * 2,
+                                     heard.begin() + after.recordedFrame * 2),
+                MonitorRecorder::kChannels, kLoud);
+  ASSERT_GE(between.firstFrame, 0) << describe(stretches);
+  EXPECT_LT(framesToMs(between.firstFrame), 2.0);
+  EXPECT_LT(framesToMs(betweenFrames - 1 - between.lastFrame), 2.0);
+  EXPECT_NEAR(framesToMs(between.lastFrame - between.firstFrame + 1), 1500.0, 2.0);
+}
 
 }  // namespace
 }  // namespace sonelka::testing
