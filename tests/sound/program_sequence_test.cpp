@@ -53,6 +53,9 @@ const FoundSequence kFoundSequences[] = {
     {"ALoopOfTwoPlaysEachTrackWhole", "3000 3000 | play, wait:6500"},
     {"ALoopStartedByADoubleClickPlaysEachTrackWhole", "3000 3000 | dbl:a, wait:6500"},
     {"ALoopOfTwoFormatsPlaysEachTrackWhole", "3000m 3000u | play, wait:6500"},
+    // A change of format after a track shorter than a second: no more silence than after
+    // a longer one.
+    {"AChangeOfFormatAfterAShortTrack", "500m 3000 | play, wait:900"},
     // Tracks shorter than the end lead, and one longer than the server's buffer.
     {"TwelveShortTracksFollowOneAnother",
      "300 300 300 300 300 300 300 300 300 300 300 300 | dbl:c, wait:2500"},

@@ -12,7 +12,11 @@
 
 namespace sonelka::testing {
 
-inline constexpr double kStreamChangeGapMs = 2.0;
+// A sink that cannot rewind mixes a stream that starts once the last one's last sample
+// is heard into its next block: one block of silence (10 ms as the monitor is read),
+// and a little for the timer that starts it. (A sink that rewinds leaves under 2 ms:
+// PlayerJoinTest.)
+inline constexpr double kStreamChangeGapMs = 12.5;
 
 struct HeardFigures {
   int joins = 0;                         // tracks that followed one another back to back
@@ -25,7 +29,7 @@ struct HeardFigures {
 // their last sample, and tracks that follow one another back to back without a break.
 // samples: each track's samples as the sink plays them, by id; nameOf names an id. A
 // join from one stream to the next (a change of format) may have a silence of up to
-// kStreamChangeGapMs.
+// kStreamChangeGapMs, on the test server's plain sinks.
 // What differs, or nothing.
 std::optional<std::string> compareHeard(const std::vector<HeardSegment>& modelHeard,
                                         const std::vector<int16_t>& recording,
