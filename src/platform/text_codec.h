@@ -40,6 +40,13 @@ QStringList decodeLines(const QByteArray& bytes);
 // false and the character is replaced.
 QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd, bool* lossless = nullptr);
 
+// bytes, a file in encoding, rewritten to read as text ('\n' line ends): the characters
+// text shares with the file's own text at its start and at its end keep their bytes, and
+// only those between are written afresh (new line ends as lineEnd), so an edit changes
+// only the edited characters' bytes. *lossless as for encodeText.
+QByteArray editedBytes(const QByteArray& bytes, TextEncoding encoding, LineEnd lineEnd, const QString& text,
+                       bool* lossless = nullptr);
+
 // Whether text holds bytes that could not be decoded when it was read; text without them.
 bool holdsKeptBytes(QStringView text);
 QString withoutKeptBytes(QStringView text);
