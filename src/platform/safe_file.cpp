@@ -248,6 +248,23 @@ bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
     return more;
   };
   while (total < maxBytes) {
+    // A hole reads as NULs, which no line of text holds: the line it is in is skipped
+    // and the hole not read.
+    off_t data = ::lseek(fd.get(), static_cast<off_t>(total), SEEK_DATA);
+    // ENXIO: no data after total, a hole to the end, or the end itself.
+    struct stat info;
+    if (data < 0 && (errno != ENXIO || ::fstat(fd.get(), &info) != 0 || info.st_size <= total)) data = total;
+    if (data != total) {
+      overlong = true;
+      line.clear();
+      afterCr = false;
+      if (data < 0) {
+        reachedEnd = true;
+        break;
+      }
+      total = qMin<qint64>(data, maxBytes);
+      if (total == maxBytes) break;
+    }
     const ssize_t got = readSome(fd.get(), block.data(), qMin<qint64>(block.size(), maxBytes - total));
     if (got < 0) return false;
     if (got == 0) {

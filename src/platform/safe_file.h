@@ -25,7 +25,8 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes = 64 * 1
 // Hands each line of the file to take, decoded with the text codec line by line (a
 // program-written line is UTF-8, an old one CP932), until take returns false, the file
 // ends or maxBytes have been read. A line longer than maxLineBytes is skipped without
-// being held. CR LF, lone CR and lone LF each end a line. False when it cannot be read.
+// being held, and so is a line holding a hole of a sparse file, which is not read. CR LF,
+// lone CR and lone LF each end a line. False when it cannot be read.
 bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
                const std::function<bool(const QString& line)>& take);
 
