@@ -77,12 +77,9 @@ class TextWindow : public platform::Form {
   bool selectAllOn_ = false;
   int savedAnchor_ = 0;
   int savedPosition_ = 0;
-  platform::TextEncoding encoding_ = platform::TextEncoding::Utf8;
-  platform::LineEnd lineEnd_ = platform::LineEnd::CrLf;
-  // The box's text as loaded or last saved, and the file's bytes then: a save of that
-  // text writes those bytes.
-  QString savedText_;
-  QByteArray savedBytes_;
+  // The file as loaded or last saved: the box's text then, the file's bytes, its encoding
+  // and line end.
+  CompanionText saved_;
   // What CurrentTextPath named at the load or the last save; a save replaces that file only.
   platform::FileIdentity fileIdentity_;
   // The file under CurrentTextPath could not be read; writing over it would lose it.
