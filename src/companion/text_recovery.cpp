@@ -67,23 +67,21 @@ bool appendLine(const QString& path, const QString& line) {
 }
 
 // The copy's path, or "" with errno telling why it could not be written.
-QString writeCopy(Program& program, const QString& text) {
+QString writeCopy(Program& program, const QByteArray& bytes) {
   const QString folder = recoveryFolder(program);
   if (!platform::makeFolder(folder)) return {};
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString base = baseNameOf(program);
   QString path = folder + copyName(stamp, base, 1);
   for (int n = 2; platform::pathExists(path); ++n) path = folder + copyName(stamp, base, n);
-  QString content = text;
-  content.replace(u'\n', kLineEnd);
-  if (!platform::writeFileAtomic(path, content.toUtf8())) return {};
+  if (!platform::writeFileAtomic(path, bytes)) return {};
   return path;
 }
 
 }  // namespace
 
-QString KeepRecoveryCopy(Program& program, const QString& text) {
-  const QString path = writeCopy(program, text);
+QString KeepRecoveryCopy(Program& program, const QByteArray& bytes) {
+  const QString path = writeCopy(program, bytes);
   const int error = errno;
   if (!path.isEmpty()) {
     appendLine(recoveryFolder(program) + kUnreportedName, path);

@@ -201,6 +201,12 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
                   ask};
 }
 
+QByteArray TextWindow::bytesASaveWrites(const QString& content) const {
+  bool lossless = true;
+  const QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
+  return lossless ? bytes : bytesToSave(saved_, content, platform::TextEncoding::Utf8);
+}
+
 void TextWindow::ConfirmSaveText() {
   if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
   bool saved = false;
@@ -225,7 +231,7 @@ void TextWindow::ConfirmSaveText() {
   }
   // Nobody can answer once the desktop ends the program, also when it does so while a
   // box is up: keep the words, and tell the user next time.
-  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
+  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, bytesASaveWrites(text()));
   program_.TextModified = false;
 }
 

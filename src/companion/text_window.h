@@ -67,6 +67,9 @@ class TextWindow : public platform::Form {
   // What a save of content writes, after asking when needed; nullopt when the user would
   // rather not save.
   std::optional<SaveForm> formToSave(const QString& content);
+  // What a save of content writes when nobody can be asked: characters the file's
+  // encoding cannot hold send it to UTF-8, bytes that could not be read kept.
+  QByteArray bytesASaveWrites(const QString& content) const;
   // The companion file of a new text: UTF-8, CR LF.
   void startNewFile();
 

@@ -32,8 +32,8 @@ TEST(TextRecovery, ATrackWithTheLongestNameStillGetsItsCopies) {
                           {u"TxtList.Show=-1"_s});
     Program& program = music.start();
     ASSERT_EQ(program.CurrentTextPath, music.path(row.base + u".TXT"_s));
-    const QString first = KeepRecoveryCopy(program, u"一つ目"_s);
-    const QString second = KeepRecoveryCopy(program, u"二つ目"_s);
+    const QString first = KeepRecoveryCopy(program, u"一つ目"_s.toUtf8());
+    const QString second = KeepRecoveryCopy(program, u"二つ目"_s.toUtf8());
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(first, second) << "two copies of one second keep names of their own";
@@ -60,7 +60,7 @@ TEST(TextRecovery, ACopyThatCannotBeWrittenIsToldNowAndAtTheNextStart) {
   // A file where the folder of copies belongs.
   music.fixture.home.root().write(u"config/tavur/sonelka/recovered"_s, "not a folder");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(KeepRecoveryCopy(program, u"歌詞"_s), QString());
+  EXPECT_EQ(KeepRecoveryCopy(program, u"歌詞"_s.toUtf8()), QString());
   const QString said = QString::fromLocal8Bit(::testing::internal::GetCapturedStderr());
   EXPECT_TRUE(said.contains(u"残せませんでした"_s)) << said.toStdString();
   EXPECT_TRUE(said.contains(music.path(u"Song.txt"_s))) << said.toStdString();
