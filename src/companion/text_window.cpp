@@ -272,7 +272,24 @@ bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TextWindow::stampCaretLine() {
-  if (!follower_->stampCaretLine()) program_.dialogs().beep();
+  const std::optional<TimedLineFollower::Stamp> stamp = follower_->caretLineStamp();
+  if (!stamp) {
+    program_.dialogs().beep();
+    return;
+  }
+  QString stamped = text();
+  stamped.replace(stamp->from, stamp->length, stamp->tag);
+  // The next load would cut what passes the limit.
+  if (bytesASaveWrites(stamped).size() > kCompanionTextLimit) {
+    program_.dialogs().messageBox(
+        QStringLiteral("時刻を入れると「") +
+            platform::displayPath(platform::fileNamePart(program_.CurrentTextPath)) +
+            QStringLiteral("」が ") + QString::number(kCompanionTextLimit) +
+            QStringLiteral(" バイトを超えるため、入れられません。"),
+        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return;
+  }
+  follower_->stamp(*stamp);
 }
 
 void TextWindow::playFromCaretLine() {
