@@ -240,6 +240,12 @@ void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowT
 void TextWindow::ClearModifiedMarker() { setWindowTitle(withoutModifiedMarker(windowTitle())); }
 
 void TextWindow::text1_Change() {
+  // Back to exactly the file's text (undone, say): nothing is left to save.
+  if (text1->document()->characterCount() == saved_.text.size() + 1 && text() == saved_.text) {
+    program_.TextModified = false;
+    ClearModifiedMarker();
+    return;
+  }
   program_.TextModified = true;
   const QString& track = program_.CurrentWavePath;
   if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {

@@ -202,6 +202,25 @@ TEST(TextWindow, AnEditedTextIsSavedBackInItsOwnEncodingWithItsOwnLastLineEnd) {
   }
 }
 
+TEST(TextWindow, UndoingBackToTheSavedTextDropsTheMarker) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "one\r\n"}});
+  music.start();
+  music.caretToEnd();
+  music.type(u"a"_s);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt :#Modify#:"_s);
+  music.key(Qt::Key_Z);
+  EXPECT_EQ(music.text().text(), u"one"_s);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
+  EXPECT_FALSE(music.program().TextModified);
+
+  // Saved, the text to compare with is the saved one.
+  music.type(u"x"_s);
+  music.key(Qt::Key_S);
+  music.key(Qt::Key_Z);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt :#Modify#:"_s);
+  EXPECT_TRUE(music.program().TextModified);
+}
+
 TEST(TextWindow, UnreadableBytesGoOnlyWhenTheUserSaysSo) {
   // CP932 "歌", a byte CP932 does not hold, "詞"; an emoji sends the text to UTF-8.
   const QByteArray bytes("\x89\xCC\x80\x8E\x8C");
