@@ -15,8 +15,8 @@ class Program;
 // start instead.
 QString KeepRecoveryCopy(Program& program, const QByteArray& bytes);
 
-// Names the copies kept since the last start, and the texts that could not be kept, to
-// the user, once.
+// Names the copies kept since the last start, the texts that could not be kept, and
+// copies a kill cut short (found again in their temporaries), to the user, once.
 void ReportRecoveryCopies(Program& program);
 
 }  // namespace sonelka

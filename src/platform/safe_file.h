@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -34,6 +36,19 @@ bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
 // never half of one. Returns true on success; on failure path is untouched, no
 // temporary file is left and errno tells why (EACCES for a read-only target).
 bool writeFileAtomic(const QString& path, const QByteArray& data);
+
+// writeFileAtomic with beforeRename run once data is safely in the temporary, before it
+// takes path's place: what is noted there (where the file will be) is never ahead of a
+// file that a kill could lose, as a stale temporary is found again.
+bool writeFileAtomic(const QString& path, const QByteArray& data, const std::function<void()>& beforeRename);
+
+// The longest name whose temporary holds it whole, so that a stale one tells its name.
+inline constexpr int kLongestNameKeptInTemporaries = NAME_MAX - 27;
+
+// The temporaries of ours a write cut short (their writer gone) left in folder, each put
+// in the place of the file it was written for, unless something has that name now; their
+// new paths. What a killed writer had written is not lost.
+QStringList rescueStaleTemporaries(const QString& folder);
 
 // The same for the entry name of the folder open as folderFd; here a link is neither
 // followed nor replaced (the write fails), for trees where links are foreign.
