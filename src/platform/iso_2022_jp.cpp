@@ -9,7 +9,6 @@ namespace sonelka::platform::iso2022jp {
 namespace {
 
 constexpr char kEscape = '\x1B';
-constexpr qsizetype kEscapeLength = 3;
 constexpr std::array<const char*, 5> kDesignations = {"\x1B(B", "\x1B(J", "\x1B(I", "\x1B$@", "\x1B$B"};
 
 constexpr char32_t kYen = 0xA5;
@@ -100,6 +99,8 @@ class Encoder {
 
 QByteArray designation(quint8 set) { return kDesignations.at(set); }
 
+bool isDesignation(QByteArrayView bytes) { return designatedSet(bytes) >= 0; }
+
 bool looksLike(QByteArrayView bytes) {
   for (const char byte : bytes) {
     if (static_cast<unsigned char>(byte) >= 0x80) return false;
@@ -120,7 +121,7 @@ void decode(QByteArrayView bytes, bool cutShort, Decoding& decoding) {
     if (c == static_cast<unsigned char>(kEscape)) {
       if (const int designated = designatedSet(bytes.sliced(i)); designated >= 0) {
         set = static_cast<quint8>(designated);
-        i += kEscapeLength;
+        i += kDesignationLength;
         continue;
       }
       if (cutShort && startsAnEscape(bytes.sliced(i))) break;

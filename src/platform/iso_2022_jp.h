@@ -14,8 +14,10 @@ namespace sonelka::platform::iso2022jp {
 
 enum Set : quint8 { kAscii, kRoman, kKatakana, kJis1978, kJis1983 };
 
-// The escape sequence that designates set.
+// The escape sequence that designates set, and whether bytes start with one.
+inline constexpr qsizetype kDesignationLength = 3;
 QByteArray designation(quint8 set);
+bool isDesignation(QByteArrayView bytes);
 
 // Whether bytes read as ISO-2022-JP: 7-bit, and designating one of its sets beyond ASCII.
 bool looksLike(QByteArrayView bytes);

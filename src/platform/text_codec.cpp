@@ -272,6 +272,22 @@ void encodeBody(QStringView text, TextEncoding encoding, LineEnd lineEnd, quint8
   }
 }
 
+// Where bytes written afresh meet kept ones at, a CR on one side and an LF on the other
+// (escapes between them change no character) would read as one line end: the CR
+// becomes a CR LF.
+void keepLineEndsApart(QByteArray& bytes, qsizetype at, bool escapes) {
+  const auto isEscape = [&](qsizetype from) {
+    return escapes && from >= 0 && iso2022jp::isDesignation(QByteArrayView(bytes).sliced(from));
+  };
+  qsizetype before = at;
+  while (before >= iso2022jp::kDesignationLength && isEscape(before - iso2022jp::kDesignationLength))
+    before -= iso2022jp::kDesignationLength;
+  qsizetype after = at;
+  while (after < bytes.size() && isEscape(after)) after += iso2022jp::kDesignationLength;
+  if (before > 0 && after < bytes.size() && bytes[before - 1] == '\r' && bytes[after] == '\n')
+    bytes.insert(before, '\n');
+}
+
 std::optional<QString> validUtf8(QByteArrayView bytes, bool cutShort) {
   Decoding decoding;
   decodeUtf8(bytes, cutShort, decoding);
@@ -443,6 +459,7 @@ QByteArray editedBytes(const QByteArray& bytes, TextEncoding encoding, LineEnd l
   const QStringView middle = QStringView(text).sliced(same, m - sameAtEnd - same);
   if (headEnd == 0 && isUtf8(encoding) && startsWithBomCharacter(middle)) out += kUtf8Bom;
   bool held = true;
+  const qsizetype middleStart = out.size();
   encodeBody(middle, encoding, lineEnd, set, out, &held);
   // The tail: the unchanged characters at the end and the escapes after the last one.
   const qsizetype tailStart = sameAtEnd > 0 ? span(n - sameAtEnd).start
@@ -453,7 +470,11 @@ QByteArray editedBytes(const QByteArray& bytes, TextEncoding encoding, LineEnd l
   } else if (tailStart == bytes.size() && set != old.finalSet && set != iso2022jp::kAscii) {
     out += iso2022jp::designation(iso2022jp::kAscii);
   }
+  const qsizetype middleEnd = out.size();
   out += QByteArrayView(bytes).sliced(tailStart);
+  const bool escapes = encoding == TextEncoding::Iso2022Jp;
+  keepLineEndsApart(out, middleEnd, escapes);
+  if (!middle.isEmpty()) keepLineEndsApart(out, middleStart, escapes);
   if (lossless != nullptr) *lossless = held;
   return out;
 }

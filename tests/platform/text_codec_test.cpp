@@ -331,6 +331,13 @@ TEST(TextCodecTest, AnEditedTextKeepsTheBytesOfEveryCharacterNotEdited) {
        bytesOf("\x87\x40\xED\x40\r\nx")},
       {"mixed_line_ends", bytesOf("a\r\nb\nc\rd"), TextEncoding::Utf8, u"a\nB\nc\nd"_qs,
        bytesOf("a\r\nB\nc\rd")},
+      // The new line end, an LF, would join the CR before it.
+      {"a_new_line_end_after_a_lone_cr", bytesOf("a\nb\rc"), TextEncoding::Utf8, u"a\nb\n\nc"_qs,
+       bytesOf("a\nb\r\n\nc")},
+      {"a_character_between_a_cr_and_an_lf_deleted", bytesOf("a\rX\nb"), TextEncoding::Utf8, u"a\n\nb"_qs,
+       bytesOf("a\r\n\nb")},
+      {"a_new_line_end_after_a_lone_cr_and_an_escape", bytesOf("\x1B$B2N\r\x1B(Bc"), TextEncoding::Iso2022Jp,
+       u"歌\n\nc"_qs, bytesOf("\x1B$B2N\r\n\x1B(B\nc")},
       {"utf8_past_the_last_code_point", bytesOf("\xE4\xBB\x8A \xF4\x9F\x8E\xB5 \xE3\x81\xA7\n"),
        TextEncoding::Utf8,
        u"今 "_qs + keptByte(0xF4) + keptByte(0x9F) + keptByte(0x8E) + keptByte(0xB5) + u" で!\n"_qs,
