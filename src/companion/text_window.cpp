@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 #include "companion/companion_place.h"
 #include "companion/text_recovery.h"
@@ -240,8 +241,13 @@ void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowT
 void TextWindow::ClearModifiedMarker() { setWindowTitle(withoutModifiedMarker(windowTitle())); }
 
 void TextWindow::text1_Change() {
+  // The box says "changed" also for an input method's composition, which lives outside
+  // the text until it is committed, and for changes of format: only the words count.
+  QString words = text();
+  if (words == wordsAtLastChange_) return;
+  wordsAtLastChange_ = std::move(words);
   // Back to exactly the file's text (undone, say): nothing is left to save.
-  if (text1->document()->characterCount() == saved_.text.size() + 1 && text() == saved_.text) {
+  if (wordsAtLastChange_ == saved_.text) {
     program_.TextModified = false;
     ClearModifiedMarker();
     return;

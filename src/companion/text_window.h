@@ -83,6 +83,8 @@ class TextWindow : public platform::Form {
   // The file as loaded or last saved: the box's text then, the file's bytes, its encoding
   // and line end.
   CompanionText saved_;
+  // The box's text when its change was last acted upon.
+  QString wordsAtLastChange_;
   // What CurrentTextPath named at the load or the last save; a save replaces that file only.
   platform::FileIdentity fileIdentity_;
   // The file under CurrentTextPath could not be read; writing over it would lose it.
