@@ -22,11 +22,12 @@ struct DecodedText {
 // A file of the program's own: UTF-8 when valid, else CP932 with U+FFFD for bad bytes.
 DecodedText decodeText(const QByteArray& bytes);
 
-// A text of the user's: UTF-8 when valid (a 7-bit text whose escapes read as ISO-2022-JP
-// is ISO-2022-JP), else the Japanese encoding it is valid in, a detector and then the
-// likelier Japanese reading deciding between several. A byte that could not be decoded
-// stays in the text as a kept byte, written back as it was. cutShort: bytes are the head
-// of a longer file, and a character cut off at their end is left out.
+// A text of the user's: UTF-8 when valid (a 7-bit text that designates a set of
+// ISO-2022-JP beyond ASCII is ISO-2022-JP, bad escapes and all), or UTF-8 with a few bad
+// bytes; else the Japanese encoding it is valid in, a detector and then the likelier
+// Japanese reading deciding between several. A byte that could not be decoded stays in
+// the text as a kept byte, written back as it was. cutShort: bytes are the head of a
+// longer file, and a character cut off at their end is left out.
 DecodedText decodeUserText(const QByteArray& bytes, bool cutShort = false);
 
 // bytes read in a known encoding, kept bytes as in decodeUserText; a UTF-8 BOM is dropped.
