@@ -209,7 +209,10 @@ QByteArray TextWindow::bytesASaveWrites(const QString& content) const {
 }
 
 void TextWindow::ConfirmSaveText() {
+  // One question, one answer: what would ask while it is up waits (AfterSaveQuestion).
+  if (program_.SaveQuestionOpen) return;
   if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
+  program_.SaveQuestionOpen = true;
   bool saved = false;
   if (program_.TextTooLarge) {
     const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
@@ -234,6 +237,8 @@ void TextWindow::ConfirmSaveText() {
   // box is up: keep the words, and tell the user next time.
   if (program_.Unattended && !saved) KeepRecoveryCopy(program_, bytesASaveWrites(text()));
   program_.TextModified = false;
+  program_.SaveQuestionOpen = false;
+  emit program_.companionSignals().saveQuestionAnswered();
 }
 
 void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowTitle())); }
