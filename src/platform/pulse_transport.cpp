@@ -32,7 +32,8 @@
 //   that is cut short (Stop, Close, Next, Open, a new Play, Prev) flushes what is queued.
 //   A stream of another sample format is retired: it plays out its tail while the new one is made
 //   and filled, corked, and the new one starts when, by the old one's clock, its last
-//   sample has left the server's buffer.
+//   sample has been heard. The old one goes then, not when its drain ends: the server
+//   ends a drain when the sink has taken the last samples, before it has played them.
 // Quiet when idle
 //   Whenever nothing plays (stopped, paused, the last tail played out) the stream is
 //   corked, so the server can suspend the sink.

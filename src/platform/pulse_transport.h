@@ -119,6 +119,7 @@ class PulseTransport : public Transport {
   static void onRetiredTiming(pa_stream* stream, int success, void* self);
   static void onRetiredDrained(pa_stream* stream, int success, void* self);
   static void onRetiredDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+  void onRetiredHeard();
   void startAfterRetired();
   static bool isLive(pa_stream* stream);
   static void runAndForget(pa_operation* operation);
@@ -151,6 +152,7 @@ class PulseTransport : public Transport {
   quint32 streamRate_ = 0;
   int streamChannels_ = 0;
   pa_stream* retiring_ = nullptr;  // the previous format's stream playing out its tail
+  bool retiringDrained_ = false;   // all of it has gone to the sink, which may still play it
   bool startWhenRetired_ = false;  // the current stream starts as the retired one ends
   pa_time_event* retiredDue_ = nullptr;
   PlayPhase phase_ = PlayPhase::Silent;

@@ -68,6 +68,17 @@ void dropStream(pa_stream* stream) {
   pa_stream_unref(stream);
 }
 
+// How long the sink's own buffer still plays a stream all of whose samples it has taken,
+// as of the report. The stream runs dry as soon as the sink has taken them, which on a
+// sink with a long buffer is long before they are heard: the silence handed to the sink
+// since then stands between the last sample and what the sink plays now.
+pa_usec_t inSinkUs(const pa_timing_info& timing, const pa_sample_spec& spec) {
+  if (timing.playing) return timing.sink_usec;
+  if (timing.since_underrun < 0) return 0;  // nothing ever played
+  const pa_usec_t dry = pa_bytes_to_usec(static_cast<uint64_t>(timing.since_underrun), &spec);
+  return timing.sink_usec > dry ? timing.sink_usec - dry : 0;
+}
+
 }  // namespace
 
 // What the current stream holds that has not been heard yet: what was written less what
@@ -82,14 +93,8 @@ std::optional<pa_usec_t> PulseTransport::unheardUs() const {
   const pa_usec_t age = pa_timeval_age(&timing->timestamp);
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
   if (timing->read_index >= timing->write_index) {
-    // All of it has gone to the sink, whose own buffer still plays the last of it. The
-    // stream runs dry as soon as the sink has taken it, which on a sink with a long
-    // buffer is long before it is heard: the silence handed to the sink since then
-    // stands between the last sample and what the sink plays now.
-    if (!timing->playing && timing->since_underrun < 0) return 0;  // nothing ever played
-    const pa_usec_t dry =
-        timing->playing ? 0 : pa_bytes_to_usec(static_cast<uint64_t>(timing->since_underrun), spec);
-    return timing->sink_usec > dry + age ? timing->sink_usec - dry - age : 0;
+    const pa_usec_t inSink = inSinkUs(*timing, *spec);
+    return inSink > age ? inSink - age : 0;
   }
   const pa_usec_t written =
       pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(timing->write_index, 0)), spec);
@@ -180,6 +185,7 @@ void PulseTransport::retireStream() {
   }
   if (retiring_ != nullptr) dropStream(retiring_);
   retiring_ = old;
+  retiringDrained_ = false;
   pa_operation_unref(drain);
 }
 
@@ -188,6 +194,7 @@ void PulseTransport::dropAllStreams() {
   if (retiring_ != nullptr) dropStream(retiring_);
   stream_ = nullptr;
   retiring_ = nullptr;
+  retiringDrained_ = false;
   startWhenRetired_ = false;
   phase_ = PlayPhase::Silent;
   timingRequests_ = 0;
@@ -388,35 +395,58 @@ void PulseTransport::postAudible() {
 // How long the retired stream's samples still take to be heard: its buffer, then the
 // sink's. The new stream starts when the last of them has been heard, so at most one sink
 // block is silent; started as they reach the sink, a sink that rewinds mixes the new
-// track in at once over the old one's last milliseconds.
+// track in at once over the old one's last milliseconds. Timed again when the drain
+// ends: the server ends it when the sink has taken the last samples, not played them.
 void PulseTransport::onRetiredTiming(pa_stream* stream, int success, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
-  if (stream != self->retiring_ || !self->startWhenRetired_) return;
+  if (stream != self->retiring_ || !(self->startWhenRetired_ || self->retiringDrained_)) return;
   const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
-  if (timing == nullptr || spec == nullptr) return;  // the drain starts it
-  const int64_t buffered = std::max<int64_t>(timing->write_index - timing->read_index, 0);
-  const pa_usec_t waitUs = pa_bytes_to_usec(static_cast<uint64_t>(buffered), spec) + timing->sink_usec;
+  if (timing == nullptr || spec == nullptr) {
+    if (self->retiringDrained_) self->onRetiredHeard();  // else the drain's end times it
+    return;
+  }
+  const int64_t buffered = timing->write_index - timing->read_index;
+  const pa_usec_t waitUs = buffered > 0
+                               ? pa_bytes_to_usec(static_cast<uint64_t>(buffered), spec) + timing->sink_usec
+                               : inSinkUs(*timing, *spec);
   self->connection_->stopTimer(self->retiredDue_);
   if (waitUs == 0) {
-    self->startAfterRetired();
+    self->onRetiredHeard();
   } else {
     self->retiredDue_ = self->connection_->startTimer(waitUs, &PulseTransport::onRetiredDue, self);
   }
 }
 
 void PulseTransport::onRetiredDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
-  auto* self = static_cast<PulseTransport*>(data);
-  self->connection_->stopTimer(self->retiredDue_);
-  self->startAfterRetired();
+  static_cast<PulseTransport*>(data)->onRetiredHeard();
 }
 
 void PulseTransport::onRetiredDrained(pa_stream* stream, int, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
   if (stream != self->retiring_) return;
-  dropStream(self->retiring_);
-  self->retiring_ = nullptr;
-  self->startAfterRetired();
+  self->retiringDrained_ = true;
+  pa_operation* asked = pa_stream_update_timing_info(stream, &PulseTransport::onRetiredTiming, self);
+  if (asked == nullptr) {
+    self->onRetiredHeard();
+    return;
+  }
+  pa_operation_unref(asked);
+}
+
+// The retired stream's last sample has been heard: the new one starts, and a drained
+// one goes.
+void PulseTransport::onRetiredHeard() {
+  connection_->stopTimer(retiredDue_);
+  pa_stream* drained = retiringDrained_ ? retiring_ : nullptr;
+  if (drained != nullptr) {
+    retiring_ = nullptr;
+    retiringDrained_ = false;
+  }
+  startAfterRetired();
+  // After the start: with no stream left the sink would fall idle, and start the new one
+  // a block late.
+  if (drained != nullptr) dropStream(drained);
 }
 
 void PulseTransport::startAfterRetired() {

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 #include "app/startup.h"
 #include "fakes/scripted_dialogs.h"
@@ -42,6 +43,10 @@ class PlayerSoundTest : public SoundTest {
     home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"), settings.toUtf8());
     auto real = std::make_unique<platform::PulseTransport>();
     mci = real.get();
+    // Connected before the player's handler: a track's end finds the program busy.
+    QObject::connect(mci, &platform::Transport::completion, mci, [this](int code) {
+      if (code == platform::completion_code::kSuccessful) QThread::msleep(busyAtEndMs);
+    });
     ProgramServices services;
     services.dialogs = std::make_unique<ScriptedDialogs>();
     services.mixer = std::make_unique<platform::PulseMixer>(*real);
@@ -73,6 +78,7 @@ class PlayerSoundTest : public SoundTest {
   TempConfigHome home;
   TempFolder music;
   std::vector<std::vector<int16_t>> trackSamples;
+  unsigned long busyAtEndMs = 0;  // how long the program works elsewhere when a track ends
   platform::PulseTransport* mci = nullptr;
   std::unique_ptr<Program> program;
   QElapsedTimer clock;
@@ -216,11 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{"TheSelectedOnes", "SEL", {1800, 2600, 2200}, {0, 2}, false, {0, 2, 0}}),
     [](const ::testing::TestParamInfo<JoinCase>& row) { return std::string(row.param.name); });
 
+class FormatChangeTest : public RewindingSinkTest, public ::testing::WithParamInterface<unsigned long> {};
+
 // A track of another format between two of the sink's: the one before is heard to its
 // last sample and the one after whole, with under 2 ms of silence at each change of
 // stream and no overlap. (Before the sink's buffer was kept short, each change left 300 ms
 // of silence here and the first 370 ms of the track after were lost.)
-TEST_F(RewindingSinkTest, AChangeOfFormatLeavesUnder2MsOfSilence) {
+TEST_P(FormatChangeTest, LeavesUnder2MsOfSilence) {
+  busyAtEndMs = GetParam();
   ToneSpec floatMono48k;
   floatMono48k.encoding = WaveEncoding::Float32;
   floatMono48k.rate = 48000;
@@ -248,6 +257,11 @@ TEST_F(RewindingSinkTest, AChangeOfFormatLeavesUnder2MsOfSilence) {
   EXPECT_LT(framesToMs(betweenFrames - 1 - between.lastFrame), 2.0);
   EXPECT_NEAR(framesToMs(between.lastFrame - between.firstFrame + 1), 1500.0, 2.0);
 }
+
+// Not busy, and busy past the time the last track's stream has run dry into the sink's
+// buffer (which once started the new stream at once, 16 ms behind the tail, or a sink
+// block after it).
+INSTANTIATE_TEST_SUITE_P(BusyAtTheEnd, FormatChangeTest, ::testing::Values(0UL, 160UL));
 
 }  // namespace
 }  // namespace sonelka::testing
