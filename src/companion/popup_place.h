@@ -15,7 +15,8 @@ namespace sonelka {
 // panel at the bottom gives the classic rows (top 0, half of SH - T - H, SH - T - H).
 QPoint popupPlace(PopupPosition position, const QRect& available, const QSize& popup);
 
-// The track's file name, less a ".wav" extension in any letter case; a path without a
+// The track's file name, less a ".wav" extension (or one of the other formats') in any
+// letter case; a path without a
 // "/" before its last character is shown whole.
 QString popupText(const QString& trackPath);
 
