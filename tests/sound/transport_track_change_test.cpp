@@ -219,5 +219,56 @@ TEST_F(TransportTrackChangeTest, VeryShortTracksOfChangingFormatsAreEachHeard) {
   expectThreeFormatsHeardInTurn(100, 45.0);
 }
 
+// FLAC, Vorbis and MP3 tracks of one sample format join as WAVE tracks do: what the sink
+// plays is each one's decoded samples whole, back to back, with no encoder delay or padding
+// in between.
+TEST_F(TransportTrackChangeTest, TracksOfTheOtherFormatsJoinSampleForSample) {
+  transport.setOtherFormats(true);
+  const struct {
+    const char* suffix;
+    WaveContainer container;
+  } formats[] = {{"flac", WaveContainer::Flac}, {"ogg", WaveContainer::Vorbis}, {"mp3", WaveContainer::Mp3}};
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.suffix);
+    completions.clear();
+    QStringList paths;
+    std::vector<std::vector<int16_t>> samples;
+    for (int i = 0; i < 3; ++i) {
+      ToneSpec spec;
+      spec.container = format.container;
+      const QString path = track(QStringLiteral("join%1.").arg(i) + QString::fromLatin1(format.suffix), spec,
+                                 800, 330.0 + 110.0 * i);
+      ASSERT_FALSE(path.isEmpty());
+      const QByteArray data = decodeToShorts(path);
+      ASSERT_EQ(data.size(), spec.rate * 8 / 10 * 4);
+      samples.emplace_back(reinterpret_cast<const int16_t*>(data.constData()),
+                           reinterpret_cast<const int16_t*>(data.constData()) + data.size() / 2);
+      paths << path;
+    }
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    const QMetaObject::Connection next =
+        QObject::connect(&transport, &platform::Transport::completion, &transport, [&](int code) {
+          if (code == 1 && static_cast<qsizetype>(completions.size()) < paths.size())
+            loadAndPlay(paths[static_cast<qsizetype>(completions.size())]);
+        });
+    loadAndPlay(paths.front());
+    ASSERT_TRUE(waitForCompletions(3, 3 * kWaitMs));
+    QObject::disconnect(next);
+    ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
+    const std::vector<HeardTrack> heard = alignTracks(recorder.stop(), MonitorRecorder::kChannels, samples);
+    ASSERT_EQ(heard.size(), samples.size());
+    for (size_t i = 0; i < heard.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_GE(heard[i].firstFrame, 0);
+      EXPECT_EQ(heard[i].matchedFrames,
+                static_cast<long long>(samples[i].size()) / MonitorRecorder::kChannels);
+      if (i > 0) {
+        EXPECT_EQ(heard[i].firstFrame, heard[i - 1].firstFrame + heard[i - 1].matchedFrames);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sonelka::testing
