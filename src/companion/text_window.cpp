@@ -210,7 +210,10 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
 }
 
 void TextWindow::ConfirmSaveText() {
+  // One question, one answer: what would ask while it is up waits (AfterSaveQuestion).
+  if (program_.SaveQuestionOpen) return;
   if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
+  program_.SaveQuestionOpen = true;
   bool saved = false;
   if (program_.TextTooLarge) {
     const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
@@ -235,6 +238,8 @@ void TextWindow::ConfirmSaveText() {
   // box is up: keep the words, and tell the user next time.
   if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
   program_.TextModified = false;
+  program_.SaveQuestionOpen = false;
+  emit program_.companionSignals().saveQuestionAnswered();
 }
 
 void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowTitle())); }

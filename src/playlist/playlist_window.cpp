@@ -241,16 +241,19 @@ void PlaylistWindow::LST_DspFileName_Click() {
   LoadTrack(program_, path);
 }
 
-void PlaylistWindow::LST_DspFileName_DblClick() {
+void PlaylistWindow::LST_DspFileName_DblClick() { PlayCurrentEntry(); }
+
+void PlaylistWindow::PlayCurrentEntry() {
   if (program_.ListBusy) return;
   const int current = LST_DspFileName->listIndex();
   if (current < 0) return;
   const QString path = LST_FullPass->text(current);
+  // Also the loaded track is loaded again, its text with it: what was typed is offered first.
+  ConfirmSaveText(program_);
   if (isCurrentTrack(path)) {
     PlayTrack(program_);  // the file already loaded, from its start
     return;
   }
-  ConfirmSaveText(program_);
   PlayTrack(program_, path);
 }
 

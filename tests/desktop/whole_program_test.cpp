@@ -94,6 +94,42 @@ TEST_F(WholeProgram, ALaterStartHandsItsFileToTheRunningOneAndEnds) {
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// A file given to a copy that plays, by a later start's --play or by the sound menu's
+// OpenUri, from the folder on show or another one, plays at once in the old one's place.
+TEST_F(WholeProgram, AFileGivenToPlayTakesThePlaceOfThePlayingTrack) {
+  QProcess& first = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
+  ASSERT_TRUE(waitForPlayer());
+  ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
+  QDBusInterface player(kService, kPath, kPlayer, *client_);
+  const struct {
+    const char* name;
+    QString file;
+    bool byOpenUri;
+  } rows[] = {
+      {"--play, same folder", music + QStringLiteral("/b.wav"), false},
+      {"OpenUri, another folder", other + QStringLiteral("/夜.wav"), true},
+      {"--play, another folder", music + QStringLiteral("/a.wav"), false},
+      {"OpenUri, same folder", music + QStringLiteral("/b.wav"), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString url = QUrl::fromLocalFile(row.file).toString(QUrl::FullyEncoded);
+    if (row.byOpenUri) {
+      ASSERT_EQ(player.call(QStringLiteral("OpenUri"), url).type(), QDBusMessage::ReplyMessage);
+    } else {
+      ASSERT_TRUE(endsCleanly(launch({QStringLiteral("--play"), row.file})));
+    }
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          return shownUrl() == url && property(QStringLiteral("PlaybackStatus")).toString() == u"Playing";
+        },
+        2000))
+        << shownUrl().toStdString();
+  }
+  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_TRUE(endsCleanly(first));
+}
+
 // A start the running copy cannot take says why in a box; the desktop's signals end it
 // there, as they end the running copy.
 TEST_F(WholeProgram, ARefusedStartEndsOnTheDesktopsSignalsWhileItsBoxIsUp) {
