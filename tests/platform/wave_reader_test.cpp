@@ -126,6 +126,7 @@ const OtherFormatCase kOtherFormats[] = {
     {"vorbis.ogg", {WaveEncoding::Pcm16, WaveContainer::Vorbis, 44100, 2, 44100}, SampleEncoding::S16, false},
     {"opus.opus", {WaveEncoding::Pcm16, WaveContainer::Opus, 48000, 2, 48000}, SampleEncoding::S16, false},
     {"mp3.mp3", {WaveEncoding::Pcm16, WaveContainer::Mp3, 44100, 2, 44100}, SampleEncoding::S16, false},
+    {"cbr.mp3", {WaveEncoding::Pcm16, WaveContainer::Mp3Cbr, 44100, 2, 44100}, SampleEncoding::S16, false},
 };
 
 // The same tone as a WAVE file: what a lossless format must give back exactly.
@@ -165,8 +166,9 @@ TEST_F(WaveReaderTest, OtherFormatsAreReadWholeOnlyWhenAskedFor) {
   }
 }
 
-// A seek gives the samples a reading from the start gives at that frame, in every format
-// (libsndfile's own Vorbis seek lands elsewhere).
+// A seek gives the samples a reading from the start gives at that frame, in every format,
+// MP3 of variable and of constant bit rate (libsndfile's own Vorbis seek lands elsewhere,
+// its MP3 seek too before the decoder has been through that part).
 TEST_F(WaveReaderTest, OtherFormatsSeekToTheFrameOfTheMillisecond) {
   for (const OtherFormatCase& row : kOtherFormats) {
     if (row.encoding != SampleEncoding::S16) continue;

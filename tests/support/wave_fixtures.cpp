@@ -53,6 +53,7 @@ int containerOf(WaveContainer container) {
     case WaveContainer::Opus:
       return SF_FORMAT_OGG;
     case WaveContainer::Mp3:
+    case WaveContainer::Mp3Cbr:
       return SF_FORMAT_MPEG;
   }
   return SF_FORMAT_WAV;
@@ -65,6 +66,7 @@ int formatOf(const ToneSpec& spec) {
     case WaveContainer::Opus:
       return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     case WaveContainer::Mp3:
+    case WaveContainer::Mp3Cbr:
       return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     default:
       return containerOf(spec.container) | subtypeOf(spec.encoding);
@@ -115,6 +117,12 @@ bool writeTone(const QString& path, const ToneSpec& spec) {
   info.format = formatOf(spec);
   SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
   if (file == nullptr) return false;
+  // libsndfile's MP3 is of variable bit rate unless told otherwise; its answer to being
+  // told is 0 either way.
+  if (spec.container == WaveContainer::Mp3Cbr) {
+    int mode = SF_BITRATE_MODE_CONSTANT;
+    sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
+  }
   constexpr qint64 kBlockFrames = 4096;
   std::vector<double> block(static_cast<size_t>(kBlockFrames * spec.channels));
   const double step = 2.0 * std::numbers::pi * spec.frequency / spec.rate;

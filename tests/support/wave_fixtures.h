@@ -11,8 +11,8 @@ namespace sonelka::testing {
 enum class WaveEncoding { Pcm8, Pcm16, Pcm24, Pcm32, Float32, Float64, ImaAdpcm, MsAdpcm, ALaw, MuLaw };
 // Aiff is a foreign container: a good sound file that is not a WAVE file. The formats
 // from Flac on are the other formats the option takes; Flac keeps the encoding (16 or 24
-// bits), the lossy ones have their own.
-enum class WaveContainer { Wav, WavEx, Rf64, Aiff, Flac, Vorbis, Opus, Mp3 };
+// bits), the lossy ones have their own; Mp3 is of variable bit rate, Mp3Cbr constant.
+enum class WaveContainer { Wav, WavEx, Rf64, Aiff, Flac, Vorbis, Opus, Mp3, Mp3Cbr };
 
 struct ToneSpec {
   WaveEncoding encoding = WaveEncoding::Pcm16;
