@@ -27,6 +27,8 @@ namespace sonelka {
 namespace {
 
 constexpr long long kLargestPointSize = 1638;  // what a font size can still hold
+// What Ctrl+Shift+Left/Right move a timed text's timing by.
+constexpr qint64 kNudgeMs = 100;
 // Characters of the track's extension with its dot.
 constexpr int kExtensionLength = 4;
 
@@ -251,6 +253,11 @@ void TextWindow::text1_Change() {
 }
 
 bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier) &&
+      (key == Qt::Key_Left || key == Qt::Key_Right)) {
+    nudgeTiming(key == Qt::Key_Left ? kNudgeMs : -kNudgeMs);
+    return true;  // the box's own would select a word
+  }
   if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
   if (key == Qt::Key_S) {
     if (!program_.TextTooLarge && SaveCompanionText()) program_.TextModified = false;
@@ -273,6 +280,10 @@ bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 
 void TextWindow::stampCaretLine() {
   if (!follower_->stampCaretLine()) program_.dialogs().beep();
+}
+
+void TextWindow::nudgeTiming(qint64 earlierMs) {
+  if (!follower_->nudgeTiming(earlierMs)) program_.dialogs().beep();
 }
 
 void TextWindow::playFromCaretLine() {

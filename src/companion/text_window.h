@@ -55,9 +55,10 @@ class TextWindow : public platform::Form {
   void SetModifiedMarker();
   void ClearModifiedMarker();
   void toggleSelectAll();
-  // Ctrl+T and Ctrl+G of a timed text; a beep when they cannot act.
+  // Ctrl+T, Ctrl+G and Ctrl+Shift+Left/Right of a timed text; a beep when they cannot act.
   void stampCaretLine();
   void playFromCaretLine();
+  void nudgeTiming(qint64 earlierMs);
   void putText(const QString& text);
   struct SaveForm {
     QByteArray bytes;
