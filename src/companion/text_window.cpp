@@ -27,6 +27,7 @@ namespace sonelka {
 namespace {
 
 constexpr long long kLargestPointSize = 1638;  // what a font size can still hold
+constexpr long long kMostStampLeadMs = 9999;
 // What Ctrl+Shift+Left/Right move a timed text's timing by.
 constexpr qint64 kNudgeMs = 100;
 // Characters of the track's extension with its dot.
@@ -279,7 +280,10 @@ bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TextWindow::stampCaretLine() {
-  if (!follower_->stampCaretLine()) program_.dialogs().beep();
+  const std::optional<long long> lead = platform::toWholeNumber(OptionStore(program_).StampLead());
+  // Never a stamp after the moment heard, nor further before it than the box can show.
+  const qint64 leadMs = std::clamp<long long>(lead.value_or(0), 0, kMostStampLeadMs);
+  if (!follower_->stampCaretLine(leadMs)) program_.dialogs().beep();
 }
 
 void TextWindow::nudgeTiming(qint64 earlierMs) {

@@ -25,6 +25,8 @@ class OptionStore {
   QString TextFontName() const;
   QString TextFontSize() const;
   QString DirHistoryMax() const;
+  // Milliseconds taken off every Ctrl+T stamp for the stamper's reaction time, as typed.
+  QString StampLead() const;
 
  private:
   Program& program_;

@@ -14,6 +14,7 @@
 
 #include "companion/companion_fixture.h"
 #include "companion/timed_line_follower.h"
+#include "options/options_dialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -330,6 +331,35 @@ TEST(TimedText, CtrlTStampsTheCaretLineWithThePositionHeard) {
   EXPECT_EQ(music.read(u"Song.txt"_s),
             "[00:12.34]" + first + "\r\n[00:15.00]" + second + "\r\n[01:01.00]" + third);
   EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
+}
+
+TEST(TimedText, CtrlTTakesTheStampingLeadOff) {
+  const struct {
+    QString lead;  // as the options dialog holds it
+    QString line;
+  } cases[] = {
+      {u"250"_s, u"[00:12.09]words"_s},   {u"1,000"_s, u"[00:11.34]words"_s},
+      {u"20000"_s, u"[00:02.34]words"_s},  // at most 9,999 ms
+      {u"-300"_s, u"[00:12.34]words"_s},   // never after the moment heard
+      {u""_s, u"[00:12.34]words"_s},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.lead.toStdString());
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}});
+    music.start();
+    music.program().form<OptionsDialog>().TXT_STAMP_LEAD->setText(row.lead);
+    music.press(TransportButton::Play);
+    music.mci().setPosition(12345);
+    music.key(Qt::Key_T);
+    EXPECT_EQ(music.line(0), row.line);
+  }
+  TimedFolder early({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}});
+  early.start();
+  early.program().form<OptionsDialog>().TXT_STAMP_LEAD->setText(u"500"_s);
+  early.press(TransportButton::Play);
+  early.mci().setPosition(200);
+  early.key(Qt::Key_T);
+  EXPECT_EQ(early.line(0), u"[00:00.00]words"_s);  // never before the start
 }
 
 TEST(TimedText, CtrlTUnderAnOffsetWritesTheTagThatLightsTheLineNow) {
