@@ -120,6 +120,30 @@ QHBoxLayout* spinField(platform::TextBox* box, QPushButton* up, QPushButton* dow
   return row;
 }
 
+// The object names of a frame holding one number field with its spin buttons.
+struct NumberFrameNames {
+  QString frame;
+  QString caption;
+  QString box;
+  QString text;
+  int maxLength;
+  QString up;
+  QString down;
+};
+
+// A frame of its own for a number field; spoken is the field's accessible name.
+QGroupBox* numberFrame(const NumberFrameNames& names, const QString& spoken, platform::TextBox*& box,
+                       QPushButton*& up, QPushButton*& down, QWidget* parent) {
+  QGroupBox* holder = frame(names.frame, names.caption, parent);
+  auto* row = tightLayout<QHBoxLayout>(holder);
+  box = numberBox(names.box, names.text, spoken, holder, names.maxLength);
+  up = spinButton(names.up, QStringLiteral("▲"), spoken + QStringLiteral("を増やす"), holder);
+  down = spinButton(names.down, QStringLiteral("▼"), spoken + QStringLiteral("を減らす"), holder);
+  row->addLayout(spinField(box, up, down));
+  row->addStretch();
+  return holder;
+}
+
 }  // namespace
 
 const std::array<QString, 9>& OptionsDialog::popupPositionNames() {
@@ -273,29 +297,16 @@ void OptionsDialog::buildLayout() {
       QStringLiteral("OPT_VOLUME_YES"), OPT_VOLUME_NO, QStringLiteral("OPT_VOLUME_NO"), this));
 
   auto* bottomRow = new QHBoxLayout;
-  QGroupBox* historyFrame = frame(QStringLiteral("FRM_DIR_HISTORY"), QStringLiteral("フォルダ履歴"), this);
-  auto* historyRow = tightLayout<QHBoxLayout>(historyFrame);
-  TXT_DIR_HISTORY = numberBox(QStringLiteral("TXT_DIR_HISTORY"), QStringLiteral("64"),
-                              QStringLiteral("フォルダ履歴"), historyFrame);
-  CMD_DIR_HIS_SPINUP = spinButton(QStringLiteral("CMD_DIR_HIS_SPINUP"), QStringLiteral("▲"),
-                                  QStringLiteral("フォルダ履歴を増やす"), historyFrame);
-  CMD_DIR_HIS_SPINDOWN = spinButton(QStringLiteral("CMD_DIR_HIS_SPINDOWN"), QStringLiteral("▼"),
-                                    QStringLiteral("フォルダ履歴を減らす"), historyFrame);
-  historyRow->addLayout(spinField(TXT_DIR_HISTORY, CMD_DIR_HIS_SPINUP, CMD_DIR_HIS_SPINDOWN));
-  historyRow->addStretch();
-  bottomRow->addWidget(historyFrame);
-  QGroupBox* leadFrame =
-      frame(QStringLiteral("FRM_STAMP_LEAD"), QStringLiteral("打刻を早める (ミリ秒)"), this);
-  auto* leadRow = tightLayout<QHBoxLayout>(leadFrame);
-  TXT_STAMP_LEAD = numberBox(QStringLiteral("TXT_STAMP_LEAD"), QStringLiteral("0"),
-                             QStringLiteral("打刻を早めるミリ秒"), leadFrame, 5);
-  CMD_STAMP_LEAD_SPINUP = spinButton(QStringLiteral("CMD_STAMP_LEAD_SPINUP"), QStringLiteral("▲"),
-                                     QStringLiteral("打刻を早めるミリ秒を増やす"), leadFrame);
-  CMD_STAMP_LEAD_SPINDOWN = spinButton(QStringLiteral("CMD_STAMP_LEAD_SPINDOWN"), QStringLiteral("▼"),
-                                       QStringLiteral("打刻を早めるミリ秒を減らす"), leadFrame);
-  leadRow->addLayout(spinField(TXT_STAMP_LEAD, CMD_STAMP_LEAD_SPINUP, CMD_STAMP_LEAD_SPINDOWN));
-  leadRow->addStretch();
-  bottomRow->addWidget(leadFrame);
+  bottomRow->addWidget(numberFrame(
+      {QStringLiteral("FRM_DIR_HISTORY"), QStringLiteral("フォルダ履歴"), QStringLiteral("TXT_DIR_HISTORY"),
+       QStringLiteral("64"), 2, QStringLiteral("CMD_DIR_HIS_SPINUP"), QStringLiteral("CMD_DIR_HIS_SPINDOWN")},
+      QStringLiteral("フォルダ履歴"), TXT_DIR_HISTORY, CMD_DIR_HIS_SPINUP, CMD_DIR_HIS_SPINDOWN, this));
+  bottomRow->addWidget(
+      numberFrame({QStringLiteral("FRM_STAMP_LEAD"), QStringLiteral("打刻を早める (ミリ秒)"),
+                   QStringLiteral("TXT_STAMP_LEAD"), QStringLiteral("0"), 5,
+                   QStringLiteral("CMD_STAMP_LEAD_SPINUP"), QStringLiteral("CMD_STAMP_LEAD_SPINDOWN")},
+                  QStringLiteral("打刻を早めるミリ秒"), TXT_STAMP_LEAD, CMD_STAMP_LEAD_SPINUP,
+                  CMD_STAMP_LEAD_SPINDOWN, this));
   bottomRow->addStretch();
   CMD_OK = new QPushButton(QStringLiteral("OK"), this);
   CMD_OK->setObjectName(QStringLiteral("CMD_OK"));
