@@ -1,12 +1,14 @@
 #include "companion/text_window.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
 #include <algorithm>
 
 #include "companion/companion_place.h"
+#include "companion/text_encoding_memory.h"
 #include "companion/text_recovery.h"
 #include "companion/timed_line_follower.h"
 #include "options/option_store.h"
@@ -54,6 +56,8 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   RouteDropsToIntake(program, *this);
   RouteDropsToIntake(program, *text1);
   connect(text1, &QPlainTextEdit::textChanged, this, &TextWindow::text1_Change);
+  text1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(text1, &QPlainTextEdit::customContextMenuRequested, this, &TextWindow::text1_ContextMenu);
   follower_ = new TimedLineFollower(*text1, program.transport(), this);
 }
 
@@ -116,6 +120,10 @@ void TextWindow::showNoText(const QString& caption) {
 }
 
 void TextWindow::LoadCompanionText() {
+  loadCompanionTextIn(RememberedTextEncoding(program_, program_.CurrentTextPath));
+}
+
+void TextWindow::loadCompanionTextIn(std::optional<platform::TextEncoding> asked) {
   const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
   const std::optional<platform::FileHead> file =
       platform::readUserFileHead(program_.CurrentTextPath, kCompanionTextHeadBytes);
@@ -125,7 +133,7 @@ void TextWindow::LoadCompanionText() {
     unreadable_ = true;
     return;
   }
-  const CompanionText loaded = companionTextFromFile(file->bytes, file->size);
+  const CompanionText loaded = companionTextFromFile(file->bytes, file->size, asked);
   setWindowTitle(name);
   program_.TextTooLarge = loaded.tooLarge;
   encoding_ = loaded.encoding;
@@ -172,6 +180,9 @@ bool TextWindow::SaveCompanionText() {
                            QStringLiteral(" で書けない文字があるため、UTF-8 で保存しました。"),
                        platform::MsgButtons::Ok, platform::MsgIcon::Information);
   }
+  // A text read in an encoding the user asked for is read in the one it now has.
+  if (form->encoding != encoding_ && RememberedTextEncoding(program_, path))
+    RememberTextEncoding(program_, path, form->encoding);
   encoding_ = form->encoding;
   savedText_ = text();
   savedBytes_ = form->bytes;
@@ -236,6 +247,44 @@ void TextWindow::ConfirmSaveText() {
   // box is up: keep the words, and tell the user next time.
   if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
   program_.TextModified = false;
+}
+
+QMenu* TextWindow::createContextMenu() {
+  QMenu* menu = text1->createStandardContextMenu();
+  menu->addSeparator();
+  QMenu* reopen = menu->addMenu(QStringLiteral("文字コードを指定して開き直す"));
+  // Only a file that was read can be read again.
+  reopen->setEnabled(!program_.CurrentTextPath.isEmpty() && fileIdentity_.exists && !unreadable_);
+  const QString labels[] = {QStringLiteral("UTF-8"),   QStringLiteral("Shift_JIS (CP932)"),
+                            QStringLiteral("EUC-JP"),  QStringLiteral("ISO-2022-JP"),
+                            QStringLiteral("GB18030"), QStringLiteral("Big5"),
+                            QStringLiteral("EUC-KR"),  QStringLiteral("UTF-16")};
+  for (size_t i = 0; i < std::size(platform::kAskableEncodings); ++i) {
+    const platform::TextEncoding encoding = platform::kAskableEncodings[i];
+    QAction* action = reopen->addAction(labels[i]);
+    action->setCheckable(true);
+    action->setChecked(platform::encodingFamilyName(encoding) == platform::encodingFamilyName(encoding_));
+    connect(action, &QAction::triggered, this, [this, encoding] { mnuReopenIn_Click(encoding); });
+  }
+  return menu;
+}
+
+void TextWindow::text1_ContextMenu(const QPoint& at) {
+  QMenu* menu = createContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(text1->viewport()->mapToGlobal(at));
+}
+
+void TextWindow::mnuReopenIn_Click(platform::TextEncoding encoding) {
+  if (program_.TextModified &&
+      program_.dialogs().messageBox(
+          QStringLiteral("変更を破棄して、") + platform::encodingFamilyName(encoding) +
+              QStringLiteral(" で開き直しますか"),
+          platform::MsgButtons::YesNo, platform::MsgIcon::Question) != platform::MsgAnswer::Yes) {
+    return;
+  }
+  RememberTextEncoding(program_, program_.CurrentTextPath, encoding);
+  loadCompanionTextIn(encoding);
 }
 
 void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowTitle())); }

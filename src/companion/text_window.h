@@ -9,6 +9,7 @@
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
 
+class QMenu;
 class QPlainTextEdit;
 
 namespace sonelka {
@@ -38,6 +39,10 @@ class TextWindow : public platform::Form {
   // Lights up the line being sung of a timed text.
   TimedLineFollower& follower() { return *follower_; }
 
+  // text1's context menu: the box's own entries, then 「文字コードを指定して開き直す」 with
+  // an entry for each encoding the text can be read again in. The caller owns it.
+  QMenu* createContextMenu();
+
  protected:
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
@@ -50,6 +55,11 @@ class TextWindow : public platform::Form {
   // usable whole number of points keeps the size.
   void Options_TextFontChanged();
   void text1_Change();
+  void text1_ContextMenu(const QPoint& at);
+  // Reads the file again in encoding and remembers it for the file, after asking when
+  // there are unsaved changes.
+  void mnuReopenIn_Click(platform::TextEncoding encoding);
+  void loadCompanionTextIn(std::optional<platform::TextEncoding> asked);
   // True when the key was acted upon and must not reach the text box.
   bool text1_KeyDown(int key, Qt::KeyboardModifiers modifiers);
   void SetModifiedMarker();

@@ -38,11 +38,40 @@ const char* iconvName(TextEncoding encoding) {
       return "SHIFT_JISX0213";
     case TextEncoding::Iso2022Jp:
       return "ISO-2022-JP";
+    case TextEncoding::Gb18030:
+      return "GB18030";
+    case TextEncoding::Big5:
+      return "CP950";  // Big5 as Windows writes it
+    case TextEncoding::EucKr:
+      return "CP949";  // EUC-KR and the Windows additions to it
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16LeWithBom:
+      return "UTF-16LE";
+    case TextEncoding::Utf16BeWithBom:
+      return "UTF-16BE";
     case TextEncoding::Utf8:
     case TextEncoding::Utf8WithBom:
       break;
   }
   return "UTF-8";
+}
+
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
+
+// The BOM a file in encoding starts with, "" for none.
+QByteArray bomOf(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8WithBom:
+      return kUtf8Bom;
+    case TextEncoding::Utf16LeWithBom:
+      return kUtf16LeBom;
+    case TextEncoding::Utf16BeWithBom:
+      return kUtf16BeBom;
+    default:
+      break;
+  }
+  return {};
 }
 
 bool isUtf8(TextEncoding encoding) {
@@ -299,12 +328,51 @@ DecodedText decodeUserText(const QByteArray& bytes, bool cutShort) {
 
 QString decodeTextAs(const QByteArray& bytes, TextEncoding encoding) {
   QByteArrayView body = bytes;
-  if (encoding == TextEncoding::Utf8WithBom && body.startsWith(kUtf8Bom)) body = body.sliced(kUtf8Bom.size());
+  const QByteArray bom = bomOf(encoding);
+  if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
   if (isUtf8(encoding)) {
     if (std::optional<QString> utf8 = validUtf8(body, false))
       return normalised(std::move(*utf8), encoding).text;
   }
   return normalised(decodeWith(encoding, body, false).text, encoding).text;
+}
+
+DecodedText decodeUserTextAs(const QByteArray& bytes, TextEncoding asked, bool cutShort) {
+  TextEncoding encoding = asked;
+  if (isUtf8(asked)) {
+    encoding = bytes.startsWith(kUtf8Bom) ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
+  } else if (asked == TextEncoding::Utf16Le || asked == TextEncoding::Utf16LeWithBom ||
+             asked == TextEncoding::Utf16BeWithBom) {
+    encoding = bytes.startsWith(kUtf16LeBom)   ? TextEncoding::Utf16LeWithBom
+               : bytes.startsWith(kUtf16BeBom) ? TextEncoding::Utf16BeWithBom
+                                               : TextEncoding::Utf16Le;
+  }
+  const QByteArray bom = bomOf(encoding);
+  const QByteArrayView body = QByteArrayView(bytes).sliced(bom.size());
+  if (isUtf8(encoding)) {
+    if (std::optional<QString> utf8 = validUtf8(body, cutShort))
+      return normalised(std::move(*utf8), encoding);
+  }
+  return normalised(decodeWith(encoding, body, cutShort).text, encoding);
+}
+
+QString encodingFamilyName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16LeWithBom:
+    case TextEncoding::Utf16BeWithBom:
+      return QStringLiteral("UTF-16");
+    default:
+      break;
+  }
+  return encodingName(encoding);
+}
+
+std::optional<TextEncoding> askableEncodingNamed(const QString& name) {
+  for (const TextEncoding encoding : kAskableEncodings) {
+    if (encodingFamilyName(encoding) == name) return encoding;
+  }
+  return std::nullopt;
 }
 
 QStringList decodeLines(const QByteArray& bytes) {
@@ -320,9 +388,8 @@ QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEn
   if (lineEnd != LineEnd::Lf) withLineEnds.replace(u'\n', lineEndText(lineEnd));
   bool held = true;
   QByteArray bytes;
-  if (encoding == TextEncoding::Utf8WithBom || (isUtf8(encoding) && startsWithBomCharacter(text))) {
-    bytes = kUtf8Bom;
-  }
+  bytes = bomOf(encoding);
+  if (isUtf8(encoding) && bytes.isEmpty() && startsWithBomCharacter(text)) bytes = kUtf8Bom;
   qsizetype runStart = 0;
   for (qsizetype i = 0; i <= withLineEnds.size(); ++i) {
     const bool end = i == withLineEnds.size();
@@ -363,6 +430,18 @@ QString encodingName(TextEncoding encoding) {
       return QStringLiteral("Shift_JIS-2004");
     case TextEncoding::Iso2022Jp:
       return QStringLiteral("ISO-2022-JP");
+    case TextEncoding::Gb18030:
+      return QStringLiteral("GB18030");
+    case TextEncoding::Big5:
+      return QStringLiteral("Big5");
+    case TextEncoding::EucKr:
+      return QStringLiteral("EUC-KR");
+    case TextEncoding::Utf16Le:
+      return QStringLiteral("UTF-16LE");
+    case TextEncoding::Utf16LeWithBom:
+      return QStringLiteral("UTF-16");
+    case TextEncoding::Utf16BeWithBom:
+      return QStringLiteral("UTF-16BE");
     case TextEncoding::Utf8:
     case TextEncoding::Utf8WithBom:
       break;
