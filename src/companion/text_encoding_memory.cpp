@@ -11,14 +11,13 @@ namespace sonelka {
 namespace {
 
 struct Place {
-  QString key;   // the file's name as stored on disk
+  QString key;   // the file's name (keys are compared without regard to case)
   QString file;  // the memory file in its folder's mirror folder
   QString mirrorFolder;
 };
 
 std::optional<Place> placeOf(Program& program, const QString& textPath) {
-  const QString onDisk = platform::resolveCaseInsensitive(textPath);
-  const QString name = platform::fileNamePart(onDisk.isEmpty() ? textPath : onDisk);
+  const QString name = platform::fileNamePart(textPath);
   if (!trackNameHoldableAsKey(name)) return std::nullopt;
   const QString folder = textPath.chopped(platform::fileNamePart(textPath).size());
   const QString mirror = platform::withTrailingSlash(CacheMirrorPath(program, folder));
