@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
+#include "platform/toolkit/design_font.h"
 #include "platform/toolkit/qt_dialogs.h"
 #include "platform/toolkit/session_platform.h"
 #include "program/program.h"
@@ -20,11 +21,16 @@ namespace {
 void print(FILE* stream, const QString& text) { std::fputs(text.toLocal8Bit().constData(), stream); }
 
 // This start cannot run beside the copy that is running: it says why, where a terminal
-// and where a desktop launch can see it, and ends.
-int refuseStart(const QString& reason) {
+// and where a desktop launch can see it, and ends, on a click or on the desktop's signal.
+int refuseStart(const QString& reason, sonelka::platform::TerminationSignals& termination) {
   print(stderr, QStringLiteral("sonelka: ") + reason + u'\n');
-  sonelka::platform::QtDialogs().messageBox(reason, sonelka::platform::MsgButtons::Ok,
-                                            sonelka::platform::MsgIcon::Warning, QString());
+  sonelka::platform::QtDialogs dialogs;
+  const QMetaObject::Connection closing =
+      QObject::connect(&termination, &sonelka::platform::TerminationSignals::terminationRequested,
+                       [&dialogs] { dialogs.closeForDesktop(); });
+  dialogs.messageBox(reason, sonelka::platform::MsgButtons::Ok, sonelka::platform::MsgIcon::Warning,
+                     QString());
+  QObject::disconnect(closing);
   return EXIT_FAILURE;
 }
 
@@ -62,10 +68,14 @@ int main(int argc, char** argv) {
     case SingleInstance::Role::Handed:
       return EXIT_SUCCESS;
     case SingleInstance::Role::NoAnswer:
-      return refuseStart(QStringLiteral("起動している SONELKA が応答しません。"));
+      return refuseStart(QStringLiteral("起動している SONELKA が応答しません。"), termination);
     case SingleInstance::Role::TooLarge:
-      return refuseStart(QStringLiteral("パスが多すぎるため、起動している SONELKA に渡せません。"));
+      return refuseStart(QStringLiteral("パスが多すぎるため、起動している SONELKA に渡せません。"),
+                         termination);
   }
+  if (!sonelka::platform::japaneseFaceInstalled())
+    print(stderr, QStringLiteral("sonelka: 日本語のフォントがないため、日本語の文字が四角で表示されます。"
+                                 "fonts-ipafont-gothic などの日本語フォントを入れてください。\n"));
 
   sonelka::ProgramServices services;
   services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();

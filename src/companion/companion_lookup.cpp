@@ -89,6 +89,20 @@ void ConfirmSaveText(Program& program) {
   if (TextWindow* window = program.loadedForm<TextWindow>()) window->ConfirmSaveText();
 }
 
+void AfterSaveQuestion(Program& program, const QObject* context, std::function<void()> action) {
+  if (!program.SaveQuestionOpen) {
+    action();
+    return;
+  }
+  QObject::connect(
+      &program.companionSignals(), &CompanionSignals::saveQuestionAnswered, context,
+      [&program, context, action = std::move(action)] {
+        if (program.Unattended || program.ended()) return;
+        AfterSaveQuestion(program, context, action);  // another question may be up by now
+      },
+      Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void LoadCompanionText(Program& program) { program.form<TextWindow>().LoadCompanionText(); }
 
 void LoadCompanionImage(Program& program) { program.form<PictureWindow>().LoadCompanionImage(); }

@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 namespace sonelka {
 
@@ -21,8 +24,13 @@ QString findCompanionFile(const QString& base, const QStringList& extensions);
 void FindCompanionText(Program& program, const QString& base);
 void FindCompanionImage(Program& program, const QString& base);
 
-// Offers to save an edited companion text before the track changes.
+// Offers to save an edited companion text before the track changes. While its question
+// is up it asks nothing more.
 void ConfirmSaveText(Program& program);
+// Runs action now, or, while the save question is up, once it has been answered and
+// the code that asked has gone on: whatever would ask again or change the track waits
+// for the one answer. Dropped when context goes or the desktop ends the program first.
+void AfterSaveQuestion(Program& program, const QObject* context, std::function<void()> action);
 // Loads CurrentTextPath / CurrentImagePath into their windows.
 void LoadCompanionText(Program& program);
 void LoadCompanionImage(Program& program);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 #include "companion/companion_place.h"
 #include "companion/text_encoding_memory.h"
@@ -222,7 +223,10 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
 }
 
 void TextWindow::ConfirmSaveText() {
+  // One question, one answer: what would ask while it is up waits (AfterSaveQuestion).
+  if (program_.SaveQuestionOpen) return;
   if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
+  program_.SaveQuestionOpen = true;
   bool saved = false;
   if (program_.TextTooLarge) {
     const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
@@ -247,6 +251,8 @@ void TextWindow::ConfirmSaveText() {
   // box is up: keep the words, and tell the user next time.
   if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
   program_.TextModified = false;
+  program_.SaveQuestionOpen = false;
+  emit program_.companionSignals().saveQuestionAnswered();
 }
 
 QMenu* TextWindow::createContextMenu() {
@@ -292,6 +298,11 @@ void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowT
 void TextWindow::ClearModifiedMarker() { setWindowTitle(withoutModifiedMarker(windowTitle())); }
 
 void TextWindow::text1_Change() {
+  // The box says "changed" also for an input method's composition, which lives outside
+  // the text until it is committed, and for changes of format: only the words count.
+  QString words = text();
+  if (words == wordsAtLastChange_) return;
+  wordsAtLastChange_ = std::move(words);
   program_.TextModified = true;
   const QString& track = program_.CurrentWavePath;
   if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {

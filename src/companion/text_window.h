@@ -94,6 +94,8 @@ class TextWindow : public platform::Form {
   // text writes those bytes.
   QString savedText_;
   QByteArray savedBytes_;
+  // The box's text when its change was last acted upon.
+  QString wordsAtLastChange_;
   // What CurrentTextPath named at the load or the last save; a save replaces that file only.
   platform::FileIdentity fileIdentity_;
   // The file under CurrentTextPath could not be read; writing over it would lose it.

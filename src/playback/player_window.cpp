@@ -100,6 +100,7 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(&mci, &platform::Transport::status, this, &PlayerWindow::mciWave_StatusUpdate);
   connect(&mci, &platform::Transport::completion, this, &PlayerWindow::mciWave_Done);
   connect(&mci, &platform::Transport::buttonPressed, this, &PlayerWindow::mciWave_ButtonClick);
+  connect(&mci, &platform::Transport::buttonActed, this, &PlayerWindow::mciWave_ButtonActed);
   connect(&mci, &platform::Transport::soundServerLost, this, [this] { ShowSoundServerLost(program_); });
   connect(CMD_DIRLIST, &QPushButton::clicked, this, &PlayerWindow::CMD_DIRLIST_Click);
   connect(CMD_Text, &QPushButton::clicked, this, &PlayerWindow::CMD_Text_Click);
@@ -216,11 +217,6 @@ void PlayerWindow::playAt(qint64 milliseconds) {
   mci.setUpdateInterval(1000);
 }
 
-void PlayerWindow::skipToNextTrack() {
-  ConfirmSaveText(program_);
-  advanceAfterTrack();
-}
-
 void PlayerWindow::showTimeLabel(qint64 milliseconds) {
   showTimeText(minutesSecondsText(milliseconds) + u'/' + program_.TrackLengthText);
 }
@@ -261,6 +257,20 @@ void PlayerWindow::mciWave_Done(int notifyCode) {
     SkipNextCompletion = false;
     return;
   }
+  if (!program_.SaveQuestionOpen) {
+    trackEnded();
+    return;
+  }
+  // The track ended under its save question: one question, and the end's rules after
+  // its answer, unless what asked has moved on meanwhile (another track, a Play).
+  platform::Transport& mci = program_.transport();
+  AfterSaveQuestion(program_, this, [this, &mci, ended = mci.fileName()] {
+    if (mci.fileName() == ended && mci.mode() == TransportMode::Stopped && mci.position() >= mci.length())
+      trackEnded();
+  });
+}
+
+void PlayerWindow::trackEnded() {
   ConfirmSaveText(program_);
   advanceAfterTrack();
 }
@@ -323,6 +333,24 @@ void PlayerWindow::mciWave_ButtonClick(platform::TransportButton button) {
       mci.command(QStringLiteral("Stop"));
       break;
   }
+}
+
+void PlayerWindow::mciWave_ButtonActed(platform::TransportButton button) {
+  if (button == platform::TransportButton::Next) mciWave_NextActed();
+}
+
+// Next has taken the track to its end, which is the track's end: the bar and label show
+// it, and the end's rules apply as at a natural end (the save question came before).
+void PlayerWindow::mciWave_NextActed() {
+  platform::Transport& mci = program_.transport();
+  if (mci.mode() == TransportMode::NotOpen) return;
+  // The cut left no tail of the last track: this one is what was heard.
+  if (QObject::disconnect(pendingTrackShow)) ShowLoadedTrack(program_);
+  mci.setUpdateInterval(0);
+  SeekArmed = false;  // our own move of the bar is no seek
+  hsbWave->setValue(barValueForPosition(mci.length(), mci.length()));
+  showTimeLabel(mci.length());
+  advanceAfterTrack();
 }
 
 void PlayerWindow::mciWave_PrevClick() {

@@ -234,7 +234,9 @@ void PlaylistWindow::LST_DspFileName_Click() {
   LoadTrack(program_, path);
 }
 
-void PlaylistWindow::LST_DspFileName_DblClick() {
+void PlaylistWindow::LST_DspFileName_DblClick() { PlayCurrentEntry(); }
+
+void PlaylistWindow::PlayCurrentEntry() {
   if (program_.ListBusy) return;
   const int current = LST_DspFileName->listIndex();
   if (current < 0) return;

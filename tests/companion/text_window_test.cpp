@@ -485,6 +485,40 @@ TEST(TextWindow, OnlyExactlyCtrlSSaves) {
   EXPECT_TRUE(music.read(u"Song.txt"_s).startsWith("old!"));
 }
 
+// What an input method sends: a composition is no change of the text until it is committed.
+TEST(TextWindow, OnlyACommittedCompositionMarksTheText) {
+  const auto preedit = [](const QString& text) {
+    const QList<QInputMethodEvent::Attribute> attributes = {
+        {QInputMethodEvent::TextFormat, 0, int(text.size()), QTextCharFormat()},
+        {QInputMethodEvent::Cursor, int(text.size()), 1, QVariant()}};
+    return QInputMethodEvent(text, attributes);
+  };
+  struct {
+    const char* name;
+    QInputMethodEvent event;
+  } unchanged[] = {
+      {"an empty event, as at focus", QInputMethodEvent()},
+      {"a composition", preedit(u"にほんご"_s)},
+      {"the composition converted", preedit(u"日本語"_s)},
+      {"the composition emptied", preedit(QString())},
+      {"only the caret", QInputMethodEvent(QString(), {{QInputMethodEvent::Selection, 0, 0, QVariant()}})},
+  };
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, kLyricsCp932}});
+  music.start();
+  for (auto& row : unchanged) {
+    SCOPED_TRACE(row.name);
+    QApplication::sendEvent(music.text().text1, &row.event);
+    EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
+    EXPECT_FALSE(music.program().TextModified);
+  }
+  QInputMethodEvent commit;
+  commit.setCommitString(u"日本語"_s);
+  QApplication::sendEvent(music.text().text1, &commit);
+  EXPECT_EQ(music.text().text(), u"日本語歌詞"_s);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt :#Modify#:"_s);
+  EXPECT_TRUE(music.program().TextModified);
+}
+
 TEST(TextWindow, CtrlATwiceGivesBackTheSelection) {
   CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "one two three"}});
   music.start();

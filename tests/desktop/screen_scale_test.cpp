@@ -20,6 +20,7 @@
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
 #include "support/x_display.h"
+#include "support/x_input.h"
 
 namespace sonelka::testing {
 namespace {
@@ -149,10 +150,7 @@ class ScreenScale : public ::testing::TestWithParam<Scale> {
     clients.waitForFinished(kWaitMs);
     const QString list = QString::fromLatin1(clients.readAllStandardOutput()).section(u'#', 1);
     for (const QString& id : list.split(u',', Qt::SkipEmptyParts)) {
-      QProcess name;
-      name.start(u"xprop"_s, {u"-id"_s, id.trimmed(), u"_NET_WM_NAME"_s});
-      name.waitForFinished(kWaitMs);
-      const QString title = QString::fromUtf8(name.readAllStandardOutput()).section(u'"', 1, 1);
+      const QString title = XInput::titleOf(id.trimmed());
       QProcess info;
       info.start(u"xwininfo"_s, {u"-id"_s, id.trimmed()});
       info.waitForFinished(kWaitMs);

@@ -2,8 +2,15 @@
 // signals, a later start's hand-over, window places under a window manager.
 #include "desktop/whole_program.h"
 
+#include <cstring>
+
+#include "platform/desktop/single_instance.h"
+#include "support/x_input.h"
+
 namespace sonelka::testing {
 namespace {
+
+using platform::SingleInstance;
 
 TEST_F(WholeProgram, TheMediaKeysDriveTheRealPlayer) {
   QProcess& program = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
@@ -85,6 +92,73 @@ TEST_F(WholeProgram, ALaterStartHandsItsFileToTheRunningOneAndEnds) {
   EXPECT_EQ(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"))
       << "a file opened with the program is selected, not played";
   EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A file given to a copy that plays, by a later start's --play or by the sound menu's
+// OpenUri, from the folder on show or another one, plays at once in the old one's place.
+TEST_F(WholeProgram, AFileGivenToPlayTakesThePlaceOfThePlayingTrack) {
+  QProcess& first = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
+  ASSERT_TRUE(waitForPlayer());
+  ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
+  QDBusInterface player(kService, kPath, kPlayer, *client_);
+  const struct {
+    const char* name;
+    QString file;
+    bool byOpenUri;
+  } rows[] = {
+      {"--play, same folder", music + QStringLiteral("/b.wav"), false},
+      {"OpenUri, another folder", other + QStringLiteral("/夜.wav"), true},
+      {"--play, another folder", music + QStringLiteral("/a.wav"), false},
+      {"OpenUri, same folder", music + QStringLiteral("/b.wav"), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString url = QUrl::fromLocalFile(row.file).toString(QUrl::FullyEncoded);
+    if (row.byOpenUri) {
+      ASSERT_EQ(player.call(QStringLiteral("OpenUri"), url).type(), QDBusMessage::ReplyMessage);
+    } else {
+      ASSERT_TRUE(endsCleanly(launch({QStringLiteral("--play"), row.file})));
+    }
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          return shownUrl() == url && property(QStringLiteral("PlaybackStatus")).toString() == u"Playing";
+        },
+        2000))
+        << shownUrl().toStdString();
+  }
+  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_TRUE(endsCleanly(first));
+}
+
+// A start the running copy cannot take says why in a box; the desktop's signals end it
+// there, as they end the running copy.
+TEST_F(WholeProgram, ARefusedStartEndsOnTheDesktopsSignalsWhileItsBoxIsUp) {
+  QProcess& first = launch({});
+  ASSERT_TRUE(waitForPlayer());
+  // Past what a hand-over may carry: each path goes as UTF-16 after a 4-byte length.
+  const QStringList tooManyPaths(1 + SingleInstance::kLargestMessage / (2 * music.size() + 4), music);
+  // A frozen copy keeps its socket, which takes the connection and never answers.
+  const int boxWaitMs = kWaitMs + int(SingleInstance::kAnswerWait.count());
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "the running copy frozen" : "too many paths");
+    if (frozen) {
+      ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    }
+    std::vector<QProcess*> refused;
+    for (int i = 0; i < 3; ++i) refused.push_back(&launch(frozen ? QStringList{} : tooManyPaths));
+    const int desktopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(sigabbrev_np(desktopSignals[i]));
+      ASSERT_FALSE(XInput::waitForWindowOf(refused[i]->processId(), boxWaitMs).isEmpty()) << "no box";
+      ASSERT_EQ(::kill(pid_t(refused[i]->processId()), desktopSignals[i]), 0);
+      EXPECT_TRUE(refused[i]->waitForFinished(kWaitMs)) << "still running";
+      EXPECT_EQ(refused[i]->exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(refused[i]->exitCode(), EXIT_FAILURE);
+    }
+  }
+  ::kill(pid_t(first.processId()), SIGCONT);
+  first.terminate();
+  EXPECT_TRUE(endsCleanly(first));
 }
 
 TEST_F(WholeProgram, WindowPlacesSurviveARestartUnderTheWindowManager) {

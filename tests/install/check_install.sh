@@ -18,4 +18,10 @@ mandoc -T lint -W style "$share/man/man1/sonelka.1.gz"
 if [ "${2:-}" = package ]; then
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >/dev/null
   lintian --fail-on error "$scratch"/package/sonelka_*.deb
+  # A Japanese face comes with the program, beside the libraries it links.
+  depends=$(dpkg-deb --field "$scratch"/package/sonelka_*.deb Depends)
+  case "$depends" in
+    *"fonts-ipafont-gothic | fonts-noto-cjk"*libqt6*) ;;
+    *) echo "the package does not depend on a Japanese face and its libraries: $depends" >&2; exit 1 ;;
+  esac
 fi

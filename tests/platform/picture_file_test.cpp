@@ -231,6 +231,14 @@ TEST(PictureFile, WhatCannotBeShownSaysWhy) {
        PictureFailure::TooLarge},
       {"40000 x 40000", bitmapWith([](BitmapSpec& s) { s.width = s.height = 40000; }),
        PictureFailure::TooLarge},
+      // Sizes whose pixel count times four passes 2^63.
+      {"the widest, the most negative height", bitmapWith([](BitmapSpec& s) {
+         s.width = INT32_MAX;
+         s.height = INT32_MIN;
+       }),
+       PictureFailure::TooLarge},
+      {"the widest and highest", bitmapWith([](BitmapSpec& s) { s.width = s.height = INT32_MAX; }),
+       PictureFailure::TooLarge},
       {"pixels inside the header", pixelsInTheHeader, PictureFailure::Damaged},
       {"header cut short", bitmapFile(twoByTwo()).left(40), PictureFailure::Damaged},
   };

@@ -12,8 +12,12 @@ class XInput {
  public:
   // The ids of the visible windows whose title is exactly title.
   static QStringList windowsTitled(const QString& title);
+  // The window's title; "" when it has none or is gone.
+  static QString titleOf(const QString& window);
   // The first visible window titled exactly title within ms; "" when none comes.
   static QString waitForWindow(const QString& title, int ms);
+  // The first visible window of the process pid within ms; "" when none comes.
+  static QString waitForWindowOf(qint64 pid, int ms);
   // Raises and focuses the window, waiting until the window manager has done so.
   static bool activate(const QString& window);
   // Types text into the window that has the focus.

@@ -113,7 +113,8 @@ PictureRead readMaskedBitmap(QByteArrayView file) {
     if (!channels[i]) return {{}, PictureFailure::Unsupported};
   }
 
-  if (layout.width * layout.height * 4 > kLargestPictureBytes) return {{}, PictureFailure::TooLarge};
+  // Divided, not multiplied: two header fields near 2^31 multiply past 64 bits.
+  if (layout.width > kLargestPictureBytes / 4 / layout.height) return {{}, PictureFailure::TooLarge};
   const qint64 stride = (layout.width * layout.bitsPerPixel + 31) / 32 * 4;
   if (layout.pixelsAt < kFileHeaderSize + qint64(headerSize) || layout.pixelsAt > file.size() ||
       stride * layout.height > file.size() - layout.pixelsAt) {

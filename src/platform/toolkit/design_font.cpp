@@ -53,4 +53,6 @@ QFont designFont(const QString& family, double points) {
   return font;
 }
 
+bool japaneseFaceInstalled() { return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty(); }
+
 }  // namespace sonelka::platform

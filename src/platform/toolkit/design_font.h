@@ -20,4 +20,7 @@ QString installedFamily(const QString& family);
 // A design face at a design size in points.
 QFont designFont(const QString& family, double points);
 
+// Whether any installed face draws Japanese; without one every Japanese character is a box.
+bool japaneseFaceInstalled();
+
 }  // namespace sonelka::platform
