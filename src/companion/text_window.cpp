@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
 #include <utility>
@@ -50,6 +51,8 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   text1->setLineWrapMode(QPlainTextEdit::NoWrap);
   // A followed timed text scrolls often.
   platform::givePositionBar(*text1);
+  text1->verticalScrollBar()->setAccessibleName(QStringLiteral("テキストの縦スクロール"));
+  text1->horizontalScrollBar()->setAccessibleName(QStringLiteral("テキストの横スクロール"));
   text1->setFont(platform::designFont(QStringLiteral("ＭＳ 明朝"), 14.25));
   text1->installEventFilter(this);
   resize(480, 360);

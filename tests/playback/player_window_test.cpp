@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -310,6 +311,27 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "c.wav"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The loaded entry played again from the list reads its text again: what was typed is
+// offered for saving first, as on leaving the track, and is in the file after a Yes.
+TEST(PlayerWindow, ADoubleClickOnTheLoadedEntryOffersToSaveTheEditedText) {
+  PlayingFolder music(kFour, {QStringLiteral("TxtList.Show=-1")});
+  TextWindow& text = music.program().form<TextWindow>();
+  ASSERT_TRUE(text.isVisible());
+  PlayTrack(music.program());
+  QTest::keyClicks(text.text1, QStringLiteral("kept"));
+  music.fixture.dialogs().answers = {platform::MsgAnswer::Yes};
+  emit music.names().DblClick();
+
+  EXPECT_EQ(music.fixture.dialogs().texts(),
+            (QStringList{QStringLiteral("保存しますか"), QStringLiteral("保存しました")}));
+  EXPECT_EQ(music.open(), u"a.wav");
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+  QFile saved(music.path(QStringLiteral("a.TXT")));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), "kept");
+  EXPECT_EQ(text.text(), u"kept");
+}
 
 struct BrokenNextCase {
   const char* name;
