@@ -87,10 +87,7 @@ QString TextWindow::text() const {
 void TextWindow::putText(const QString& text) { text1->setPlainText(text); }
 
 void TextWindow::startNewFile() {
-  encoding_ = platform::TextEncoding::Utf8;
-  lineEnd_ = platform::LineEnd::CrLf;
-  savedText_.clear();
-  savedBytes_.clear();
+  saved_ = CompanionText();
   fileIdentity_ = {};
   unreadable_ = false;
 }
@@ -140,13 +137,11 @@ void TextWindow::loadCompanionTextIn(std::optional<platform::TextEncoding> asked
   const CompanionText loaded = companionTextFromFile(file->bytes, file->size, asked);
   setWindowTitle(name);
   program_.TextTooLarge = loaded.tooLarge;
-  encoding_ = loaded.encoding;
-  lineEnd_ = loaded.lineEnd;
   unreadable_ = false;
   selectAllOn_ = false;
   putText(loaded.text);
-  savedText_ = text();
-  savedBytes_ = loaded.unchangedBytes;
+  saved_ = loaded;
+  saved_.text = text();
   fileIdentity_ = file->identity;
   ClearModifiedMarker();
   program_.TextModified = false;
@@ -178,36 +173,35 @@ bool TextWindow::SaveCompanionText() {
         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
-  if (form->encoding != encoding_ && !form->userAsked) {
+  if (form->encoding != saved_.encoding && !form->userAsked) {
     dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(shownPath) + QStringLiteral("」には ") +
-                           platform::encodingName(encoding_) +
+                           platform::encodingName(saved_.encoding) +
                            QStringLiteral(" で書けない文字があるため、UTF-8 で保存しました。"),
                        platform::MsgButtons::Ok, platform::MsgIcon::Information);
   }
   // A text read in an encoding the user asked for is read in the one it now has.
-  if (form->encoding != encoding_ && RememberedTextEncoding(program_, path))
+  if (form->encoding != saved_.encoding && RememberedTextEncoding(program_, path))
     RememberTextEncoding(program_, path, form->encoding);
-  encoding_ = form->encoding;
-  savedText_ = text();
-  savedBytes_ = form->bytes;
+  saved_.encoding = form->encoding;
+  saved_.text = text();
+  saved_.unchangedBytes = form->bytes;
   ClearModifiedMarker();
   return true;
 }
 
 std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& content) {
-  if (content == savedText_) return SaveForm{savedBytes_, encoding_, false};
   bool lossless = true;
-  QByteArray bytes = platform::encodeText(content, encoding_, lineEnd_, &lossless);
-  if (lossless || encoding_ == platform::TextEncoding::Utf8 ||
-      encoding_ == platform::TextEncoding::Utf8WithBom) {
-    return SaveForm{bytes, encoding_, false};
+  QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
+  if (lossless || saved_.encoding == platform::TextEncoding::Utf8 ||
+      saved_.encoding == platform::TextEncoding::Utf8WithBom) {
+    return SaveForm{bytes, saved_.encoding, false};
   }
   const bool ask = platform::holdsKeptBytes(content);
   if (ask) {
     // Bytes of another encoding cannot stand in a UTF-8 file; they go only on the user's word.
     const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
     const QString question = QStringLiteral("「") + name + QStringLiteral("」には ") +
-                             platform::encodingName(encoding_) +
+                             platform::encodingName(saved_.encoding) +
                              QStringLiteral(
                                  " で書けない文字があるため UTF-8 で保存しますが、読み取れなかったバイトは"
                                  " UTF-8 では残せません。それらを除いて保存しますか");
@@ -221,8 +215,14 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
     cursor.setPosition(std::min(caret, text1->document()->characterCount() - 1));
     text1->setTextCursor(cursor);
   }
-  return SaveForm{platform::encodeText(text(), platform::TextEncoding::Utf8, lineEnd_),
-                  platform::TextEncoding::Utf8, ask};
+  return SaveForm{bytesToSave(saved_, text(), platform::TextEncoding::Utf8), platform::TextEncoding::Utf8,
+                  ask};
+}
+
+QByteArray TextWindow::bytesASaveWrites(const QString& content) const {
+  bool lossless = true;
+  const QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
+  return lossless ? bytes : bytesToSave(saved_, content, platform::TextEncoding::Utf8);
 }
 
 void TextWindow::ConfirmSaveText() {
@@ -252,7 +252,7 @@ void TextWindow::ConfirmSaveText() {
   }
   // Nobody can answer once the desktop ends the program, also when it does so while a
   // box is up: keep the words, and tell the user next time.
-  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
+  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, bytesASaveWrites(text()));
   program_.TextModified = false;
   program_.SaveQuestionOpen = false;
   emit program_.companionSignals().saveQuestionAnswered();
@@ -272,7 +272,8 @@ QMenu* TextWindow::createContextMenu() {
     const platform::TextEncoding encoding = platform::kAskableEncodings[i];
     QAction* action = reopen->addAction(labels[i]);
     action->setCheckable(true);
-    action->setChecked(platform::encodingFamilyName(encoding) == platform::encodingFamilyName(encoding_));
+    action->setChecked(platform::encodingFamilyName(encoding) ==
+                       platform::encodingFamilyName(saved_.encoding));
     connect(action, &QAction::triggered, this, [this, encoding] { mnuReopenIn_Click(encoding); });
   }
   return menu;
@@ -306,6 +307,12 @@ void TextWindow::text1_Change() {
   QString words = text();
   if (words == wordsAtLastChange_) return;
   wordsAtLastChange_ = std::move(words);
+  // Back to exactly the file's text (undone, say): nothing is left to save.
+  if (wordsAtLastChange_ == saved_.text) {
+    program_.TextModified = false;
+    ClearModifiedMarker();
+    return;
+  }
   program_.TextModified = true;
   const QString& track = program_.CurrentWavePath;
   if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {
@@ -346,11 +353,37 @@ void TextWindow::stampCaretLine() {
   const std::optional<long long> lead = platform::toWholeNumber(OptionStore(program_).StampLead());
   // Never a stamp after the moment heard, nor further before it than the box can show.
   const qint64 leadMs = std::clamp<long long>(lead.value_or(0), 0, kMostStampLeadMs);
-  if (!follower_->stampCaretLine(leadMs)) program_.dialogs().beep();
+  const std::optional<TimedLineFollower::TimingEdit> stamp = follower_->caretLineStamp(leadMs);
+  if (!stamp) {
+    program_.dialogs().beep();
+    return;
+  }
+  if (fitsTheLimit(*stamp, QStringLiteral("時刻を入れると"), QStringLiteral("入れられません。")))
+    follower_->stamp(*stamp);
 }
 
 void TextWindow::nudgeTiming(qint64 earlierMs) {
-  if (!follower_->nudgeTiming(earlierMs)) program_.dialogs().beep();
+  const std::optional<TimedLineFollower::TimingEdit> nudge = follower_->timingNudge(earlierMs);
+  if (!nudge) {
+    program_.dialogs().beep();
+    return;
+  }
+  if (fitsTheLimit(*nudge, QStringLiteral("時刻をずらすと"), QStringLiteral("ずらせません。")))
+    follower_->nudge(*nudge);
+}
+
+bool TextWindow::fitsTheLimit(const TimedLineFollower::TimingEdit& edit, const QString& doing,
+                              const QString& refused) {
+  QString edited = text();
+  edited.replace(edit.from, edit.length, edit.text);
+  // The next load would cut what passes the limit.
+  if (bytesASaveWrites(edited).size() <= kCompanionTextLimit) return true;
+  program_.dialogs().messageBox(doing + QStringLiteral("「") +
+                                    platform::displayPath(platform::fileNamePart(program_.CurrentTextPath)) +
+                                    QStringLiteral("」が ") + QString::number(kCompanionTextLimit) +
+                                    QStringLiteral(" バイトを超えるため、") + refused,
+                                platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  return false;
 }
 
 void TextWindow::playFromCaretLine() {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "companion/companion_text.h"
+#include "companion/timed_line_follower.h"
 #include "platform/safe_file.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
@@ -15,7 +16,6 @@ class QPlainTextEdit;
 namespace sonelka {
 
 class Program;
-class TimedLineFollower;
 
 class TextWindow : public platform::Form {
   Q_OBJECT
@@ -69,6 +69,9 @@ class TextWindow : public platform::Form {
   void stampCaretLine();
   void playFromCaretLine();
   void nudgeTiming(qint64 earlierMs);
+  // Whether the text with edit fits the size limit; when not, a box says so: doing
+  // 「name」 passes the limit, so refused.
+  bool fitsTheLimit(const TimedLineFollower::TimingEdit& edit, const QString& doing, const QString& refused);
   void putText(const QString& text);
   struct SaveForm {
     QByteArray bytes;
@@ -78,6 +81,9 @@ class TextWindow : public platform::Form {
   // What a save of content writes, after asking when needed; nullopt when the user would
   // rather not save.
   std::optional<SaveForm> formToSave(const QString& content);
+  // What a save of content writes when nobody can be asked: characters the file's
+  // encoding cannot hold send it to UTF-8, bytes that could not be read kept.
+  QByteArray bytesASaveWrites(const QString& content) const;
   // The companion file of a new text: UTF-8, CR LF.
   void startNewFile();
 
@@ -88,12 +94,9 @@ class TextWindow : public platform::Form {
   bool selectAllOn_ = false;
   int savedAnchor_ = 0;
   int savedPosition_ = 0;
-  platform::TextEncoding encoding_ = platform::TextEncoding::Utf8;
-  platform::LineEnd lineEnd_ = platform::LineEnd::CrLf;
-  // The box's text as loaded or last saved, and the file's bytes then: a save of that
-  // text writes those bytes.
-  QString savedText_;
-  QByteArray savedBytes_;
+  // The file as loaded or last saved: the box's text then, the file's bytes, its encoding
+  // and line end.
+  CompanionText saved_;
   // The box's text when its change was last acted upon.
   QString wordsAtLastChange_;
   // What CurrentTextPath named at the load or the last save; a save replaces that file only.

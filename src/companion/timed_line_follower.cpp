@@ -153,37 +153,51 @@ void TimedLineFollower::centre(const QList<int>& lines) {
 }
 
 bool TimedLineFollower::stampCaretLine(qint64 leadMs) {
+  const std::optional<TimingEdit> next = caretLineStamp(leadMs);
+  if (next) stamp(*next);
+  return next.has_value();
+}
+
+std::optional<TimedLineFollower::TimingEdit> TimedLineFollower::caretLineStamp(qint64 leadMs) const {
   const TransportMode mode = transport_.mode();
-  if (!trackIsOurs() || (mode != TransportMode::Playing && mode != TransportMode::Paused)) return false;
-  const QString tag = timeTagText(lines_.tagFor(transport_.position() - leadMs));
+  if (!trackIsOurs() || (mode != TransportMode::Playing && mode != TransportMode::Paused))
+    return std::nullopt;
   const QTextBlock block = box_.textCursor().block();
-  QTextCursor edit(block);
   const QList<TimeTag> tags = leadingTimeTags(block.text());
-  if (!tags.isEmpty()) edit.setPosition(block.position() + tags.first().length, QTextCursor::KeepAnchor);
-  edit.insertText(tag);
+  return TimingEdit{block.position(), tags.isEmpty() ? 0 : tags.first().length,
+                    timeTagText(lines_.tagFor(transport_.position() - leadMs))};
+}
+
+void TimedLineFollower::replace(const TimingEdit& edit) {
+  QTextCursor cursor(box_.document());
+  cursor.setPosition(edit.from);
+  cursor.setPosition(edit.from + static_cast<int>(edit.length), QTextCursor::KeepAnchor);
+  cursor.insertText(edit.text);
+}
+
+void TimedLineFollower::stamp(const TimingEdit& edit) {
+  replace(edit);
+  const QTextBlock block = box_.document()->findBlock(edit.from);
   QTextCursor caret(box_.document());
   const QTextBlock next = block.next();
   caret.setPosition(next.isValid() ? next.position() : block.position() + block.length() - 1);
   box_.setTextCursor(caret);
-  return true;
 }
 
 bool TimedLineFollower::nudgeTiming(qint64 earlierMs) {
-  if (lines_.empty()) return false;
+  const std::optional<TimingEdit> next = timingNudge(earlierMs);
+  if (next) nudge(*next);
+  return next.has_value();
+}
+
+std::optional<TimedLineFollower::TimingEdit> TimedLineFollower::timingNudge(qint64 earlierMs) const {
+  if (lines_.empty()) return std::nullopt;
   const qint64 offset = lines_.offset() + earlierMs;
-  if (offset > kMostOffset || offset < -kMostOffset) return false;
+  if (offset > kMostOffset || offset < -kMostOffset) return std::nullopt;
   const int line = lines_.offsetLine();
-  QTextCursor edit(box_.document());
-  if (line < 0) {
-    edit.insertText(offsetLineText(offset) + u'\n');
-  } else {
-    const QTextBlock block = box_.document()->findBlockByNumber(line);
-    edit.setPosition(block.position());
-    edit.setPosition(block.position() + static_cast<int>(offsetTagLength(block.text())),
-                     QTextCursor::KeepAnchor);
-    edit.insertText(offsetLineText(offset));
-  }
-  return true;
+  if (line < 0) return TimingEdit{0, 0, offsetLineText(offset) + u'\n'};
+  const QTextBlock block = box_.document()->findBlockByNumber(line);
+  return TimingEdit{block.position(), offsetTagLength(block.text()), offsetLineText(offset)};
 }
 
 std::optional<qint64> TimedLineFollower::caretLineTime() const {

@@ -59,6 +59,17 @@ class TimedLineFollower : public QObject {
   // of the text. False, and nothing done, for a text without timed lines or an offset
   // that would grow past what the line can say.
   bool nudgeTiming(qint64 earlierMs);
+  // The same in two steps each, so that the edit can be refused: what it would replace
+  // (from, length) with what, in the box's text; nullopt when it cannot act.
+  struct TimingEdit {
+    int from = 0;
+    qsizetype length = 0;
+    QString text;
+  };
+  std::optional<TimingEdit> caretLineStamp(qint64 leadMs = 0) const;
+  void stamp(const TimingEdit& edit);
+  std::optional<TimingEdit> timingNudge(qint64 earlierMs) const;
+  void nudge(const TimingEdit& edit) { replace(edit); }
   // Ctrl+G: when the caret's line is heard by its first tag; nullopt for a line without
   // one or when this text's track is not open.
   std::optional<qint64> caretLineTime() const;
@@ -87,6 +98,8 @@ class TimedLineFollower : public QObject {
   void light(const Lit& lit);
   void centre(const QList<int>& lines);
   void noteTouch() { lastTouch_ = clock_(); }
+  // The edit done in the box, as one step of its undo.
+  void replace(const TimingEdit& edit);
 
   QPlainTextEdit& box_;
   platform::Transport& transport_;

@@ -84,6 +84,13 @@ TEST(TextEncoding, AReopenedTextIsReadInItsEncodingAgainLaterAndSavedInIt) {
       {"EUC-KR", u"EUC-KR"_s, "\xBE\xC8\xB3\xE7", u"안녕"_s, "\xBE\xC8\xB3\xE7x"},
       {"UTF-16 with a BOM", u"UTF-16"_s, QByteArray("\xFF\xFE\x4C\x6B\x5E\x8A", 6), u"歌詞"_s,
        QByteArray("\xFF\xFE\x4C\x6B\x5E\x8Ax\0", 8)},
+      // A byte neither can read stays, and so does the final line end.
+      {"Big5, a bad byte, a final line end", u"Big5"_s, "\xA7\x41\xFF\xA6\x6E\r\n",
+       u"你"_s + QChar(0xDCFF) + u"好"_s, "\xA7\x41\xFF\xA6\x6Ex\r\n"},
+      {"UTF-16, a lone surrogate, a final line end", u"UTF-16"_s,
+       QByteArray("\xFF\xFE\x4C\x6B\x00\xD8\x5E\x8A\r\0\n\0", 12),
+       u"歌"_s + QChar(0xDC00) + QChar(0xDCD8) + u"詞"_s,
+       QByteArray("\xFF\xFE\x4C\x6B\x00\xD8\x5E\x8Ax\0\r\0\n\0", 14)},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

@@ -362,6 +362,35 @@ TEST(TimedText, CtrlTTakesTheStampingLeadOff) {
   EXPECT_EQ(early.line(0), u"[00:00.00]words"_s);  // never before the start
 }
 
+TEST(TimedText, CtrlTIsRefusedWhenTheTextWouldPassTheSizeLimit) {
+  const struct {
+    const char* name;
+    qsizetype size;  // the text's; the tag adds 10 bytes
+    bool stamped;
+  } cases[] = {
+      {"up to the limit", kCompanionTextLimit - 10, true},
+      {"a byte past it", kCompanionTextLimit - 9, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const QByteArray words(row.size, 'a');
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, words}});
+    music.start();
+    music.press(TransportButton::Play);
+    music.mci().setPosition(12345);
+    music.key(Qt::Key_T);
+    EXPECT_EQ(music.line(0).startsWith(u"[00:12.34]"_s), row.stamped);
+    EXPECT_EQ(music.program().TextModified, row.stamped);
+    const QStringList expectedBoxes =
+        row.stamped
+            ? QStringList()
+            : QStringList{u"時刻を入れると「Song.txt」が 64512 バイトを超えるため、入れられません。"_s};
+    EXPECT_EQ(music.dialogs().texts(), expectedBoxes);
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.txt"_s).size(), row.stamped ? kCompanionTextLimit : row.size);
+  }
+}
+
 TEST(TimedText, CtrlTUnderAnOffsetWritesTheTagThatLightsTheLineNow) {
   TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "[offset:+500]\r\nwords"}});
   music.start();
@@ -581,7 +610,8 @@ TEST(TimedText, CtrlShiftLeftAndRightMoveTheTimingByATenthKeptInTheOffsetLine) {
     EXPECT_FALSE(music.text().text1->textCursor().hasSelection());
     EXPECT_EQ(music.text().text1->textCursor().position() - caret,
               music.text().text().size() - QString::fromUtf8(row.bytes).remove(u'\r').size());
-    EXPECT_TRUE(music.program().TextModified);
+    // Moved back to where it was, the text is the file's again, with nothing to save.
+    EXPECT_EQ(music.program().TextModified, row.firstLines != QString::fromUtf8(row.bytes).remove(u'\r'));
     music.key(Qt::Key_S);
     EXPECT_EQ(music.read(u"Song.lrc"_s), row.firstLines.toUtf8().replace("\n", "\r\n"));
   }
@@ -592,6 +622,36 @@ TEST(TimedText, CtrlShiftLeftAndRightMoveTheTimingByATenthKeptInTheOffsetLine) {
   EXPECT_EQ(plain.dialogs().beeps, 1);
   EXPECT_EQ(plain.text().text(), u"[offset:+100]\nno time"_s);
   EXPECT_FALSE(plain.program().TextModified);
+}
+
+TEST(TimedText, CtrlShiftLeftIsRefusedWhenTheTextWouldPassTheSizeLimit) {
+  const QByteArray timed = "[00:01.00]";
+  const struct {
+    const char* name;
+    QByteArray head;
+    qsizetype size;  // the file's
+    bool nudged;
+  } cases[] = {
+      // A new offset line adds "[offset:+100]" and a CR LF: 15 bytes.
+      {"a new line up to the limit", timed, kCompanionTextLimit - 15, true},
+      {"a new line a byte past it", timed, kCompanionTextLimit - 14, false},
+      {"a longer offset a byte past it", "[offset:+900]\r\n" + timed, kCompanionTextLimit, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const QByteArray bytes = row.head + QByteArray(row.size - row.head.size(), 'a');
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, bytes}});
+    music.start();
+    music.press(TransportButton::Play);
+    music.key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(music.program().TextModified, row.nudged);
+    const QStringList expectedBoxes =
+        row.nudged ? QStringList()
+                   : QStringList{u"時刻をずらすと「Song.txt」が 64512 バイトを超えるため、ずらせません。"_s};
+    EXPECT_EQ(music.dialogs().texts(), expectedBoxes);
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.txt"_s).size(), row.nudged ? kCompanionTextLimit : row.size);
+  }
 }
 
 TEST(TimedText, AnLrcIsTheCompanionTextAfterTxtAndDoc) {

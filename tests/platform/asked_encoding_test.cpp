@@ -62,6 +62,47 @@ TEST(AskedEncoding, BytesTheEncodingCannotReadAreKeptAndCharactersItCannotHoldRe
   EXPECT_FALSE(lossless);
 }
 
+TEST(AskedEncoding, AnEditRewritesOnlyTheEditedCharacters) {
+  const struct {
+    const char* name;
+    TextEncoding asked;
+    QByteArray bytes;
+    qsizetype from;  // in the text read
+    qsizetype removed;
+    QString typed;
+    QByteArray edited;
+  } cases[] = {
+      {"GB18030 beside a byte it cannot read", TextEncoding::Gb18030,
+       "a\xFF"
+       "b",
+       3, 0, u"你"_s,
+       "a\xFF"
+       "b\xC4\xE3"},
+      // The units after a lone surrogate are read in step.
+      {"UTF-16 after a lone surrogate", TextEncoding::Utf16Le,
+       QByteArray("\x00\xD8"
+                  "a\0",
+                  4),
+       3, 0, u"x"_s,
+       QByteArray("\x00\xD8"
+                  "a\0x\0",
+                  6)},
+      // A kept CR and a kept LF that come to meet stay two line ends.
+      {"UTF-16BE, a line between line ends removed", TextEncoding::Utf16Le,
+       QByteArray("\xFE\xFF\0a\0\r\0b\0\n\0c", 12), 2, 1, u""_s,
+       QByteArray("\xFE\xFF\0a\0\r\0\n\0\n\0c", 12)},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const DecodedText decoded = decodeUserTextAs(row.bytes, row.asked);
+    const QString text = QString(decoded.text).replace(row.from, row.removed, row.typed);
+    bool lossless = false;
+    EXPECT_EQ(editedBytes(row.bytes, decoded.encoding, decoded.lineEnd, text, &lossless), row.edited);
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(decodeTextAs(row.edited, decoded.encoding), text);
+  }
+}
+
 TEST(AskedEncoding, EachAskableEncodingIsRememberedByItsName) {
   QStringList names;
   for (const TextEncoding encoding : kAskableEncodings) {
