@@ -56,7 +56,8 @@ inline constexpr TextEncoding kAskableEncodings[] = {
 
 // A text of the user's read in the encoding the user asked for (one of kAskableEncodings)
 // as decodeUserText reads it; a BOM the bytes start with decides between UTF-8 and UTF-8
-// with BOM, and the byte order of UTF-16 (little-endian without one).
+// with BOM, and the byte order of UTF-16 (little-endian without one). A lone surrogate
+// of UTF-16 stays as its two kept bytes, so the units after it are read in step.
 DecodedText decodeUserTextAs(const QByteArray& bytes, TextEncoding asked, bool cutShort = false);
 
 // The name of the encoding family, as the user picks it and as it is remembered
