@@ -27,6 +27,8 @@ class OptionStore {
   QString DirHistoryMax() const;
   // Also FLAC, Ogg Vorbis, Opus and MP3 files are tracks.
   bool OtherFormats() const;
+  // Milliseconds taken off every Ctrl+T stamp for the stamper's reaction time, as typed.
+  QString StampLead() const;
 
  private:
   Program& program_;

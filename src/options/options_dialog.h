@@ -50,6 +50,9 @@ class OptionsDialog : public platform::Form {
   QPushButton* CMD_DIR_HIS_SPINUP;
   QPushButton* CMD_DIR_HIS_SPINDOWN;
   QCheckBox* CHK_OtherFormats;
+  platform::TextBox* TXT_STAMP_LEAD;
+  QPushButton* CMD_STAMP_LEAD_SPINUP;
+  QPushButton* CMD_STAMP_LEAD_SPINDOWN;
   QPushButton* CMD_OK;
   QPushButton* CMD_CAN;
 
@@ -78,10 +81,14 @@ class OptionsDialog : public platform::Form {
   void CMD_PopupWaveStart_Sec_SPINDOWN_Click();
   void CMD_DIR_HIS_SPINUP_Click();
   void CMD_DIR_HIS_SPINDOWN_Click();
+  void CMD_STAMP_LEAD_SPINUP_Click();
+  void CMD_STAMP_LEAD_SPINDOWN_Click();
   void TXT_PopupWaveStart_Sec_KeyPress(int& KeyAscii);
   void TXT_DIR_HISTORY_KeyPress(int& KeyAscii);
+  void TXT_STAMP_LEAD_KeyPress(int& KeyAscii);
   void TXT_PopupWaveStart_Sec_LostFocus();
   void TXT_DIR_HISTORY_LostFocus();
+  void TXT_STAMP_LEAD_LostFocus();
 
   void buildLayout();
   void connectEvents();

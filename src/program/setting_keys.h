@@ -49,6 +49,7 @@ inline const QString kTextFontName = QStringLiteral("TextFontName");
 inline const QString kTextFontSize = QStringLiteral("TextFontSize");
 inline const QString kDirHistoryMax = QStringLiteral("DirHistoryMax");
 inline const QString kOtherFormats = QStringLiteral("OtherFormats");
+inline const QString kStampLead = QStringLiteral("StampLead");
 
 // Placement keys are a window's prefix and one of these.
 inline QString placementKey(const QString& prefix, const char16_t* part) {
