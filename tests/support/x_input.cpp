@@ -17,13 +17,8 @@ bool runTool(const QString& tool, const QStringList& arguments, QString* output)
   return ran;
 }
 
-}  // namespace
-
-bool XInput::run(const QStringList& arguments, QString* output) {
-  return runTool(QStringLiteral("xdotool"), arguments, output);
-}
-
-QStringList XInput::managedWindows() {
+// The windows the window manager manages, in decimal as xdotool gives them.
+QStringList managedWindows() {
   QString list;
   runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")}, &list);
   QStringList windows;
@@ -33,6 +28,12 @@ QStringList XInput::managedWindows() {
     if (isNumber) windows << QString::number(number);
   }
   return windows;
+}
+
+}  // namespace
+
+bool XInput::run(const QStringList& arguments, QString* output) {
+  return runTool(QStringLiteral("xdotool"), arguments, output);
 }
 
 QStringList XInput::windowsTitled(const QString& title) {

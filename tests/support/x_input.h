@@ -12,8 +12,6 @@ class XInput {
  public:
   // The ids of the visible windows whose title is exactly title.
   static QStringList windowsTitled(const QString& title);
-  // The windows the window manager manages, in decimal.
-  static QStringList managedWindows();
   // The window's title; "" when it has none or is gone.
   static QString titleOf(const QString& window);
   // The first visible window titled exactly title within ms; "" when none comes.
