@@ -2,6 +2,7 @@
 // dialog of the player window that cannot be minimised or maximised and has no place in
 // the task bar, each time it is shown.
 #include <QProcess>
+#include <string>
 #include <type_traits>
 
 #include "desktop/whole_program.h"
@@ -50,7 +51,13 @@ class DialogWindow : public WholeProgram {
 };
 
 using WindowManagers = ::testing::Types<Under<WindowManager::Openbox>, Under<WindowManager::Xfwm>>;
-TYPED_TEST_SUITE(DialogWindow, WindowManagers);
+struct WindowManagerName {
+  template <class Manager>
+  static std::string GetName(int) {
+    return Manager::value == WindowManager::Openbox ? "Openbox" : "Xfwm";
+  }
+};
+TYPED_TEST_SUITE(DialogWindow, WindowManagers, WindowManagerName);
 
 TYPED_TEST(DialogWindow, TheOptionsDialogBelongsToThePlayerWithoutMinimiseMaximiseOrTaskBarEntry) {
   QProcess& program = this->launch({});
