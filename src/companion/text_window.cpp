@@ -23,13 +23,14 @@
 #include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
 #include "program/program.h"
 #include "program/setting_keys.h"
+#include "program/track_formats.h"
 
 namespace sonelka {
 
 namespace {
 
 constexpr long long kLargestPointSize = 1638;  // what a font size can still hold
-// Characters of the track's extension with its dot.
+// Characters of the shortest track extension with its dot.
 constexpr int kExtensionLength = 4;
 
 bool onlySpaces(const QString& text) {
@@ -264,7 +265,7 @@ void TextWindow::text1_Change() {
   const QString& track = program_.CurrentWavePath;
   if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {
     program_.TextTooLarge = false;
-    program_.CurrentTextPath = track.chopped(kExtensionLength) + QStringLiteral(".TXT");
+    program_.CurrentTextPath = trackBasePath(track) + QStringLiteral(".TXT");
     startNewFile();
   }
   SetModifiedMarker();

@@ -1,5 +1,6 @@
 #include "options/option_store.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 
@@ -118,6 +119,12 @@ bool OptionStore::VolumeAuto() const { return dialog(program_).OPT_VOLUME_YES->i
 QString OptionStore::TextFontName() const { return dialog(program_).CMB_FONTNAME->currentText(); }
 QString OptionStore::TextFontSize() const { return dialog(program_).CMB_FONTSIZE->currentText(); }
 QString OptionStore::DirHistoryMax() const { return dialog(program_).TXT_DIR_HISTORY->text(); }
+bool OptionStore::OtherFormats() const { return dialog(program_).CHK_OtherFormats->isChecked(); }
+
+// Off unless asked for: a user who never turns it on has the WAVE player.
+bool storedOtherFormats(Program& program) {
+  return equalsWord(program.readOption(keys::kOtherFormats), u"True");
+}
 
 int selectedVolumeMode(Program& program) {
   const OptionsDialog& d = dialog(program);
@@ -145,6 +152,7 @@ void LoadOptions(Program& program) {
   loadFontSize(d, read(keys::kTextFontSize));
   emit d.textFontChanged();
   loadHistoryMax(program, d, read(keys::kDirHistoryMax));
+  d.CHK_OtherFormats->setChecked(storedOtherFormats(program));
 }
 
 void Save_Option(Program& program) {
@@ -174,6 +182,8 @@ void Save_Option(Program& program) {
   write(keys::kTextFontSize, d.CMB_FONTSIZE->currentText().trimmed());
   emit d.textFontChanged();
   write(keys::kDirHistoryMax, d.TXT_DIR_HISTORY->text().trimmed());
+  write(keys::kOtherFormats,
+        d.CHK_OtherFormats->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 }  // namespace sonelka

@@ -1,6 +1,7 @@
 #include "options/options_dialog.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -275,6 +276,11 @@ void OptionsDialog::buildLayout() {
       QStringLiteral("FRM_VOLUME"), QStringLiteral("起動時にボリュームコントロールを表示"), OPT_VOLUME_YES,
       QStringLiteral("OPT_VOLUME_YES"), OPT_VOLUME_NO, QStringLiteral("OPT_VOLUME_NO"), this));
 
+  CHK_OtherFormats =
+      new QCheckBox(QStringLiteral("WAVE 以外の音声ファイルも再生する（FLAC・Ogg Vorbis・Opus・MP3）"), this);
+  CHK_OtherFormats->setObjectName(QStringLiteral("CHK_OtherFormats"));
+  page->addWidget(CHK_OtherFormats);
+
   auto* bottomRow = new QHBoxLayout;
   QGroupBox* historyFrame = frame(QStringLiteral("FRM_DIR_HISTORY"), QStringLiteral("フォルダ履歴"), this);
   auto* historyRow = tightLayout<QHBoxLayout>(historyFrame);
@@ -369,7 +375,9 @@ void OptionsDialog::CMD_OK_Click() {
     return;
   }
   ApplyVolumeWindowOptions(program_);
+  const bool otherFormatsBefore = storedOtherFormats(program_);
   Save_Option(program_);
+  if (storedOtherFormats(program_) != otherFormatsBefore) emit otherFormatsChanged();
   if (selectedVolumeMode(program_) != InitialVolumeUse) {
     program_.dialogs().messageBox(QStringLiteral("ボリュームオプションを変えた時は、\r\n\r\n") +
                                   platform::programFileName() +

@@ -10,6 +10,7 @@
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/text_box.h"
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -48,6 +49,7 @@ class OptionsDialog : public platform::Form {
   platform::TextBox* TXT_DIR_HISTORY;
   QPushButton* CMD_DIR_HIS_SPINUP;
   QPushButton* CMD_DIR_HIS_SPINDOWN;
+  QCheckBox* CHK_OtherFormats;
   QPushButton* CMD_OK;
   QPushButton* CMD_CAN;
 
@@ -62,6 +64,8 @@ class OptionsDialog : public platform::Form {
   // The font options were read from the settings file or written to it: the text
   // window takes them from here.
   void textFontChanged();
+  // OK changed which files are tracks: the playlist reads its folder again.
+  void otherFormatsChanged();
 
  protected:
   void Form_Load() override;
