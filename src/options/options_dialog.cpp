@@ -21,7 +21,7 @@
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
-#include "playback/player_window.h"  // upward: a new volume mode ends the program at OK
+#include "playback/player_window.h"  // upward: the dialog belongs to it; a new volume mode ends it
 #include "program/program.h"
 #include "volume/volume_window.h"  // upward: OK puts the volume options on the volume window
 
@@ -181,6 +181,7 @@ OptionsDialog::OptionsDialog(Program& program)
 
 void OptionsDialog::setVisible(bool visible) {
   if (visible && !fitted_) fitToFaces();
+  if (visible && !isVisible()) becomeDialogOf(program_.loadedForm<PlayerWindow>());
   Form::setVisible(visible);
 }
 
