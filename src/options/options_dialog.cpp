@@ -37,6 +37,8 @@ const QStringList kFontSizes = {
     QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")};
 constexpr int kDefaultFontSizeIndex = 5;  // "14"
 constexpr int kStampLeadStep = 10;        // ms a spin button moves the stamping lead
+// A frame caption's inset and padding as the style sheet sets them, and a margin after it.
+constexpr int kCaptionRoom = 16;
 constexpr double kDesignWidth = 5925;
 constexpr double kDesignHeight = 5250;
 
@@ -194,6 +196,9 @@ void OptionsDialog::fitToFaces() {
        {CMD_PopupWaveStart_Sec_SPINUP, CMD_PopupWaveStart_Sec_SPINDOWN, CMD_DIR_HIS_SPINUP,
         CMD_DIR_HIS_SPINDOWN, CMD_STAMP_LEAD_SPINUP, CMD_STAMP_LEAD_SPINDOWN})
     fitSpinButton(button);
+  // A styled frame's size leaves its caption out: make room for it, left inset and all.
+  for (QGroupBox* holder : findChildren<QGroupBox*>())
+    holder->setMinimumWidth(holder->fontMetrics().horizontalAdvance(holder->title()) + kCaptionRoom);
   // The design size, or more where the installed fonts need it.
   setFixedSize(sizeHint().expandedTo(
       QSize(platform::twipsToPixelsX(kDesignWidth), platform::twipsToPixelsY(kDesignHeight))));

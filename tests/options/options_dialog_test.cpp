@@ -210,6 +210,8 @@ TEST(OptionsDialog, EveryCaptionFitsAndEveryControlIsNamed) {
     EXPECT_TRUE(dialog.rect().contains(area));
     if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
       EXPECT_GE(frame->width(), frame->minimumSizeHint().width());
+      // The caption sits 6 px in with 2 px of padding each side, which no size hint counts.
+      EXPECT_GE(frame->width(), frame->fontMetrics().horizontalAdvance(frame->title()) + 10);
     } else if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr ||
                qobject_cast<QCheckBox*>(widget) != nullptr) {
       EXPECT_GE(widget->width(), widget->sizeHint().width());
