@@ -31,6 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray back = encodeText(user.text, user.encoding, user.lineEnd, &lossless);
   if (holdsKeptBytes(user.text) && back.isEmpty()) std::abort();
   if (!bytes.contains("\xEF\xBF\xBD") && back.contains("\xEF\xBF\xBD")) std::abort();
+  // An edit keeps the other characters: a character or a line end typed in the middle
+  // reads back where it was typed (beside a byte that could not be read it may join
+  // that byte).
+  const qsizetype at = user.text.size() / 2;
+  const bool besideKept = holdsKeptBytes(
+      QStringView(user.text).sliced(at > 0 ? at - 1 : at, qMin<qsizetype>(2, user.text.size())));
+  for (const QChar typed : {QChar(u'\u6B4C'), QChar(u'\n')}) {
+    QString edited = user.text;
+    edited.insert(at, typed);
+    const QByteArray editedFile = editedBytes(bytes, user.encoding, user.lineEnd, edited, &lossless);
+    if (lossless && !besideKept && decodeTextAs(editedFile, user.encoding) != edited) std::abort();
+  }
   decodeUserText(bytes, true);
   for (const int maxBytes : {0, 1, 2, 3, 254, static_cast<int>(size / 2)}) {
     const QByteArray cut = truncateUtf8(utf8, maxBytes);

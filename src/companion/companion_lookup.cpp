@@ -107,6 +107,8 @@ void LoadCompanionText(Program& program) { program.form<TextWindow>().LoadCompan
 
 void LoadCompanionImage(Program& program) { program.form<PictureWindow>().LoadCompanionImage(); }
 
-void ShowNowPlayingPopup(Program& program) { program.form<NowPlayingPopup>().ShowNowPlayingPopup(); }
+void ShowNowPlayingPopup(Program& program, platform::Form& keptClear) {
+  program.form<NowPlayingPopup>().ShowNowPlayingPopup(keptClear);
+}
 
 }  // namespace sonelka

@@ -9,6 +9,9 @@ class QObject;
 
 namespace sonelka {
 
+namespace platform {
+class Form;
+}
 class Program;
 
 // The extensions of a companion text and of a picture, the one looked for first first.
@@ -35,7 +38,7 @@ void AfterSaveQuestion(Program& program, const QObject* context, std::function<v
 void LoadCompanionText(Program& program);
 void LoadCompanionImage(Program& program);
 
-// Pops the open track's name up in front of all windows.
-void ShowNowPlayingPopup(Program& program);
+// Pops the open track's name up in front of all windows, clear of keptClear (the player).
+void ShowNowPlayingPopup(Program& program, platform::Form& keptClear);
 
 }  // namespace sonelka

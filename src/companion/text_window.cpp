@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
 #include <utility>
@@ -45,6 +46,8 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   text1->setLineWrapMode(QPlainTextEdit::NoWrap);
   // A followed timed text scrolls often.
   platform::givePositionBar(*text1);
+  text1->verticalScrollBar()->setAccessibleName(QStringLiteral("テキストの縦スクロール"));
+  text1->horizontalScrollBar()->setAccessibleName(QStringLiteral("テキストの横スクロール"));
   text1->setFont(platform::designFont(QStringLiteral("ＭＳ 明朝"), 14.25));
   text1->installEventFilter(this);
   resize(480, 360);
@@ -77,10 +80,7 @@ QString TextWindow::text() const {
 void TextWindow::putText(const QString& text) { text1->setPlainText(text); }
 
 void TextWindow::startNewFile() {
-  encoding_ = platform::TextEncoding::Utf8;
-  lineEnd_ = platform::LineEnd::CrLf;
-  savedText_.clear();
-  savedBytes_.clear();
+  saved_ = CompanionText();
   fileIdentity_ = {};
   unreadable_ = false;
 }
@@ -126,13 +126,11 @@ void TextWindow::LoadCompanionText() {
   const CompanionText loaded = companionTextFromFile(file->bytes, file->size);
   setWindowTitle(name);
   program_.TextTooLarge = loaded.tooLarge;
-  encoding_ = loaded.encoding;
-  lineEnd_ = loaded.lineEnd;
   unreadable_ = false;
   selectAllOn_ = false;
   putText(loaded.text);
-  savedText_ = text();
-  savedBytes_ = loaded.unchangedBytes;
+  saved_ = loaded;
+  saved_.text = text();
   fileIdentity_ = file->identity;
   ClearModifiedMarker();
   program_.TextModified = false;
@@ -164,33 +162,32 @@ bool TextWindow::SaveCompanionText() {
         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
-  if (form->encoding != encoding_ && !form->userAsked) {
+  if (form->encoding != saved_.encoding && !form->userAsked) {
     dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(shownPath) + QStringLiteral("」には ") +
-                           platform::encodingName(encoding_) +
+                           platform::encodingName(saved_.encoding) +
                            QStringLiteral(" で書けない文字があるため、UTF-8 で保存しました。"),
                        platform::MsgButtons::Ok, platform::MsgIcon::Information);
   }
-  encoding_ = form->encoding;
-  savedText_ = text();
-  savedBytes_ = form->bytes;
+  saved_.encoding = form->encoding;
+  saved_.text = text();
+  saved_.unchangedBytes = form->bytes;
   ClearModifiedMarker();
   return true;
 }
 
 std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& content) {
-  if (content == savedText_) return SaveForm{savedBytes_, encoding_, false};
   bool lossless = true;
-  QByteArray bytes = platform::encodeText(content, encoding_, lineEnd_, &lossless);
-  if (lossless || encoding_ == platform::TextEncoding::Utf8 ||
-      encoding_ == platform::TextEncoding::Utf8WithBom) {
-    return SaveForm{bytes, encoding_, false};
+  QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
+  if (lossless || saved_.encoding == platform::TextEncoding::Utf8 ||
+      saved_.encoding == platform::TextEncoding::Utf8WithBom) {
+    return SaveForm{bytes, saved_.encoding, false};
   }
   const bool ask = platform::holdsKeptBytes(content);
   if (ask) {
     // Bytes of another encoding cannot stand in a UTF-8 file; they go only on the user's word.
     const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
     const QString question = QStringLiteral("「") + name + QStringLiteral("」には ") +
-                             platform::encodingName(encoding_) +
+                             platform::encodingName(saved_.encoding) +
                              QStringLiteral(
                                  " で書けない文字があるため UTF-8 で保存しますが、読み取れなかったバイトは"
                                  " UTF-8 では残せません。それらを除いて保存しますか");
@@ -204,8 +201,14 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
     cursor.setPosition(std::min(caret, text1->document()->characterCount() - 1));
     text1->setTextCursor(cursor);
   }
-  return SaveForm{platform::encodeText(text(), platform::TextEncoding::Utf8, lineEnd_),
-                  platform::TextEncoding::Utf8, ask};
+  return SaveForm{bytesToSave(saved_, text(), platform::TextEncoding::Utf8), platform::TextEncoding::Utf8,
+                  ask};
+}
+
+QByteArray TextWindow::bytesASaveWrites(const QString& content) const {
+  bool lossless = true;
+  const QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
+  return lossless ? bytes : bytesToSave(saved_, content, platform::TextEncoding::Utf8);
 }
 
 void TextWindow::ConfirmSaveText() {
@@ -235,7 +238,7 @@ void TextWindow::ConfirmSaveText() {
   }
   // Nobody can answer once the desktop ends the program, also when it does so while a
   // box is up: keep the words, and tell the user next time.
-  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
+  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, bytesASaveWrites(text()));
   program_.TextModified = false;
   program_.SaveQuestionOpen = false;
   emit program_.companionSignals().saveQuestionAnswered();
@@ -251,6 +254,12 @@ void TextWindow::text1_Change() {
   QString words = text();
   if (words == wordsAtLastChange_) return;
   wordsAtLastChange_ = std::move(words);
+  // Back to exactly the file's text (undone, say): nothing is left to save.
+  if (wordsAtLastChange_ == saved_.text) {
+    program_.TextModified = false;
+    ClearModifiedMarker();
+    return;
+  }
   program_.TextModified = true;
   const QString& track = program_.CurrentWavePath;
   if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {
@@ -283,7 +292,24 @@ bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TextWindow::stampCaretLine() {
-  if (!follower_->stampCaretLine()) program_.dialogs().beep();
+  const std::optional<TimedLineFollower::Stamp> stamp = follower_->caretLineStamp();
+  if (!stamp) {
+    program_.dialogs().beep();
+    return;
+  }
+  QString stamped = text();
+  stamped.replace(stamp->from, stamp->length, stamp->tag);
+  // The next load would cut what passes the limit.
+  if (bytesASaveWrites(stamped).size() > kCompanionTextLimit) {
+    program_.dialogs().messageBox(
+        QStringLiteral("時刻を入れると「") +
+            platform::displayPath(platform::fileNamePart(program_.CurrentTextPath)) +
+            QStringLiteral("」が ") + QString::number(kCompanionTextLimit) +
+            QStringLiteral(" バイトを超えるため、入れられません。"),
+        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return;
+  }
+  follower_->stamp(*stamp);
 }
 
 void TextWindow::playFromCaretLine() {

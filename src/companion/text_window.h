@@ -67,6 +67,9 @@ class TextWindow : public platform::Form {
   // What a save of content writes, after asking when needed; nullopt when the user would
   // rather not save.
   std::optional<SaveForm> formToSave(const QString& content);
+  // What a save of content writes when nobody can be asked: characters the file's
+  // encoding cannot hold send it to UTF-8, bytes that could not be read kept.
+  QByteArray bytesASaveWrites(const QString& content) const;
   // The companion file of a new text: UTF-8, CR LF.
   void startNewFile();
 
@@ -77,12 +80,9 @@ class TextWindow : public platform::Form {
   bool selectAllOn_ = false;
   int savedAnchor_ = 0;
   int savedPosition_ = 0;
-  platform::TextEncoding encoding_ = platform::TextEncoding::Utf8;
-  platform::LineEnd lineEnd_ = platform::LineEnd::CrLf;
-  // The box's text as loaded or last saved, and the file's bytes then: a save of that
-  // text writes those bytes.
-  QString savedText_;
-  QByteArray savedBytes_;
+  // The file as loaded or last saved: the box's text then, the file's bytes, its encoding
+  // and line end.
+  CompanionText saved_;
   // The box's text when its change was last acted upon.
   QString wordsAtLastChange_;
   // What CurrentTextPath named at the load or the last save; a save replaces that file only.

@@ -116,19 +116,31 @@ void TimedLineFollower::centre(int line) {
 }
 
 bool TimedLineFollower::stampCaretLine() {
+  const std::optional<Stamp> next = caretLineStamp();
+  if (next) stamp(*next);
+  return next.has_value();
+}
+
+std::optional<TimedLineFollower::Stamp> TimedLineFollower::caretLineStamp() const {
   const TransportMode mode = transport_.mode();
-  if (!trackIsOurs() || (mode != TransportMode::Playing && mode != TransportMode::Paused)) return false;
-  const QString tag = timeTagText(lines_.tagFor(transport_.position()));
+  if (!trackIsOurs() || (mode != TransportMode::Playing && mode != TransportMode::Paused))
+    return std::nullopt;
   const QTextBlock block = box_.textCursor().block();
-  QTextCursor edit(block);
   const QList<TimeTag> tags = leadingTimeTags(block.text());
-  if (!tags.isEmpty()) edit.setPosition(block.position() + tags.first().length, QTextCursor::KeepAnchor);
-  edit.insertText(tag);
+  return Stamp{block.position(), tags.isEmpty() ? 0 : tags.first().length,
+               timeTagText(lines_.tagFor(transport_.position()))};
+}
+
+void TimedLineFollower::stamp(const Stamp& stamp) {
+  QTextCursor edit(box_.document());
+  edit.setPosition(stamp.from);
+  edit.setPosition(stamp.from + static_cast<int>(stamp.length), QTextCursor::KeepAnchor);
+  edit.insertText(stamp.tag);
+  const QTextBlock block = edit.block();
   QTextCursor caret(box_.document());
   const QTextBlock next = block.next();
   caret.setPosition(next.isValid() ? next.position() : block.position() + block.length() - 1);
   box_.setTextCursor(caret);
-  return true;
 }
 
 std::optional<qint64> TimedLineFollower::caretLineTime() const {

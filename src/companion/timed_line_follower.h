@@ -49,6 +49,15 @@ class TimedLineFollower : public QObject {
   // its first tag) and the caret to the start of the next line. False, and nothing
   // done, when nothing of this text's track plays or is paused.
   bool stampCaretLine();
+  // The same in two steps, so that the stamp can be refused: what it would replace
+  // (from, length) with what, in the box's text; nullopt when nothing plays.
+  struct Stamp {
+    int from = 0;
+    qsizetype length = 0;
+    QString tag;
+  };
+  std::optional<Stamp> caretLineStamp() const;
+  void stamp(const Stamp& stamp);
   // Ctrl+G: when the caret's line is heard by its first tag; nullopt for a line without
   // one or when this text's track is not open.
   std::optional<qint64> caretLineTime() const;

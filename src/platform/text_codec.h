@@ -22,11 +22,12 @@ struct DecodedText {
 // A file of the program's own: UTF-8 when valid, else CP932 with U+FFFD for bad bytes.
 DecodedText decodeText(const QByteArray& bytes);
 
-// A text of the user's: UTF-8 when valid (a 7-bit text whose escapes read as ISO-2022-JP
-// is ISO-2022-JP), else the Japanese encoding it is valid in, a detector and then the
-// likelier Japanese reading deciding between several. A byte that could not be decoded
-// stays in the text as a kept byte, written back as it was. cutShort: bytes are the head
-// of a longer file, and a character cut off at their end is left out.
+// A text of the user's: UTF-8 when valid (a 7-bit text that designates a set of
+// ISO-2022-JP beyond ASCII is ISO-2022-JP, bad escapes and all), or UTF-8 with a few bad
+// bytes; else the Japanese encoding it is valid in, a detector and then the likelier
+// Japanese reading deciding between several. A byte that could not be decoded stays in
+// the text as a kept byte, written back as it was. cutShort: bytes are the head of a
+// longer file, and a character cut off at their end is left out.
 DecodedText decodeUserText(const QByteArray& bytes, bool cutShort = false);
 
 // bytes read in a known encoding, kept bytes as in decodeUserText; a UTF-8 BOM is dropped.
@@ -39,6 +40,13 @@ QStringList decodeLines(const QByteArray& bytes);
 // they were. When the encoding cannot hold a character, *lossless (if given) becomes
 // false and the character is replaced.
 QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd, bool* lossless = nullptr);
+
+// bytes, a file in encoding, rewritten to read as text ('\n' line ends): the characters
+// text shares with the file's own text at its start and at its end keep their bytes, and
+// only those between are written afresh (new line ends as lineEnd), so an edit changes
+// only the edited characters' bytes. *lossless as for encodeText.
+QByteArray editedBytes(const QByteArray& bytes, TextEncoding encoding, LineEnd lineEnd, const QString& text,
+                       bool* lossless = nullptr);
 
 // Whether text holds bytes that could not be decoded when it was read; text without them.
 bool holdsKeptBytes(QStringView text);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <cmath>
 
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
@@ -16,6 +17,7 @@
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "platform/toolkit/spoken_value.h"
 #include "platform/toolkit/transport_bar.h"
 #include "playback/command_key.h"
 #include "playback/companion_toggle.h"
@@ -70,6 +72,11 @@ PlayerWindow::PlayerWindow(Program& program)
   hsbWave->setFocusPolicy(Qt::StrongFocus);
   platform::markKeyboardFocus(hsbWave);
   hsbWave->setMaximum(100);
+  // A listener hears the place in whole seconds, as the time label shows it.
+  platform::setSpokenScale(
+      *hsbWave,
+      {[this](int value) { return std::floor(seekTargetForBar(value, mci().length()) / 1000.0); },
+       [this](double seconds) { return barValueForPosition(std::llround(seconds * 1000), mci().length()); }});
   placeTwips(hsbWave, 960, 120, 4095, 255);
 
   lblWaveSec = new QLabel(this);
@@ -226,7 +233,8 @@ void PlayerWindow::showTimeText(const QString& text) {
   // A label's accessible name hides its text from screen readers, so the name carries it.
   const QString name = QStringLiteral("再生時間");
   lblWaveSec->setAccessibleName(text.isEmpty() ? name : name + u' ' + text);
-  // The bar's own value is in milliseconds.
+  // Read with the bar's value; said anew, it would be said every second.
+  const platform::UnannouncedChanges quiet;
   hsbWave->setAccessibleDescription(text);
 }
 
@@ -240,7 +248,11 @@ void PlayerWindow::mciWave_StatusUpdate() {
   }
   SeekArmed = false;
   const qint64 position = mci.position();
-  hsbWave->setValue(barValueForPosition(position, mci.length()));
+  {
+    // The bar follows the playing place: a screen reader on it would say every second.
+    const platform::UnannouncedChanges quiet;
+    hsbWave->setValue(barValueForPosition(position, mci.length()));
+  }
   showTimeLabel(position);
   SeekArmed = true;
   FollowDeviceVolume(program_);

@@ -39,6 +39,7 @@ PlaylistWindow::PlaylistWindow(Program& program) : Form(program.forms(), kFormNa
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   menuBar = new QMenuBar(this);
+  menuBar->setAccessibleName(QStringLiteral("メニューバー"));
   layout->setMenuBar(menuBar);
   // The list is placed by hand inside this area, so the window's size decides the
   // list's and never the other way round.
@@ -68,6 +69,7 @@ PlaylistWindow::PlaylistWindow(Program& program) : Form(program.forms(), kFormNa
 
 void PlaylistWindow::buildMenus() {
   MN_FILE = menuBar->addMenu(QStringLiteral("File(&F)"));
+  MN_FILE->setAccessibleName(QStringLiteral("ファイルメニュー"));
   MN_OPEN = MN_FILE->addAction(QStringLiteral("Directory Open(&O)"));
   MN_CLOSE = MN_FILE->addAction(QStringLiteral("Close(&C)"));
   MN_END = MN_FILE->addAction(QStringLiteral("End(&X)"));
@@ -79,6 +81,7 @@ void PlaylistWindow::buildMenus() {
     MN_DIR_HISTORY.append(item);
   }
   MN_Repeat = menuBar->addMenu(QStringLiteral("Repeat"));
+  MN_Repeat->setAccessibleName(QStringLiteral("リピートメニュー"));
   MN_Repeat_ALL = MN_Repeat->addAction(QStringLiteral("All file"));
   MN_Repeat_ONE = MN_Repeat->addAction(QStringLiteral("This one file"));
   MN_Repeat_SEL = MN_Repeat->addAction(QStringLiteral("Selected files"));

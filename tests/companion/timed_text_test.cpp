@@ -332,6 +332,35 @@ TEST(TimedText, CtrlTStampsTheCaretLineWithThePositionHeard) {
   EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
 }
 
+TEST(TimedText, CtrlTIsRefusedWhenTheTextWouldPassTheSizeLimit) {
+  const struct {
+    const char* name;
+    qsizetype size;  // the text's; the tag adds 10 bytes
+    bool stamped;
+  } cases[] = {
+      {"up to the limit", kCompanionTextLimit - 10, true},
+      {"a byte past it", kCompanionTextLimit - 9, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const QByteArray words(row.size, 'a');
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, words}});
+    music.start();
+    music.press(TransportButton::Play);
+    music.mci().setPosition(12345);
+    music.key(Qt::Key_T);
+    EXPECT_EQ(music.line(0).startsWith(u"[00:12.34]"_s), row.stamped);
+    EXPECT_EQ(music.program().TextModified, row.stamped);
+    const QStringList expectedBoxes =
+        row.stamped
+            ? QStringList()
+            : QStringList{u"時刻を入れると「Song.txt」が 64512 バイトを超えるため、入れられません。"_s};
+    EXPECT_EQ(music.dialogs().texts(), expectedBoxes);
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.txt"_s).size(), row.stamped ? kCompanionTextLimit : row.size);
+  }
+}
+
 TEST(TimedText, CtrlTUnderAnOffsetWritesTheTagThatLightsTheLineNow) {
   TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "[offset:+500]\r\nwords"}});
   music.start();
