@@ -120,6 +120,7 @@ class PulseTransport : public Transport {
   static void onRetiredDrained(pa_stream* stream, int success, void* self);
   static void onRetiredDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
   void onRetiredHeard();
+  void stopRetiredStart();
   void startAfterRetired();
   static bool isLive(pa_stream* stream);
   static void runAndForget(pa_operation* operation);

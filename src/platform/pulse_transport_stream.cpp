@@ -171,8 +171,7 @@ void PulseTransport::retireStream() {
   if (stream_ == nullptr) return;
   pa_stream* old = stream_;
   stream_ = nullptr;
-  startWhenRetired_ = false;
-  connection_->stopTimer(retiredDue_);
+  stopRetiredStart();
   connection_->stopTimer(tailDue_);
   pa_operation* drain = nullptr;
   if (isLive(old) && !pa_stream_is_corked(old)) {
@@ -184,6 +183,7 @@ void PulseTransport::retireStream() {
     return;
   }
   if (retiring_ != nullptr) dropStream(retiring_);
+  connection_->stopTimer(retiredDue_);
   retiring_ = old;
   retiringDrained_ = false;
   pa_operation_unref(drain);
@@ -220,8 +220,7 @@ void PulseTransport::resumeStream() {
 // Nothing of the current stream is to be heard: corked, so the server may suspend the
 // sink; nothing waits to start it or on its clock.
 void PulseTransport::quietStream() {
-  startWhenRetired_ = false;
-  connection_->stopTimer(retiredDue_);
+  stopRetiredStart();
   connection_->stopTimer(tailDue_);
   if (isLive(stream_) && !pa_stream_is_corked(stream_)) {
     runAndForget(pa_stream_cork(stream_, 1, nullptr, nullptr));
@@ -432,6 +431,14 @@ void PulseTransport::onRetiredDrained(pa_stream* stream, int, void* data) {
     return;
   }
   pa_operation_unref(asked);
+}
+
+// Nothing waits for the retired stream's tail to start the current one. A drained one
+// is still timed, to go when its tail has been heard: connected and uncorked, it would
+// keep the sink running.
+void PulseTransport::stopRetiredStart() {
+  startWhenRetired_ = false;
+  if (!retiringDrained_) connection_->stopTimer(retiredDue_);
 }
 
 // The retired stream's last sample has been heard: the new one starts, and a drained

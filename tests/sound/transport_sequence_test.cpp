@@ -73,6 +73,11 @@ const FoundSequence kFoundSequences[] = {
     {"TwoChangesOfFormatWithinATailKeepIt",
      "open:a, stopbutton, prev, seek:985, seek:367, play, seek:370, open:c, open:a, play, wait:429, "
      "wait:847"},
+    // A retired stream whose drain has ended is timed on until its tail has been heard,
+    // also when what waited behind it is paused or cut: then it goes, and the sink
+    // falls quiet.
+    {"ADrainedStreamGoesWhenNothingWaitsBehindIt",
+     "open:c, play, wait:573, open:b, next, play, pause, next, open:c, wait:830, wait:268, next"},
     // Fragments of plays cut at once, between whole ones.
     {"FragmentsOfCutPlaysBetweenWholeOnes",
      "open:b, play, seek:488, wait:693, play, play, prev, wait:15, open:a, wait:66, open:short, wait:350, "
