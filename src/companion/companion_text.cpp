@@ -33,9 +33,11 @@ QByteArray unchangedBytesOf(const QByteArray& bytes, const CompanionText& loaded
 
 }  // namespace
 
-CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize) {
+CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize,
+                                    std::optional<platform::TextEncoding> asked) {
   const bool cut = fileSize > head.size();
-  platform::DecodedText decoded = platform::decodeUserText(head, cut);
+  platform::DecodedText decoded =
+      asked ? platform::decodeUserTextAs(head, *asked, cut) : platform::decodeUserText(head, cut);
 
   CompanionText result;
   result.encoding = decoded.encoding;

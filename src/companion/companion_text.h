@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "platform/text_codec.h"
 
@@ -28,8 +29,9 @@ struct CompanionText {
 
 // The text of a file whose first bytes are head and whose whole size is fileSize: the
 // line end after the last line dropped, cut to kCompanionTextLimit characters, trailing
-// spaces removed. The text may be in any Japanese encoding.
-CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize);
+// spaces removed. The text may be in any Japanese encoding, or in the one asked for.
+CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize,
+                                    std::optional<platform::TextEncoding> asked = std::nullopt);
 
 // What a save of text writes, in encoding, over the file saved holds: its own bytes when
 // nothing changed; else, in the file's own encoding, those bytes with only the changed

@@ -26,7 +26,7 @@ constexpr size_t kLongestCode = 4;
 constexpr std::array kJapaneseEncodings = {TextEncoding::Cp932, TextEncoding::EucJp,
                                            TextEncoding::ShiftJis2004, TextEncoding::EucJis2004};
 
-// The encodings iconv reads and writes for us; UTF-8 and ISO-2022-JP are our own.
+// The encodings iconv reads and writes for us; UTF-8, UTF-16 and ISO-2022-JP are our own.
 const char* iconvName(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::EucJp:
@@ -37,15 +37,57 @@ const char* iconvName(TextEncoding encoding) {
       return "SHIFT_JISX0213";
     case TextEncoding::Cp932:
     case TextEncoding::Iso2022Jp:
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16LeWithBom:
+    case TextEncoding::Utf16BeWithBom:
     case TextEncoding::Utf8:
     case TextEncoding::Utf8WithBom:
       break;
+    case TextEncoding::Gb18030:
+      return "GB18030";
+    case TextEncoding::Big5:
+      return "CP950";  // Big5 as Windows writes it
+    case TextEncoding::EucKr:
+      return "CP949";  // EUC-KR and the Windows additions to it
   }
   return "CP932";
 }
 
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
+
+// The BOM a file in encoding starts with, "" for none.
+QByteArray bomOf(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8WithBom:
+      return kUtf8Bom;
+    case TextEncoding::Utf16LeWithBom:
+      return kUtf16LeBom;
+    case TextEncoding::Utf16BeWithBom:
+      return kUtf16BeBom;
+    default:
+      break;
+  }
+  return {};
+}
+
 bool isUtf8(TextEncoding encoding) {
   return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8WithBom;
+}
+
+bool isUtf16(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16LeWithBom ||
+         encoding == TextEncoding::Utf16BeWithBom;
+}
+
+bool isBigEndian(TextEncoding encoding) { return encoding == TextEncoding::Utf16BeWithBom; }
+
+// An ASCII character as encoding writes it (a CR, an LF).
+QByteArray asciiIn(char c, TextEncoding encoding) {
+  if (!isUtf16(encoding)) return QByteArray(1, c);
+  const char big[] = {'\0', c};
+  const char little[] = {c, '\0'};
+  return QByteArray(isBigEndian(encoding) ? big : little, 2);
 }
 
 // Writes what a stateful conversion still holds: a character kept back in case a
@@ -126,6 +168,37 @@ void decodeUtf8(QByteArrayView bytes, bool cutShort, Decoding& decoding) {
   }
 }
 
+// UTF-16 read a unit at a time: a lone surrogate keeps both its bytes, so that the units
+// after it stay in step, and an odd last byte is kept.
+void decodeUtf16(QByteArrayView bytes, bool bigEndian, bool cutShort, Decoding& decoding) {
+  const auto unit = [&](qsizetype at) {
+    const auto byte = [&](qsizetype i) {
+      return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+    };
+    return static_cast<char16_t>(bigEndian ? byte(at) << 8 | byte(at + 1) : byte(at + 1) << 8 | byte(at));
+  };
+  qsizetype at = 0;
+  while (at + 1 < bytes.size()) {
+    const char16_t c = unit(at);
+    if (QChar::isHighSurrogate(c)) {
+      if (at + 4 > bytes.size() && cutShort) return;
+      if (at + 4 <= bytes.size() && QChar::isLowSurrogate(unit(at + 2))) {
+        decoding.put(QChar::surrogateToUcs4(c, unit(at + 2)), at, at + 4);
+        at += 4;
+        continue;
+      }
+    }
+    if (QChar::isSurrogate(c)) {
+      decoding.keep(bytes[at], at);
+      decoding.keep(bytes[at + 1], at + 1);
+    } else {
+      decoding.put(char32_t{c}, at, at + 2);
+    }
+    at += 2;
+  }
+  if (at < bytes.size() && !cutShort) decoding.keep(bytes[at], at);
+}
+
 // One code at a time, so that each character's bytes are known.
 void decodeCodesWith(const IconvHandle& cd, QByteArrayView bytes, bool cutShort, Decoding& decoding) {
   QByteArray utf8(static_cast<qsizetype>(kLongestCode) * 8, Qt::Uninitialized);
@@ -185,6 +258,8 @@ Decoding decodeWith(TextEncoding encoding, QByteArrayView bytes, bool cutShort, 
   Decoding decoding(withSpans);
   if (isUtf8(encoding)) {
     decodeUtf8(bytes, cutShort, decoding);
+  } else if (isUtf16(encoding)) {
+    decodeUtf16(bytes, isBigEndian(encoding), cutShort, decoding);
   } else if (encoding == TextEncoding::Iso2022Jp) {
     iso2022jp::decode(bytes, cutShort, decoding);
   } else if (const IconvHandle cd("UTF-8", iconvName(encoding)); !cd.valid()) {
@@ -245,6 +320,19 @@ QString lineEndText(LineEnd lineEnd) {
   return QStringLiteral("\r\n");
 }
 
+// Appends run (no kept bytes in it) in UTF-16; clears *held for a lone surrogate, which
+// would read back as two kept bytes.
+void encodeRunInUtf16(QStringView run, bool bigEndian, QByteArray& out, bool* held) {
+  if (!run.isValidUtf16()) *held = false;
+  for (const QChar unit : run) {
+    const char16_t c = unit.unicode();
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  }
+}
+
 // Appends text ('\n' line ends) in encoding with lineEnd, no BOM, kept bytes as they
 // were; for ISO-2022-JP from set on, which becomes the set it ends in.
 void encodeBody(QStringView text, TextEncoding encoding, LineEnd lineEnd, quint8& set, QByteArray& out,
@@ -264,6 +352,8 @@ void encodeBody(QStringView text, TextEncoding encoding, LineEnd lineEnd, quint8
       QStringEncoder utf8(QStringConverter::Utf8);
       out += utf8.encode(run);
       if (utf8.hasError()) *held = false;  // lone surrogates
+    } else if (isUtf16(encoding)) {
+      encodeRunInUtf16(run, isBigEndian(encoding), out, held);
     } else {
       encodeRunWithIconv(run, encoding, out, held);
     }
@@ -275,7 +365,8 @@ void encodeBody(QStringView text, TextEncoding encoding, LineEnd lineEnd, quint8
 // Where bytes written afresh meet kept ones at, a CR on one side and an LF on the other
 // (escapes between them change no character) would read as one line end: the CR
 // becomes a CR LF.
-void keepLineEndsApart(QByteArray& bytes, qsizetype at, bool escapes) {
+void keepLineEndsApart(QByteArray& bytes, qsizetype at, TextEncoding encoding) {
+  const bool escapes = encoding == TextEncoding::Iso2022Jp;
   const auto isEscape = [&](qsizetype from) {
     return escapes && from >= 0 && iso2022jp::isDesignation(QByteArrayView(bytes).sliced(from));
   };
@@ -284,8 +375,10 @@ void keepLineEndsApart(QByteArray& bytes, qsizetype at, bool escapes) {
     before -= iso2022jp::kDesignationLength;
   qsizetype after = at;
   while (after < bytes.size() && isEscape(after)) after += iso2022jp::kDesignationLength;
-  if (before > 0 && after < bytes.size() && bytes[before - 1] == '\r' && bytes[after] == '\n')
-    bytes.insert(before, '\n');
+  const QByteArray lf = asciiIn('\n', encoding);
+  if (QByteArrayView(bytes).first(before).endsWith(asciiIn('\r', encoding)) &&
+      QByteArrayView(bytes).sliced(after).startsWith(lf))
+    bytes.insert(before, lf);
 }
 
 std::optional<QString> validUtf8(QByteArrayView bytes, bool cutShort) {
@@ -339,8 +432,8 @@ DecodedText normalised(QString text, TextEncoding encoding) {
 
 // bytes read as encoding with '\n' line ends and the spans of its characters.
 Decoding spannedText(const QByteArray& bytes, TextEncoding encoding) {
-  const qsizetype bom =
-      encoding == TextEncoding::Utf8WithBom && bytes.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+  const QByteArray ownBom = bomOf(encoding);
+  const qsizetype bom = !ownBom.isEmpty() && bytes.startsWith(ownBom) ? ownBom.size() : 0;
   Decoding decoding = decodeWith(encoding, QByteArrayView(bytes).sliced(bom), false, true);
   for (ByteSpan& span : decoding.spans) {
     span.start += bom;
@@ -351,8 +444,13 @@ Decoding spannedText(const QByteArray& bytes, TextEncoding encoding) {
 }
 
 // Reading drops one leading BOM; a text that itself begins with U+FEFF is written
-// after a BOM so that it reads back whole.
-bool startsWithBomCharacter(QStringView text) { return text.startsWith(QChar(0xFEFF)); }
+// after a BOM so that it reads back whole. That BOM, "" when none is needed.
+QByteArray bomForBomCharacter(QStringView text, TextEncoding encoding) {
+  if (!text.startsWith(QChar(0xFEFF))) return {};
+  if (isUtf8(encoding)) return kUtf8Bom;
+  if (isUtf16(encoding)) return isBigEndian(encoding) ? kUtf16BeBom : kUtf16LeBom;
+  return {};
+}
 
 }  // namespace
 
@@ -409,8 +507,41 @@ DecodedText decodeUserText(const QByteArray& bytes, bool cutShort) {
 
 QString decodeTextAs(const QByteArray& bytes, TextEncoding encoding) {
   QByteArrayView body = bytes;
-  if (encoding == TextEncoding::Utf8WithBom && body.startsWith(kUtf8Bom)) body = body.sliced(kUtf8Bom.size());
+  const QByteArray bom = bomOf(encoding);
+  if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
   return normalised(decodeWith(encoding, body, false).text, encoding).text;
+}
+
+DecodedText decodeUserTextAs(const QByteArray& bytes, TextEncoding asked, bool cutShort) {
+  TextEncoding encoding = asked;
+  if (isUtf8(asked)) {
+    encoding = bytes.startsWith(kUtf8Bom) ? TextEncoding::Utf8WithBom : TextEncoding::Utf8;
+  } else if (isUtf16(asked)) {
+    encoding = bytes.startsWith(kUtf16LeBom)   ? TextEncoding::Utf16LeWithBom
+               : bytes.startsWith(kUtf16BeBom) ? TextEncoding::Utf16BeWithBom
+                                               : TextEncoding::Utf16Le;
+  }
+  const QByteArrayView body = QByteArrayView(bytes).sliced(bomOf(encoding).size());
+  return normalised(decodeWith(encoding, body, cutShort).text, encoding);
+}
+
+QString encodingFamilyName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16LeWithBom:
+    case TextEncoding::Utf16BeWithBom:
+      return QStringLiteral("UTF-16");
+    default:
+      break;
+  }
+  return encodingName(encoding);
+}
+
+std::optional<TextEncoding> askableEncodingNamed(const QString& name) {
+  for (const TextEncoding encoding : kAskableEncodings) {
+    if (encodingFamilyName(encoding) == name) return encoding;
+  }
+  return std::nullopt;
 }
 
 QStringList decodeLines(const QByteArray& bytes) {
@@ -423,10 +554,8 @@ QStringList decodeLines(const QByteArray& bytes) {
 
 QByteArray encodeText(const QString& text, TextEncoding encoding, LineEnd lineEnd, bool* lossless) {
   bool held = true;
-  QByteArray bytes;
-  if (encoding == TextEncoding::Utf8WithBom || (isUtf8(encoding) && startsWithBomCharacter(text))) {
-    bytes = kUtf8Bom;
-  }
+  QByteArray bytes = bomOf(encoding);
+  if (bytes.isEmpty()) bytes = bomForBomCharacter(text, encoding);
   quint8 set = iso2022jp::kAscii;
   encodeBody(text, encoding, lineEnd, set, bytes, &held);
   if (set != iso2022jp::kAscii) bytes += iso2022jp::designation(iso2022jp::kAscii);
@@ -457,7 +586,7 @@ QByteArray editedBytes(const QByteArray& bytes, TextEncoding encoding, LineEnd l
   quint8 set = same > 0 ? span(same - 1).set : n > 0 ? span(0).set : old.finalSet;
   QByteArray out = bytes.first(headEnd);
   const QStringView middle = QStringView(text).sliced(same, m - sameAtEnd - same);
-  if (headEnd == 0 && isUtf8(encoding) && startsWithBomCharacter(middle)) out += kUtf8Bom;
+  if (headEnd == 0) out += bomForBomCharacter(middle, encoding);
   bool held = true;
   const qsizetype middleStart = out.size();
   encodeBody(middle, encoding, lineEnd, set, out, &held);
@@ -472,9 +601,8 @@ QByteArray editedBytes(const QByteArray& bytes, TextEncoding encoding, LineEnd l
   }
   const qsizetype middleEnd = out.size();
   out += QByteArrayView(bytes).sliced(tailStart);
-  const bool escapes = encoding == TextEncoding::Iso2022Jp;
-  keepLineEndsApart(out, middleEnd, escapes);
-  if (!middle.isEmpty()) keepLineEndsApart(out, middleStart, escapes);
+  keepLineEndsApart(out, middleEnd, encoding);
+  if (!middle.isEmpty()) keepLineEndsApart(out, middleStart, encoding);
   if (lossless != nullptr) *lossless = held;
   return out;
 }
@@ -507,6 +635,18 @@ QString encodingName(TextEncoding encoding) {
       return QStringLiteral("Shift_JIS-2004");
     case TextEncoding::Iso2022Jp:
       return QStringLiteral("ISO-2022-JP");
+    case TextEncoding::Gb18030:
+      return QStringLiteral("GB18030");
+    case TextEncoding::Big5:
+      return QStringLiteral("Big5");
+    case TextEncoding::EucKr:
+      return QStringLiteral("EUC-KR");
+    case TextEncoding::Utf16Le:
+      return QStringLiteral("UTF-16LE");
+    case TextEncoding::Utf16LeWithBom:
+      return QStringLiteral("UTF-16");
+    case TextEncoding::Utf16BeWithBom:
+      return QStringLiteral("UTF-16BE");
     case TextEncoding::Utf8:
     case TextEncoding::Utf8WithBom:
       break;
@@ -515,7 +655,7 @@ QString encodingName(TextEncoding encoding) {
 }
 QByteArray encodeLines(const QStringList& lines) {
   QByteArray bytes;
-  if (!lines.isEmpty() && startsWithBomCharacter(lines.first())) bytes = kUtf8Bom;
+  if (!lines.isEmpty()) bytes = bomForBomCharacter(lines.first(), TextEncoding::Utf8);
   for (const QString& line : lines) {
     bytes += line.toUtf8();
     bytes += "\r\n";

@@ -7,10 +7,26 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace sonelka::platform {
 
-enum class TextEncoding { Utf8, Utf8WithBom, Cp932, EucJp, EucJis2004, ShiftJis2004, Iso2022Jp };
+enum class TextEncoding {
+  Utf8,
+  Utf8WithBom,
+  Cp932,
+  EucJp,
+  EucJis2004,
+  ShiftJis2004,
+  Iso2022Jp,
+  // Read only when the user asks for them.
+  Gb18030,
+  Big5,
+  EucKr,
+  Utf16Le,
+  Utf16LeWithBom,
+  Utf16BeWithBom,
+};
 enum class LineEnd { CrLf, Lf, Cr };
 
 struct DecodedText {
@@ -30,8 +46,25 @@ DecodedText decodeText(const QByteArray& bytes);
 // longer file, and a character cut off at their end is left out.
 DecodedText decodeUserText(const QByteArray& bytes, bool cutShort = false);
 
-// bytes read in a known encoding, kept bytes as in decodeUserText; a UTF-8 BOM is dropped.
+// bytes read in a known encoding, kept bytes as in decodeUserText; a BOM is dropped.
 QString decodeTextAs(const QByteArray& bytes, TextEncoding encoding);
+
+// The encodings a user may ask a text to be read in, in the order offered.
+inline constexpr TextEncoding kAskableEncodings[] = {
+    TextEncoding::Utf8,    TextEncoding::Cp932, TextEncoding::EucJp, TextEncoding::Iso2022Jp,
+    TextEncoding::Gb18030, TextEncoding::Big5,  TextEncoding::EucKr, TextEncoding::Utf16Le};
+
+// A text of the user's read in the encoding the user asked for (one of kAskableEncodings)
+// as decodeUserText reads it; a BOM the bytes start with decides between UTF-8 and UTF-8
+// with BOM, and the byte order of UTF-16 (little-endian without one). A lone surrogate
+// of UTF-16 stays as its two kept bytes, so the units after it are read in step.
+DecodedText decodeUserTextAs(const QByteArray& bytes, TextEncoding asked, bool cutShort = false);
+
+// The name of the encoding family, as the user picks it and as it is remembered
+// ("UTF-16" for each UTF-16 form, "UTF-8" for both UTF-8 forms); the askable encoding
+// of such a name, nullopt for another text.
+QString encodingFamilyName(TextEncoding encoding);
+std::optional<TextEncoding> askableEncodingNamed(const QString& name);
 
 // The lines of the bytes; a final line end does not start another (empty) line.
 QStringList decodeLines(const QByteArray& bytes);
