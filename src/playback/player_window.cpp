@@ -28,7 +28,6 @@
 #include "program/program.h"
 #include "program/setting_keys.h"
 #include "volume/volume_memory.h"
-#include "volume/volume_window.h"
 
 namespace sonelka {
 
@@ -247,7 +246,6 @@ void PlayerWindow::mciWave_StatusUpdate() {
   hsbWave->setValue(barValueForPosition(position, mci.length()));
   showTimeLabel(position);
   SeekArmed = true;
-  FollowDeviceVolume(program_);
 }
 
 void PlayerWindow::mciWave_Done(int notifyCode) {
