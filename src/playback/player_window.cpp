@@ -71,7 +71,7 @@ PlayerWindow::PlayerWindow(Program& program)
   hsbWave->setMaximum(100);
   placeTwips(hsbWave, 960, 120, 4095, 255);
 
-  lblWaveSec = new QLabel(this);
+  lblWaveSec = new platform::TimeLabel(this);
   lblWaveSec->setObjectName(QStringLiteral("lblWaveSec"));
   lblWaveSec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   platform::setColours(*lblWaveSec, QColor(0x00, 0x00, 0x80), QColor(0xFF, 0xFF, 0x80));
