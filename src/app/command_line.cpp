@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QMimeData>
 
+#include "companion/companion_lookup.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/program_facts.h"
+#include "platform/toolkit/list_box.h"
 #include "platform/uri_list.h"
-#include "playback/track_loader.h"
 #include "playlist/drop_intake.h"
+#include "playlist/playlist_window.h"
 #include "program/program.h"
 
 namespace sonelka {
@@ -79,14 +81,21 @@ QString commandLineVersion() {
 
 void openFromCommandLine(Program& program, const CommandLine& commandLine) {
   if (commandLine.paths.isEmpty() || program.ended()) return;
-  QMimeData dropped;
-  dropped.setData(QString::fromLatin1(platform::kUriListFormat), platform::uriListOf(commandLine.paths));
-  AcceptDrop(program, dropped);
+  PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  // Under the save question of the old track's text the drop would ask again.
+  AfterSaveQuestion(program, &playlist, [&program, &playlist, commandLine] {
+    QMimeData dropped;
+    dropped.setData(QString::fromLatin1(platform::kUriListFormat), platform::uriListOf(commandLine.paths));
+    AcceptDrop(program, dropped);
 
-  // The drop takes the first usable path; only a WAVE file taken that way may play.
-  const QString& first = commandLine.paths.first();
-  if (!commandLine.play || platform::isFolder(first) || program.CurrentWavePath.isEmpty()) return;
-  if (platform::isSameFile(program.CurrentWavePath, first)) PlayTrack(program);
+    // The drop takes the first usable path; only a WAVE file taken that way may play,
+    // and it plays as a double-click on its entry plays it: over a track that plays too.
+    const QString& first = commandLine.paths.first();
+    if (!commandLine.play || platform::isFolder(first)) return;
+    const int current = playlist.LST_DspFileName->listIndex();
+    if (current >= 0 && platform::isSameFile(playlist.LST_FullPass->text(current), first))
+      playlist.PlayCurrentEntry();
+  });
 }
 
 QStringList handOverMessage(const CommandLine& commandLine) {

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "app/command_line.h"
+#include "companion/companion_lookup.h"
 #include "companion/popup_place.h"
 #include "options/option_store.h"
 #include "platform/native_path.h"
@@ -36,6 +37,16 @@ bool ProgramMediaControls::trackOpen() const {
   return !program_.ended() && program_.transport().mode() != TransportMode::NotOpen;
 }
 
+// A button of the player's transport, pressed once a save question that is up has been
+// answered (the press may ask again).
+void ProgramMediaControls::pressAfterSaveQuestion(TransportButton button) {
+  if (program_.ended()) return;
+  Program& program = program_;
+  AfterSaveQuestion(program, &program.form<PlayerWindow>(), [&program, button] {
+    if (program.transport().mode() != TransportMode::NotOpen) program.transport().pressButton(button);
+  });
+}
+
 void ProgramMediaControls::raise() {
   if (program_.ended()) return;
   PlayerWindow& player = program_.form<PlayerWindow>();
@@ -48,9 +59,7 @@ void ProgramMediaControls::quit() {
   if (!program_.ended()) program_.form<PlayerWindow>().unload();
 }
 
-void ProgramMediaControls::play() {
-  if (trackOpen()) program_.transport().pressButton(TransportButton::Play);
-}
+void ProgramMediaControls::play() { pressAfterSaveQuestion(TransportButton::Play); }
 
 void ProgramMediaControls::pause() {
   if (trackOpen() && program_.transport().mode() == TransportMode::Playing)
@@ -69,13 +78,9 @@ void ProgramMediaControls::stop() {
   if (trackOpen()) program_.transport().pressButton(TransportButton::Stop);
 }
 
-void ProgramMediaControls::next() {
-  if (trackOpen()) program_.form<PlayerWindow>().skipToNextTrack();
-}
+void ProgramMediaControls::next() { pressAfterSaveQuestion(TransportButton::Next); }
 
-void ProgramMediaControls::previous() {
-  if (trackOpen()) program_.transport().pressButton(TransportButton::Prev);
-}
+void ProgramMediaControls::previous() { pressAfterSaveQuestion(TransportButton::Prev); }
 
 void ProgramMediaControls::seekTo(qint64 positionUs) {
   if (trackOpen()) program_.form<PlayerWindow>().seekTo(positionUs / kMicrosecondsPerMillisecond);

@@ -3,6 +3,7 @@
 // it plays, and the player window's own controls to act on it.
 
 #include "platform/desktop/media_player_service.h"
+#include "platform/transport.h"
 
 namespace sonelka {
 
@@ -27,6 +28,7 @@ class ProgramMediaControls : public platform::MediaPlayerControls {
 
  private:
   bool trackOpen() const;
+  void pressAfterSaveQuestion(platform::TransportButton button);
   Program& program_;
   // The track's title and picture address, made again only when the track or its
   // picture changes (the state is asked for every second while a track plays).

@@ -89,10 +89,26 @@ void ConfirmSaveText(Program& program) {
   if (TextWindow* window = program.loadedForm<TextWindow>()) window->ConfirmSaveText();
 }
 
+void AfterSaveQuestion(Program& program, const QObject* context, std::function<void()> action) {
+  if (!program.SaveQuestionOpen) {
+    action();
+    return;
+  }
+  QObject::connect(
+      &program.companionSignals(), &CompanionSignals::saveQuestionAnswered, context,
+      [&program, context, action = std::move(action)] {
+        if (program.Unattended || program.ended()) return;
+        AfterSaveQuestion(program, context, action);  // another question may be up by now
+      },
+      Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void LoadCompanionText(Program& program) { program.form<TextWindow>().LoadCompanionText(); }
 
 void LoadCompanionImage(Program& program) { program.form<PictureWindow>().LoadCompanionImage(); }
 
-void ShowNowPlayingPopup(Program& program) { program.form<NowPlayingPopup>().ShowNowPlayingPopup(); }
+void ShowNowPlayingPopup(Program& program, platform::Form& keptClear) {
+  program.form<NowPlayingPopup>().ShowNowPlayingPopup(keptClear);
+}
 
 }  // namespace sonelka

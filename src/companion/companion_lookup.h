@@ -3,9 +3,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 namespace sonelka {
 
+namespace platform {
+class Form;
+}
 class Program;
 
 // The extensions of a companion text and of a picture, the one looked for first first.
@@ -21,13 +27,18 @@ QString findCompanionFile(const QString& base, const QStringList& extensions);
 void FindCompanionText(Program& program, const QString& base);
 void FindCompanionImage(Program& program, const QString& base);
 
-// Offers to save an edited companion text before the track changes.
+// Offers to save an edited companion text before the track changes. While its question
+// is up it asks nothing more.
 void ConfirmSaveText(Program& program);
+// Runs action now, or, while the save question is up, once it has been answered and
+// the code that asked has gone on: whatever would ask again or change the track waits
+// for the one answer. Dropped when context goes or the desktop ends the program first.
+void AfterSaveQuestion(Program& program, const QObject* context, std::function<void()> action);
 // Loads CurrentTextPath / CurrentImagePath into their windows.
 void LoadCompanionText(Program& program);
 void LoadCompanionImage(Program& program);
 
-// Pops the open track's name up in front of all windows.
-void ShowNowPlayingPopup(Program& program);
+// Pops the open track's name up in front of all windows, clear of keptClear (the player).
+void ShowNowPlayingPopup(Program& program, platform::Form& keptClear);
 
 }  // namespace sonelka

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <cmath>
 
 #include "companion/popup_place.h"
 #include "options/option_store.h"
@@ -45,11 +46,20 @@ NowPlayingPopup::NowPlayingPopup(Program& program)
   connect(Timer1, &QTimer::timeout, this, &NowPlayingPopup::Timer1_Timer);
 }
 
-void NowPlayingPopup::ShowNowPlayingPopup() {
+void NowPlayingPopup::ShowNowPlayingPopup(platform::Form& keptClear) {
   const OptionStore options(program_);
   if (!options.PopupWaveStart()) return;
-  const QPoint place =
-      popupPlace(options.PopupWaveStart_Pos(), platform::primaryScreenMetrics().availableTwips, kPopupTwips);
+  const QRect available = platform::primaryScreenMetrics().availableTwips;
+  const PopupPosition position = options.PopupWaveStart_Pos();
+  const QMargins frame = keptClear.windowManagerFrame();
+  const QRect covered(static_cast<int>(std::lround(keptClear.Left())),
+                      static_cast<int>(std::lround(keptClear.Top())),
+                      static_cast<int>(std::lround(keptClear.Width())) +
+                          platform::pixelsToTwipsX(frame.left() + frame.right()),
+                      static_cast<int>(std::lround(keptClear.Height())) +
+                          platform::pixelsToTwipsY(frame.top() + frame.bottom()));
+  const QPoint place = popupPlaceClearOf(popupPlace(position, available, kPopupTwips), position, kPopupTwips,
+                                         covered, available);
   setLeft(place.x());
   setTop(place.y());
   LBL_MSG->setText(popupText(platform::displayPath(program_.CurrentWavePath)));

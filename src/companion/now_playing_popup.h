@@ -21,7 +21,8 @@ class NowPlayingPopup : public platform::Form {
   QLabel* LBL_MSG;
   QTimer* Timer1;
 
-  void ShowNowPlayingPopup();
+  // keptClear: the window the popup must not cover.
+  void ShowNowPlayingPopup(platform::Form& keptClear);
 
  private:
   void Timer1_Timer();

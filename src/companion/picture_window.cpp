@@ -139,8 +139,13 @@ void PictureWindow::pictureRead(const QString& path, platform::PictureRead read)
 
 void PictureWindow::Picture1_Resize() {
   const platform::ScreenMetrics screen = platform::primaryScreenMetrics();
-  const double width = fittedWindowExtent(boxWidth(), frameWidth_, Width(), Left(), screen.widthTwips);
-  const double height = fittedWindowExtent(boxHeight(), frameHeight_, Height(), Top(), screen.heightTwips);
+  // The place is the frame's, the size the window's own: the frame's share of the screen
+  // is not the window's to fill (a window manager moves a window whose frame overflows).
+  const QMargins decoration = windowManagerFrame();
+  const double roomX = screen.widthTwips - platform::pixelsToTwipsX(decoration.left() + decoration.right());
+  const double roomY = screen.heightTwips - platform::pixelsToTwipsY(decoration.top() + decoration.bottom());
+  const double width = fittedWindowExtent(boxWidth(), frameWidth_, Width(), Left(), roomX);
+  const double height = fittedWindowExtent(boxHeight(), frameHeight_, Height(), Top(), roomY);
   setWidth(width);
   setHeight(height);
 }

@@ -33,6 +33,19 @@ QPoint popupPlace(PopupPosition position, const QRect& available, const QSize& p
           bandStart(row, available.y(), available.height(), popup.height())};
 }
 
+QPoint popupPlaceClearOf(const QPoint& place, PopupPosition position, const QSize& popup, const QRect& window,
+                         const QRect& available) {
+  if (!QRect(place, popup).intersects(window)) return place;
+  const int below = window.y() + window.height();
+  const int above = window.y() - popup.height();
+  const bool belowFits = below + popup.height() <= available.y() + available.height();
+  const bool aboveFits = above >= available.y();
+  const bool fromBottomRow = static_cast<Band>(static_cast<int>(position) / 3) == Band::End;
+  if (belowFits && (!fromBottomRow || !aboveFits)) return {place.x(), below};
+  if (aboveFits) return {place.x(), above};
+  return place;
+}
+
 QString popupText(const QString& trackPath) {
   QString text = trackPath;
   const qsizetype slash = trackPath.lastIndexOf(u'/');

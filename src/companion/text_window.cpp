@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
 #include <utility>
@@ -45,6 +46,8 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   text1->setLineWrapMode(QPlainTextEdit::NoWrap);
   // A followed timed text scrolls often.
   platform::givePositionBar(*text1);
+  text1->verticalScrollBar()->setAccessibleName(QStringLiteral("テキストの縦スクロール"));
+  text1->horizontalScrollBar()->setAccessibleName(QStringLiteral("テキストの横スクロール"));
   text1->setFont(platform::designFont(QStringLiteral("ＭＳ 明朝"), 14.25));
   text1->installEventFilter(this);
   resize(480, 360);
@@ -209,7 +212,10 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
 }
 
 void TextWindow::ConfirmSaveText() {
+  // One question, one answer: what would ask while it is up waits (AfterSaveQuestion).
+  if (program_.SaveQuestionOpen) return;
   if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
+  program_.SaveQuestionOpen = true;
   bool saved = false;
   if (program_.TextTooLarge) {
     const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
@@ -234,6 +240,8 @@ void TextWindow::ConfirmSaveText() {
   // box is up: keep the words, and tell the user next time.
   if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
   program_.TextModified = false;
+  program_.SaveQuestionOpen = false;
+  emit program_.companionSignals().saveQuestionAnswered();
 }
 
 void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowTitle())); }

@@ -1,5 +1,6 @@
 #include "options/options_dialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -221,6 +222,7 @@ void OptionsDialog::buildLayout() {
   CMB_FONTNAME = new QComboBox(textFrame);
   CMB_FONTNAME->setObjectName(QStringLiteral("CMB_FONTNAME"));
   CMB_FONTNAME->setAccessibleName(QStringLiteral("Font Name"));
+  CMB_FONTNAME->view()->setAccessibleName(QStringLiteral("フォントの一覧"));
   // Long family names must not widen the dialog; the list shows them whole.
   CMB_FONTNAME->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   CMB_FONTNAME->setMinimumContentsLength(10);
@@ -228,6 +230,8 @@ void OptionsDialog::buildLayout() {
   CMB_FONTSIZE->setObjectName(QStringLiteral("CMB_FONTSIZE"));
   CMB_FONTSIZE->setAccessibleName(QStringLiteral("Font Size"));
   CMB_FONTSIZE->setEditable(true);
+  CMB_FONTSIZE->lineEdit()->setAccessibleName(QStringLiteral("フォントサイズ"));
+  CMB_FONTSIZE->view()->setAccessibleName(QStringLiteral("フォントサイズの一覧"));
   // A typed size is the option's text, not a new entry: the list keeps its sixteen sizes.
   CMB_FONTSIZE->setInsertPolicy(QComboBox::NoInsert);
   CMB_FONTSIZE->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -63,6 +63,7 @@ void Transport::pressButton(TransportButton button) {
       stopAtStart();
       break;
   }
+  emit buttonActed(button);
   emit stateChanged();
 }
 

@@ -26,8 +26,8 @@
 // Buttons:     pressButton() raises buttonPressed() first, then does the control's own
 //              action for the button (Play from From/Position, Pause toggles, Stop stops
 //              and goes back to the start, as the bar then shows, Prev returns to the start
-//              and keeps playing, Next goes to the end and stops). The "Stop" command
-//              stops where it is.
+//              and keeps playing, Next goes to the end and stops), then raises
+//              buttonActed(). The "Stop" command stops where it is.
 // Timing budget (what a real backend promises against what the listener hears):
 //              completion 1 may come up to the end lead (200 ms) before the track's last
 //              sample is heard, so that the next Open and Play join it without a gap, but
@@ -112,6 +112,7 @@ class Transport : public QObject {
   void stateChanged();
   void trackAudible();
   void buttonPressed(sonelka::platform::TransportButton button);
+  void buttonActed(sonelka::platform::TransportButton button);
 
  private:
   int timeFormat_ = 0;

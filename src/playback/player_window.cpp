@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <cmath>
 
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
@@ -16,6 +17,7 @@
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "platform/toolkit/spoken_value.h"
 #include "platform/toolkit/transport_bar.h"
 #include "playback/command_key.h"
 #include "playback/companion_toggle.h"
@@ -69,6 +71,11 @@ PlayerWindow::PlayerWindow(Program& program)
   hsbWave->setFocusPolicy(Qt::StrongFocus);
   platform::markKeyboardFocus(hsbWave);
   hsbWave->setMaximum(100);
+  // A listener hears the place in whole seconds, as the time label shows it.
+  platform::setSpokenScale(
+      *hsbWave,
+      {[this](int value) { return std::floor(seekTargetForBar(value, mci().length()) / 1000.0); },
+       [this](double seconds) { return barValueForPosition(std::llround(seconds * 1000), mci().length()); }});
   placeTwips(hsbWave, 960, 120, 4095, 255);
 
   lblWaveSec = new platform::TimeLabel(this);
@@ -99,6 +106,7 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(&mci, &platform::Transport::status, this, &PlayerWindow::mciWave_StatusUpdate);
   connect(&mci, &platform::Transport::completion, this, &PlayerWindow::mciWave_Done);
   connect(&mci, &platform::Transport::buttonPressed, this, &PlayerWindow::mciWave_ButtonClick);
+  connect(&mci, &platform::Transport::buttonActed, this, &PlayerWindow::mciWave_ButtonActed);
   connect(&mci, &platform::Transport::soundServerLost, this, [this] { ShowSoundServerLost(program_); });
   connect(CMD_DIRLIST, &QPushButton::clicked, this, &PlayerWindow::CMD_DIRLIST_Click);
   connect(CMD_Text, &QPushButton::clicked, this, &PlayerWindow::CMD_Text_Click);
@@ -215,11 +223,6 @@ void PlayerWindow::playAt(qint64 milliseconds) {
   mci.setUpdateInterval(1000);
 }
 
-void PlayerWindow::skipToNextTrack() {
-  ConfirmSaveText(program_);
-  advanceAfterTrack();
-}
-
 void PlayerWindow::showTimeLabel(qint64 milliseconds) {
   showTimeText(minutesSecondsText(milliseconds) + u'/' + program_.TrackLengthText);
 }
@@ -229,7 +232,8 @@ void PlayerWindow::showTimeText(const QString& text) {
   // A label's accessible name hides its text from screen readers, so the name carries it.
   const QString name = QStringLiteral("再生時間");
   lblWaveSec->setAccessibleName(text.isEmpty() ? name : name + u' ' + text);
-  // The bar's own value is in milliseconds.
+  // Read with the bar's value; said anew, it would be said every second.
+  const platform::UnannouncedChanges quiet;
   hsbWave->setAccessibleDescription(text);
 }
 
@@ -243,7 +247,11 @@ void PlayerWindow::mciWave_StatusUpdate() {
   }
   SeekArmed = false;
   const qint64 position = mci.position();
-  hsbWave->setValue(barValueForPosition(position, mci.length()));
+  {
+    // The bar follows the playing place: a screen reader on it would say every second.
+    const platform::UnannouncedChanges quiet;
+    hsbWave->setValue(barValueForPosition(position, mci.length()));
+  }
   showTimeLabel(position);
   SeekArmed = true;
 }
@@ -259,6 +267,20 @@ void PlayerWindow::mciWave_Done(int notifyCode) {
     SkipNextCompletion = false;
     return;
   }
+  if (!program_.SaveQuestionOpen) {
+    trackEnded();
+    return;
+  }
+  // The track ended under its save question: one question, and the end's rules after
+  // its answer, unless what asked has moved on meanwhile (another track, a Play).
+  platform::Transport& mci = program_.transport();
+  AfterSaveQuestion(program_, this, [this, &mci, ended = mci.fileName()] {
+    if (mci.fileName() == ended && mci.mode() == TransportMode::Stopped && mci.position() >= mci.length())
+      trackEnded();
+  });
+}
+
+void PlayerWindow::trackEnded() {
   ConfirmSaveText(program_);
   advanceAfterTrack();
 }
@@ -321,6 +343,24 @@ void PlayerWindow::mciWave_ButtonClick(platform::TransportButton button) {
       mci.command(QStringLiteral("Stop"));
       break;
   }
+}
+
+void PlayerWindow::mciWave_ButtonActed(platform::TransportButton button) {
+  if (button == platform::TransportButton::Next) mciWave_NextActed();
+}
+
+// Next has taken the track to its end, which is the track's end: the bar and label show
+// it, and the end's rules apply as at a natural end (the save question came before).
+void PlayerWindow::mciWave_NextActed() {
+  platform::Transport& mci = program_.transport();
+  if (mci.mode() == TransportMode::NotOpen) return;
+  // The cut left no tail of the last track: this one is what was heard.
+  if (QObject::disconnect(pendingTrackShow)) ShowLoadedTrack(program_);
+  mci.setUpdateInterval(0);
+  SeekArmed = false;  // our own move of the bar is no seek
+  hsbWave->setValue(barValueForPosition(mci.length(), mci.length()));
+  showTimeLabel(mci.length());
+  advanceAfterTrack();
 }
 
 void PlayerWindow::mciWave_PrevClick() {

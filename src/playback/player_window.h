@@ -42,10 +42,8 @@ class PlayerWindow : public platform::Form {
   void showTimeText(const QString& text);
 
   // What media keys and the desktop's sound menu ask of the player, done the way the
-  // window's own controls do it: a move of the position bar, and the end of the track
-  // (the next entry by the repeat mode).
+  // window's own controls do it: a move of the position bar.
   void seekTo(qint64 milliseconds);
-  void skipToNextTrack();
   // The open track played from milliseconds, also when it was stopped or paused.
   void playAt(qint64 milliseconds);
 
@@ -63,7 +61,9 @@ class PlayerWindow : public platform::Form {
   void mciWave_StatusUpdate();
   void mciWave_Done(int notifyCode);
   void mciWave_ButtonClick(platform::TransportButton button);
+  void mciWave_ButtonActed(platform::TransportButton button);
   void mciWave_PrevClick();
+  void mciWave_NextActed();
   void CMD_DIRLIST_Click();
   void CMD_Text_Click();
   void CMD_Graphic_Click();
@@ -72,6 +72,8 @@ class PlayerWindow : public platform::Form {
   void seekToBar(int barValue);
   void playFrom(qint64 milliseconds);
   void showTimeLabel(qint64 milliseconds);
+  // The end's rules: the save question, then the next entry by the repeat mode.
+  void trackEnded();
   void advanceAfterTrack();
   // Makes entry the playlist's current (and, when select, selected) entry and plays it.
   void playEntry(int entry, bool select);

@@ -27,7 +27,7 @@ void ShowLoadedTrack(Program& program) {
   platform::Transport& mci = program.transport();
   PlayerWindow& player = program.form<PlayerWindow>();
   player.setWindowTitle(platform::displayPath(platform::fileNamePart(mci.fileName())));
-  if (OptionStore(program).PopupWaveStart()) ShowNowPlayingPopup(program);
+  if (OptionStore(program).PopupWaveStart()) ShowNowPlayingPopup(program, player);
   mci.setTimeFormat(0);
   program.TrackLengthText = minutesSecondsText(mci.length());
   player.showTimeText(QStringLiteral("0:0/") + program.TrackLengthText);

@@ -1,5 +1,6 @@
 #include "playlist/folder_chooser.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -48,6 +49,7 @@ FolderChooser::FolderChooser(Program& program) : Form(program.forms(), kFormName
       this);
   Drive1->setObjectName(QStringLiteral("Drive1"));
   Drive1->setAccessibleName(QStringLiteral("ドライブ"));
+  Drive1->view()->setAccessibleName(QStringLiteral("ドライブの一覧"));
   Drive1->setFont(designFont(9.75));
   Dir1 = new platform::FolderList(this);
   Dir1->setObjectName(QStringLiteral("Dir1"));

@@ -39,6 +39,7 @@ PlaylistWindow::PlaylistWindow(Program& program) : Form(program.forms(), kFormNa
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   menuBar = new QMenuBar(this);
+  menuBar->setAccessibleName(QStringLiteral("メニューバー"));
   layout->setMenuBar(menuBar);
   // The list is placed by hand inside this area, so the window's size decides the
   // list's and never the other way round.
@@ -68,6 +69,7 @@ PlaylistWindow::PlaylistWindow(Program& program) : Form(program.forms(), kFormNa
 
 void PlaylistWindow::buildMenus() {
   MN_FILE = menuBar->addMenu(QStringLiteral("File(&F)"));
+  MN_FILE->setAccessibleName(QStringLiteral("ファイルメニュー"));
   MN_OPEN = MN_FILE->addAction(QStringLiteral("Directory Open(&O)"));
   MN_CLOSE = MN_FILE->addAction(QStringLiteral("Close(&C)"));
   MN_END = MN_FILE->addAction(QStringLiteral("End(&X)"));
@@ -79,6 +81,7 @@ void PlaylistWindow::buildMenus() {
     MN_DIR_HISTORY.append(item);
   }
   MN_Repeat = menuBar->addMenu(QStringLiteral("Repeat"));
+  MN_Repeat->setAccessibleName(QStringLiteral("リピートメニュー"));
   MN_Repeat_ALL = MN_Repeat->addAction(QStringLiteral("All file"));
   MN_Repeat_ONE = MN_Repeat->addAction(QStringLiteral("This one file"));
   MN_Repeat_SEL = MN_Repeat->addAction(QStringLiteral("Selected files"));
@@ -234,16 +237,19 @@ void PlaylistWindow::LST_DspFileName_Click() {
   LoadTrack(program_, path);
 }
 
-void PlaylistWindow::LST_DspFileName_DblClick() {
+void PlaylistWindow::LST_DspFileName_DblClick() { PlayCurrentEntry(); }
+
+void PlaylistWindow::PlayCurrentEntry() {
   if (program_.ListBusy) return;
   const int current = LST_DspFileName->listIndex();
   if (current < 0) return;
   const QString path = LST_FullPass->text(current);
+  // Also the loaded track is loaded again, its text with it: what was typed is offered first.
+  ConfirmSaveText(program_);
   if (isCurrentTrack(path)) {
     PlayTrack(program_);  // the file already loaded, from its start
     return;
   }
-  ConfirmSaveText(program_);
   PlayTrack(program_, path);
 }
 

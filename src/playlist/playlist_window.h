@@ -52,6 +52,9 @@ class PlaylistWindow : public platform::Form {
   RepeatMode repeatMode() const;
 
   void SavePlaylistSettings();
+  // The double-click rule: the current entry plays, also over a track that plays, after
+  // the old track's save question; the entry already loaded plays from its start.
+  void PlayCurrentEntry();
 
  protected:
   void Form_Load() override;

@@ -1,8 +1,8 @@
 #pragma once
 // What a companion window tells the player: it came in front, or it went (the player
-// bolds the window's button meanwhile), or the user asked to play from a place (a timed
-// line of the text). Through signals, so that a companion window does not include the
-// player.
+// bolds the window's button meanwhile), the user asked to play from a place (a timed
+// line of the text), or the save question was answered. Through signals, so that a
+// companion window does not include the player.
 
 #include <QObject>
 
@@ -15,6 +15,7 @@ class CompanionSignals : public QObject {
   void textWindowInFront(bool inFront);
   void pictureWindowInFront(bool inFront);
   void playFromRequested(qint64 milliseconds);
+  void saveQuestionAnswered();
 };
 
 }  // namespace sonelka

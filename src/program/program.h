@@ -52,6 +52,8 @@ class Program {
   QString CurrentWavePath, TrackLengthText;
   QString CurrentTextPath, CurrentImagePath, LastCompanionWindow;
   bool TextModified = false, TextTooLarge = false;
+  // The save question of the companion text is up (with what follows its answer).
+  bool SaveQuestionOpen = false;
   VolumeDeviceState volume;
   // The folder the chooser last showed on each of its drives in this run.
   QHash<QString, QString> LastFolderOfDrive;

@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "options/option_store.h"
 #include "platform/numeric_text.h"
 #include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "platform/toolkit/spoken_value.h"
 #include "program/placement_keys.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
@@ -22,6 +24,10 @@ constexpr double kDesignHeightTwips = 3000;
 constexpr double kMinimumHeightTwips = 360;
 constexpr double kMinimumBarHeightTwips = 300;
 constexpr int kLargeStep = 20;
+
+// What a listener hears and sets is the loudness, 100 at the top: the bar's own scale
+// runs the other way.
+int loudnessOf(int bar) { return kBarSilent - bar; }
 
 QString placementKey(const char16_t* part) { return keys::placementKey(keys::kVolumeWindowPrefix, part); }
 
@@ -48,6 +54,9 @@ VolumeWindow::VolumeWindow(Program& program)
   SCR_VOL->setSingleStep(1);
   SCR_VOL->setPageStep(kLargeStep);
   SCR_VOL->setValue(kBarSilent);
+  platform::setSpokenScale(
+      *SCR_VOL, {[](int bar) { return loudnessOf(bar); },
+                 [](double loudness) { return loudnessOf(static_cast<int>(std::lround(loudness))); }});
   // The caption shows the value only after a wheel turn; a screen reader has it always.
   connect(SCR_VOL, &QScrollBar::valueChanged, this, &VolumeWindow::nameByValue);
   nameByValue();
@@ -133,7 +142,7 @@ void VolumeWindow::wheelStep(int step) {
 }
 
 void VolumeWindow::nameByValue() {
-  setAccessibleName(QStringLiteral("Volume ") + QString::number(SCR_VOL->value()));
+  setAccessibleName(QStringLiteral("Volume ") + QString::number(loudnessOf(SCR_VOL->value())));
 }
 
 void VolumeWindow::setWheelHook(bool installed) {

@@ -63,6 +63,40 @@ TEST(PopupPlace, APanelAtAnotherEdgeNeverPushesThePopupOffTheScreen) {
   }
 }
 
+// The player (6285 x 825 twips and a frame) on a screen of 640 x 512 pixels, as 1280 x
+// 1024 at 200 %: the popup keeps clear of its buttons and time.
+TEST(PopupPlace, APopupThatWouldCoverThePlayerGoesBesideIt) {
+  const QRect available(0, 0, 9600, 7680);
+  const QRect atTheTop(300, 300, 6315, 1200);
+  const struct {
+    const char* name;
+    QRect player;
+    PopupPosition position;
+    QPoint place;
+  } cases[] = {
+      {"top row: below the player", atTheTop, PopupPosition::CenterTop, {1920, 1500}},
+      {"top left: below it too", atTheTop, PopupPosition::LeftTop, {0, 1500}},
+      {"middle row, clear of it: where it was", atTheTop, PopupPosition::Center, {1920, 3315}},
+      {"bottom row, clear of it: where it was", atTheTop, PopupPosition::LeftUnder, {0, 6630}},
+      {"the player at the bottom: the bottom row goes above it",
+       {300, 6000, 6315, 1200},
+       PopupPosition::LeftUnder,
+       {0, 4950}},
+      {"the player in the middle: the middle row goes below it",
+       {0, 3000, 6315, 1200},
+       PopupPosition::Center,
+       {1920, 4200}},
+      {"no room below: above instead", {0, 3000, 6315, 4680}, PopupPosition::Center, {1920, 1950}},
+      {"no room either way: where it was", {0, 0, 6315, 7680}, PopupPosition::CenterTop, {1920, 0}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(popupPlaceClearOf(popupPlace(row.position, available, kPopup), row.position, kPopup, row.player,
+                                available),
+              row.place);
+  }
+}
+
 TEST(PopupText, TheTracksNameWithoutItsWaveExtension) {
   const struct {
     QString path, text;
@@ -108,8 +142,9 @@ struct PopupFolder : CompanionFolder {
   explicit PopupFolder(const QString& seconds,
                        const QString& position = u"OPT_PopupWaveStart_Pos_CenterTop"_s)
       : CompanionFolder({{u"First.wav"_s, {}}, {u"Second.WAV"_s, {}}, {u"First.txt"_s, "words"}},
+                        // The player lower down, clear of the rows at the top.
                         {u"PopupWaveStart=True"_s, u"PopupWaveStart_Sec="_s + seconds,
-                         u"PopupWaveStart_Pos="_s + position}) {
+                         u"PopupWaveStart_Pos="_s + position, u"frmWave.Top=3000"_s}) {
     start();
   }
   NowPlayingPopup& popup() { return program().form<NowPlayingPopup>(); }

@@ -78,10 +78,13 @@ TEST(PictureWindow, ALargePictureFillsTheScreenFromTheWindowsPlaceAndDragsToItsE
   const QSize screen = screenPixels();
   const QSize picture(screen.width() + 200, screen.height() + 300);
   PictureFolder music(picture.width(), picture.height());
-  // The window starts at left 0, top 1500 twips (100 pixels at 96 DPI).
-  const int top = music.picture().pos().y();
-  EXPECT_EQ(music.picture().width(), screen.width());
-  EXPECT_EQ(music.picture().height(), screen.height() - top);
+  // The window starts at left 0, top 1500 twips (100 pixels at 96 DPI); its frame, which
+  // the offscreen screen draws too, reaches the screen's right and bottom edges.
+  const QRect frame = music.picture().frameGeometry();
+  ASSERT_NE(frame, music.picture().geometry());
+  EXPECT_EQ(frame.left(), 0);
+  EXPECT_EQ(frame.right(), screen.width() - 1);
+  EXPECT_EQ(frame.bottom(), screen.height() - 1);
 
   music.press({300, 300});
   EXPECT_EQ(music.pointer(), Qt::SizeAllCursor);

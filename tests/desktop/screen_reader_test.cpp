@@ -93,6 +93,23 @@ class ScreenReader : public ::testing::Test {
         kWaitMs))
         << describe(tree).toStdString();
   }
+  // One property of one of a node's interfaces, as a screen reader reads it.
+  QVariant property(const AccessibleNode* node, const QString& interface, const QString& name) {
+    const QDBusMessage reply = reader_->call(application, node->path, u"org.freedesktop.DBus.Properties"_s,
+                                             u"Get"_s, {interface, name});
+    return reply.arguments().isEmpty() ? QVariant()
+                                       : reply.arguments().first().value<QDBusVariant>().variant();
+  }
+  double valueOf(const AccessibleNode* node, const QString& name = u"CurrentValue"_s) {
+    return property(node, u"org.a11y.atspi.Value"_s, name).toDouble();
+  }
+  bool saidOf(const AccessibleNode* node, const QString& kind) {
+    return std::any_of(
+        reader_->events().cbegin(), reader_->events().cend(),
+        [&](const AccessibleEvent& event) { return event.path == node->path && event.kind == kind; });
+  }
+  QString sinkVolume() { return servers_->sound.pactl({u"get-sink-volume"_s, u"@DEFAULT_SINK@"_s}); }
+
   // The program said that node's name changed, and it now starts with name.
   bool announced(const AccessibleNode* node, const QString& name) {
     return pumpUntil(
@@ -125,16 +142,22 @@ class ScreenReader : public ::testing::Test {
 
 // Roles a screen reader speaks as controls or windows; fillers and panes only hold them.
 bool isNamedRole(const QString& role) {
-  static const QStringList kContainers = {u"filler"_s,    u"application"_s, u"menu bar"_s,   u"popup menu"_s,
-                                          u"separator"_s, u"panel"_s,       u"scroll pane"_s};
+  static const QStringList kContainers = {u"filler"_s, u"application"_s, u"separator"_s, u"panel"_s,
+                                          u"scroll pane"_s};
   return !kContainers.contains(role);
+}
+
+// What a reader meets once it is opened or has grown: a menu, a drop-down list, the scroll
+// bars of a longer text.
+bool showsOnDemand(const QString& role) {
+  return role == u"popup menu"_s || role == u"list"_s || role == u"scroll bar"_s;
 }
 
 // The modal dialogs are read in their own tests (tests/options).
 TEST_F(ScreenReader, EveryWindowNamesEveryControlAndShowsItsValues) {
   ASSERT_NO_FATAL_FAILURE(startWithTheFirstTrack());
   for (const AccessibleNode* node : tree.all()) {
-    if (!node->showing || !isNamedRole(node->role)) continue;
+    if (!isNamedRole(node->role) || !(node->showing || showsOnDemand(node->role))) continue;
     EXPECT_FALSE(node->name.trimmed().isEmpty())
         << node->role.toStdString() << " " << node->path.toStdString();
     EXPECT_NE(node->description, node->name) << node->name.toStdString();
@@ -179,6 +202,64 @@ TEST_F(ScreenReader, ATrackChangeShowsThePopupWithTheNewNameAndSaysTheTime) {
   EXPECT_TRUE(announced(popupLabel, u"朝"_s));
   reader_->forgetEvents();
   EXPECT_TRUE(announced(timeLabel, u"再生時間 0:0"_s));
+}
+
+// The bar's top is loud; a listener hears, and sets, the loudness.
+TEST_F(ScreenReader, TheVolumeBarReadsAndSetsTheLoudness) {
+  servers_->sound.pactl({u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"70%"_s});
+  ASSERT_TRUE(sinkVolume().contains(u" 70%"_s)) << sinkVolume().toStdString();
+  ASSERT_NO_FATAL_FAILURE(startWithTheFirstTrack());
+  const AccessibleNode* volume = tree.find(u"frame"_s, u"Volume"_s);
+  const AccessibleNode* volumeBar = volume->find(u"scroll bar"_s, u"ボリューム"_s);
+  ASSERT_NE(volumeBar, nullptr);
+  EXPECT_EQ(valueOf(volumeBar), 70);
+  EXPECT_EQ(volume->name, u"Volume 70"_s);
+  EXPECT_EQ(valueOf(volumeBar, u"MinimumValue"_s), 0);
+  EXPECT_EQ(valueOf(volumeBar, u"MaximumValue"_s), 100);
+  reader_->call(application, volumeBar->path, u"org.freedesktop.DBus.Properties"_s, u"Set"_s,
+                {u"org.a11y.atspi.Value"_s, u"CurrentValue"_s, QVariant::fromValue(QDBusVariant(25.0))});
+  EXPECT_TRUE(pumpUntil([&] { return sinkVolume().contains(u" 25%"_s); }, kWaitMs))
+      << sinkVolume().toStdString();
+  EXPECT_TRUE(announced(volume, u"Volume 25"_s));
+}
+
+// The position bar reads the place in seconds, with the time as its description, and
+// keeps quiet while it follows the playing track; a place a listener sets is heard.
+TEST_F(ScreenReader, ThePositionBarReadsSecondsAndKeepsQuietWhileItFollowsThePlay) {
+  ASSERT_NO_FATAL_FAILURE(startWithTheFirstTrack());
+  const AccessibleNode* position = tree.find(u"scroll bar"_s, u"再生位置"_s);
+  ASSERT_NE(position, nullptr);
+  reader_->call(application, position->path, u"org.a11y.atspi.Component"_s, u"GrabFocus"_s);
+  reader_->forgetEvents();
+  pumpFor(2500);
+  EXPECT_FALSE(saidOf(position, u"PropertyChange:accessible-value"_s));
+  EXPECT_FALSE(saidOf(position, u"PropertyChange:accessible-description"_s));
+  // Read twice, a second may pass between the two.
+  double seconds = 0;
+  QString time;
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        seconds = valueOf(position);
+        time = property(position, u"org.a11y.atspi.Accessible"_s, u"Description"_s).toString();
+        return time == u"0:%1/0:20"_s.arg(static_cast<int>(seconds), 2, 10, QChar(u'0'));
+      },
+      kWaitMs))
+      << time.toStdString() << " at " << seconds;
+  EXPECT_GE(seconds, 1);
+  EXPECT_EQ(valueOf(position, u"MinimumValue"_s), 0);
+  EXPECT_EQ(valueOf(position, u"MaximumValue"_s), 20);
+
+  reader_->call(application, position->path, u"org.freedesktop.DBus.Properties"_s, u"Set"_s,
+                {u"org.a11y.atspi.Value"_s, u"CurrentValue"_s, QVariant::fromValue(QDBusVariant(12.0))});
+  EXPECT_TRUE(pumpUntil([&] { return saidOf(position, u"PropertyChange:accessible-value"_s); }, kWaitMs));
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        return property(position, u"org.a11y.atspi.Accessible"_s, u"Description"_s)
+            .toString()
+            .startsWith(u"0:1"_s);
+      },
+      kWaitMs));
+  EXPECT_GE(valueOf(position), 12);
 }
 
 TEST_F(ScreenReader, TheVolumeAndAnEditSayTheirNewCaptions) {

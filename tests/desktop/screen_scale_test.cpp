@@ -49,6 +49,8 @@ struct Screenful {
   QList<Shown> controls;
   QHash<QString, QSize> windowPixels;   // each window's size in the screen's own pixels
   QHash<QString, QPoint> windowPlaces;  // each window's top left in logical pixels
+  QHash<QString, QRect> windowFrames;   // each window with its frame, in the screen's own pixels
+  QSize screen;                         // in the screen's own pixels
   QString tree;
 };
 
@@ -106,6 +108,7 @@ class ScreenScale : public ::testing::TestWithParam<Scale> {
       screen = QSize(static_cast<int>(std::lround(kLogicalScreen.width() * scale.factor)),
                      static_cast<int>(std::lround(kLogicalScreen.height() * scale.factor)));
     }
+    seen.screen = screen;
     if (!display.start(screen, scale.dpi) || !bus.start() || !reader.start(bus.address())) {
       ADD_FAILURE() << "the X server, the session bus or the accessibility bus did not start";
       return seen;
@@ -162,8 +165,19 @@ class ScreenScale : public ::testing::TestWithParam<Scale> {
           title.startsWith(u"Volume"_s) || QRegularExpression(u"^\\d+$"_s).match(title).hasMatch()
               ? u"Volume"_s
               : title;
-      if (seen.windowPixels.contains(key))
-        seen.windowPixels[key] = QSize(number(u"Width"_s), number(u"Height"_s));
+      if (!seen.windowPixels.contains(key)) continue;
+      seen.windowPixels[key] = QSize(number(u"Width"_s), number(u"Height"_s));
+      QProcess frame;
+      frame.start(u"xprop"_s, {u"-id"_s, id.trimmed(), u"_NET_FRAME_EXTENTS"_s});
+      frame.waitForFinished(kWaitMs);
+      // Left, right, top, bottom.
+      const QStringList extents =
+          QString::fromLatin1(frame.readAllStandardOutput()).section(u'=', 1).split(u',');
+      const QRect window(number(u"Absolute upper-left X"_s), number(u"Absolute upper-left Y"_s),
+                         number(u"Width"_s), number(u"Height"_s));
+      seen.windowFrames[key] = extents.size() == 4 ? window.adjusted(-extents[0].toInt(), -extents[2].toInt(),
+                                                                     extents[1].toInt(), extents[3].toInt())
+                                                   : window;
     }
     program.kill();
     program.waitForFinished(kWaitMs);
@@ -220,6 +234,50 @@ TEST_F(ScreenScale, PlacesFromALargerScreenStartOnTheSmallerOne) {
     EXPECT_LT(window.value().x(), 640);
     EXPECT_LT(window.value().y(), 512);
   }
+}
+
+// A picture larger than the room right of and below its window: the window, frame and all,
+// fills the room to the screen's edges at every factor, and no pixel of it lies past them.
+TEST_P(ScreenScale, APictureLargerThanItsRoomFillsItToTheScreensEdges) {
+  QImage picture(1600, 1400, QImage::Format_RGB32);
+  picture.fill(Qt::darkBlue);
+  ASSERT_TRUE(picture.save(files.file(u"music/夜.jpg"_s), "JPG"));
+  // The factor's own screen, and one whose pixels are no whole number of logical ones.
+  for (const QSize screen : {QSize(), QSize(1280, 1024)}) {
+    const Screenful seen = measure(GetParam(), screen);
+    SCOPED_TRACE(seen.tree.toStdString());
+    const QRect frame = seen.windowFrames.value(u"夜.jpg"_s);
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_LE(frame.right(), seen.screen.width() - 1);
+    EXPECT_LE(frame.bottom(), seen.screen.height() - 1);
+    // Short of the edges by less than a logical pixel, and a frame's width rounded up.
+    EXPECT_GE(frame.right(), seen.screen.width() - 1 - 2 * GetParam().factor);
+    EXPECT_GE(frame.bottom(), seen.screen.height() - 1 - 2 * GetParam().factor);
+  }
+}
+
+// The popup kept up at the top centre of a screen of 1280 x 1024 pixels, where at 200 %
+// the player's buttons and time are: it keeps clear of them at every factor.
+TEST_P(ScreenScale, ThePopupKeepsClearOfThePlayersButtonsAndTime) {
+  const QByteArray settings = readAll(home.settingsFile());
+  home.root().write(u"config/tavur/sonelka/SONELKA.INI"_s,
+                    settings +
+                        "PopupWaveStart=True\r\nPopupWaveStart_Sec=0\r\n"
+                        "PopupWaveStart_Pos=OPT_PopupWaveStart_Pos_CenterTop\r\n");
+  const Screenful seen = measure(GetParam(), QSize(1280, 1024));
+  SCOPED_TRACE(seen.tree.toStdString());
+  QRect popup;
+  QRect player;
+  for (const Shown& shown : seen.controls) {
+    if (shown.role == u"notification"_s)
+      popup = QRect(seen.windowPlaces.value(shown.window), shown.place.size());
+    if (shown.window == u"夜.wav"_s && shown.role == u"frame"_s)
+      player = QRect(seen.windowPlaces.value(shown.window), shown.place.size());
+  }
+  ASSERT_FALSE(popup.isEmpty());
+  ASSERT_FALSE(player.isEmpty());
+  EXPECT_FALSE(popup.intersects(player))
+      << popup.x() << "," << popup.y() << " " << player.x() << "," << player.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,8 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QUrl>
 #include <csignal>
 #include <cstdio>
@@ -125,6 +127,36 @@ class WholeProgram : public ::testing::Test {
            process.exitCode() == 0;
   }
   QByteArray settingsBytes() const { return readAll(home.settingsFile()); }
+
+  // Where the window manager shows the frame of the program's window of that caption, in
+  // the screen's pixels; empty when no such window shows.
+  static QRect frameOnScreen(const QString& caption) {
+    const auto output = [](const QString& program, const QStringList& arguments) {
+      QProcess process;
+      process.start(program, arguments);
+      process.waitForFinished(kWaitMs);
+      return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString id = output(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--name"), u'^' + QRegularExpression::escape(caption) + u'$'})
+                           .section(u'\n', 0, 0);
+    if (id.isEmpty()) return {};
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto field = [&](const QString& name) {
+      return QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(info).captured(1).toInt();
+    };
+    const QRect window(field(QStringLiteral("Absolute upper-left X")),
+                       field(QStringLiteral("Absolute upper-left Y")), field(QStringLiteral("Width")),
+                       field(QStringLiteral("Height")));
+    // Left, right, top, bottom.
+    const QStringList frame =
+        output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")})
+            .section(u'=', 1)
+            .split(u',');
+    if (frame.size() != 4) return window;
+    return window.adjusted(-frame[0].toInt(), -frame[2].toInt(), frame[1].toInt(), frame[3].toInt());
+  }
 
   static inline std::unique_ptr<DesktopServers> servers_;
   static inline const char* failedToStart_ = nullptr;

@@ -2,6 +2,7 @@
 // signals, a later start's hand-over, window places under a window manager.
 #include "desktop/whole_program.h"
 
+#include <QImage>
 #include <cstring>
 
 #include "platform/desktop/single_instance.h"
@@ -125,6 +126,42 @@ TEST_F(WholeProgram, ALaterStartHandsItsFileToTheRunningOneAndEnds) {
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// A file given to a copy that plays, by a later start's --play or by the sound menu's
+// OpenUri, from the folder on show or another one, plays at once in the old one's place.
+TEST_F(WholeProgram, AFileGivenToPlayTakesThePlaceOfThePlayingTrack) {
+  QProcess& first = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
+  ASSERT_TRUE(waitForPlayer());
+  ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
+  QDBusInterface player(kService, kPath, kPlayer, *client_);
+  const struct {
+    const char* name;
+    QString file;
+    bool byOpenUri;
+  } rows[] = {
+      {"--play, same folder", music + QStringLiteral("/b.wav"), false},
+      {"OpenUri, another folder", other + QStringLiteral("/夜.wav"), true},
+      {"--play, another folder", music + QStringLiteral("/a.wav"), false},
+      {"OpenUri, same folder", music + QStringLiteral("/b.wav"), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString url = QUrl::fromLocalFile(row.file).toString(QUrl::FullyEncoded);
+    if (row.byOpenUri) {
+      ASSERT_EQ(player.call(QStringLiteral("OpenUri"), url).type(), QDBusMessage::ReplyMessage);
+    } else {
+      ASSERT_TRUE(endsCleanly(launch({QStringLiteral("--play"), row.file})));
+    }
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          return shownUrl() == url && property(QStringLiteral("PlaybackStatus")).toString() == u"Playing";
+        },
+        2000))
+        << shownUrl().toStdString();
+  }
+  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_TRUE(endsCleanly(first));
+}
+
 // A start the running copy cannot take says why in a box; the desktop's signals end it
 // there, as they end the running copy.
 TEST_F(WholeProgram, ARefusedStartEndsOnTheDesktopsSignalsWhileItsBoxIsUp) {
@@ -169,6 +206,63 @@ TEST_F(WholeProgram, WindowPlacesSurviveARestartUnderTheWindowManager) {
   }
   EXPECT_EQ(runs[1], runs[0]) << "the second start moved or grew a window";
   EXPECT_EQ(runs[2], runs[1]);
+}
+
+// Every window shown, each where a former run left it, the picture window with a picture
+// too large for the room below and right of it: each comes back exactly where it was,
+// start after start, and the picture window with its frame fits the screen. Also at a
+// scale whose frames are no whole number of pixels (the places lie on its smaller
+// screen too).
+TEST_F(WholeProgram, EveryShownWindowComesBackExactlyWhereItWas) {
+  QImage picture(800, 900, QImage::Format_RGB32);
+  picture.fill(Qt::darkBlue);
+  ASSERT_TRUE(picture.save(music + QStringLiteral("/a.jpg"), "JPG"));
+  files.write(QStringLiteral("music/a.txt"), "a\r\n");
+  const QStringList places = {
+      QStringLiteral("frmWave.Top=600"),       QStringLiteral("frmWave.Left=300"),
+      QStringLiteral("DirList.Top=2400"),      QStringLiteral("DirList.Left=315"),
+      QStringLiteral("DirList.Width=5400"),    QStringLiteral("DirList.Height=3000"),
+      QStringLiteral("DirInput.Top=6000"),     QStringLiteral("DirInput.Left=300"),
+      QStringLiteral("TxtList.Top=615"),       QStringLiteral("TxtList.Left=6000"),
+      QStringLiteral("TxtList.Width=6000"),    QStringLiteral("TxtList.Height=3015"),
+      QStringLiteral("Graphic.Top=4200"),      QStringLiteral("Graphic.Left=7815"),
+      QStringLiteral("frmVolCtrl.Top=600"),    QStringLiteral("frmVolCtrl.Left=12405"),
+      QStringLiteral("frmVolCtrl.Height=3000")};
+  for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    ScopedEnvironmentVariable scaled;
+    scaled.set("QT_SCALE_FACTOR", QString::number(scale));
+    writeSettingsFile(places +
+                      QStringList{QStringLiteral("DirList.Show=-1"), QStringLiteral("DirInput.Show=-1"),
+                                  QStringLiteral("TxtList.Show=-1"), QStringLiteral("GrpDsp.Show=-1"),
+                                  QStringLiteral("VolumeUse=-1"), QStringLiteral("VolumeAuto=True")});
+    QStringList pictureSize;
+    for (int run = 1; run <= 3; ++run) {
+      SCOPED_TRACE(run);
+      QProcess& program = launch({music + QStringLiteral("/a.wav")});
+      ASSERT_TRUE(waitForPlayer());
+      // Long enough for the window manager to have framed and placed every window.
+      pumpFor(1500);
+      // In the screen's pixels: a logical pixel's fraction either way, and a frame's
+      // width rounded up to whole logical pixels short of the edges.
+      const QRect frame = frameOnScreen(QStringLiteral("a.jpg"));
+      EXPECT_LE(std::abs(frame.left() - 521 * scale), 1.0) << frame.left();
+      EXPECT_LE(std::abs(frame.top() - 280 * scale), 1.0) << frame.top();
+      EXPECT_LE(frame.right(), 1279);
+      EXPECT_GE(frame.right(), 1279 - 2 * scale);
+      EXPECT_LE(frame.bottom(), 1023);
+      EXPECT_GE(frame.bottom(), 1023 - 2 * scale);
+      callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+      ASSERT_TRUE(endsCleanly(program));
+      ASSERT_TRUE(
+          pumpUntil([&] { return !client_->interface()->isServiceRegistered(kService).value(); }, kWaitMs));
+      const QStringList lines = QString::fromUtf8(settingsBytes()).split(QStringLiteral("\r\n"));
+      for (const QString& place : places) EXPECT_TRUE(lines.contains(place)) << place.toStdString();
+      const QStringList size = lines.filter(QRegularExpression(QStringLiteral("^Graphic\\.(Width|Height)=")));
+      if (run == 1) pictureSize = size;
+      EXPECT_EQ(size, pictureSize);
+    }
+  }
 }
 
 // Without volume control the program's output is full, and a sound menu that tries to set

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QFontInfo>
@@ -238,6 +239,14 @@ TEST(OptionsDialog, AScreenReaderReadsEachFrameAndBoxByItsOwnName) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.CMB_FONTSIZE)->text(QAccessible::Value), u"14");
   EXPECT_EQ(nameOf(dialog.CMB_FONTNAME), u"Font Name");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
+  // What a reader reaches inside the boxes: the open lists and the typed size.
+  QList<QWidget*> parts;
+  for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+    parts << box->view();
+    if (box->isEditable()) parts << box->lineEdit();
+  }
+  ASSERT_EQ(parts.size(), 3);
+  for (QWidget* part : parts) EXPECT_FALSE(nameOf(part).isEmpty()) << part->metaObject()->className();
 }
 
 }  // namespace

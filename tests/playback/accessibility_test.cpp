@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "playback/player_test_support.h"
+#include "playback/track_loader.h"
 
 namespace sonelka {
 namespace {
@@ -89,6 +90,28 @@ TEST(Accessibility, TabWalksThePlayerInReadingOrderAndShowsTheFocus) {
   }
   EXPECT_EQ(order, expected);
   EXPECT_TRUE(ringWithTheBar);
+}
+
+// A track of 4:07 spans the bar's 32767 units: a screen reader reads and sets its place
+// in whole seconds all the same.
+TEST(Accessibility, ThePositionBarReadsAndSetsWholeSecondsOfALongTrack) {
+  PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+  music.mci().setLengthFor(music.path(QStringLiteral("b.wav")), 247000);
+  music.loadEntry(1);
+  PlayTrack(music.program());
+  music.mci().setPosition(183500);
+  music.mci().fireStatus();
+  QAccessibleValueInterface* value =
+      QAccessible::queryAccessibleInterface(music.player().hsbWave)->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toDouble(), 183);
+  EXPECT_EQ(value->minimumValue().toDouble(), 0);
+  EXPECT_EQ(value->maximumValue().toDouble(), 247);
+
+  value->setCurrentValue(60.0);
+  EXPECT_EQ(music.mci().from() / 1000, 60);
+  EXPECT_EQ(music.player().lblWaveSec->text(), u"1:00/4:07");
+  EXPECT_EQ(value->currentValue().toDouble(), 60);
 }
 
 TEST(Accessibility, ThePlaylistNamesItsList) {

@@ -1,6 +1,7 @@
 #include "playback/player_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sonelka::testing {
 
@@ -94,8 +95,10 @@ bool PlayerModel::loadTrack(int entry) {
   open(entry);
   pendingShow_ = -1;
   if (view_.mode == ModelMode::NotOpen) {
-    ++view_.told;
+    box();
     view_.caption.clear();
+    lengthText_.clear();
+    view_.label.clear();
     setBar(0);
     return false;
   }
@@ -107,11 +110,27 @@ bool PlayerModel::loadTrack(int entry) {
   return true;
 }
 
+namespace {
+
+// Whole minutes, a colon and two-digit seconds.
+QString minutesAndSeconds(qint64 ms) {
+  const qint64 seconds = ms / 1000;
+  return QString::number(seconds / 60) + u':' + QString::number(seconds % 60).rightJustified(2, u'0');
+}
+
+}  // namespace
+
 void PlayerModel::showLoaded(int entry) {
   view_.caption = name(entry);
+  lengthText_ = minutesAndSeconds(length_);
+  view_.label = QStringLiteral("0:0/") + lengthText_;
   seekArmed_ = false;  // a new track's bar starts at 0 without a seek
   setBar(0);
+  barMaximum_ = static_cast<int>(std::max<qint64>(length_, 1));  // one unit a millisecond
+  view_.modified = false;  // the text window shows the new track's (no) text
 }
+
+void PlayerModel::showTime(qint64 ms) { view_.label = minutesAndSeconds(ms) + u'/' + lengthText_; }
 
 void PlayerModel::heard() {
   if (pendingShow_ < 0) return;
@@ -133,11 +152,14 @@ void PlayerModel::playTrack(int entry) {
 void PlayerModel::clickRule() {
   if (view_.mode == ModelMode::Playing) return;  // a click only selects during playback
   if (view_.current < 0 || view_.current == view_.waveEntry) return;
+  confirmSaveText();
   loadTrack(view_.current);
 }
 
 void PlayerModel::doubleClickRule() {
-  if (view_.current >= 0) playTrack(view_.current);  // also the file already loaded, from its start
+  if (view_.current < 0) return;
+  confirmSaveText();  // also for the file already loaded: its text is read again
+  playTrack(view_.current);  // also the file already loaded, from its start
 }
 
 void PlayerModel::click(int entry) {
@@ -179,12 +201,34 @@ void PlayerModel::chooseRepeat(RepeatMode item) {
   view_.repeat = view_.repeat == item ? RepeatMode::None : item;
 }
 
+void PlayerModel::edit() { view_.modified = true; }
+
+void PlayerModel::endWhileNextBoxOpen() { endInNextBox_ = true; }
+
+// The text window.
+
+void PlayerModel::box() {
+  ++view_.told;
+  if (!endInNextBox_) return;
+  endInNextBox_ = false;
+  if (view_.mode == ModelMode::Playing) endTrack();
+}
+
+void PlayerModel::confirmSaveText() {
+  if (questionOpen_ || !view_.modified) return;
+  questionOpen_ = true;
+  box();  // answered No
+  view_.modified = false;
+  questionOpen_ = false;
+}
+
 // The player window.
 
 void PlayerModel::setBar(qint64 value) {
-  if (value == bar_) return;
-  bar_ = value;
-  if (seekArmed_) seek(value);
+  const int clamped = static_cast<int>(std::clamp<qint64>(value, 0, barMaximum_));
+  if (clamped == view_.bar) return;
+  view_.bar = clamped;
+  if (seekArmed_) seek(clamped);
 }
 
 void PlayerModel::seek(qint64 target) {
@@ -193,6 +237,7 @@ void PlayerModel::seek(qint64 target) {
     play();
     view_.interval = 1000;
   }
+  showTime(from_);
 }
 
 void PlayerModel::status() {
@@ -203,6 +248,7 @@ void PlayerModel::status() {
   }
   seekArmed_ = false;
   setBar(view_.position);  // tracks shorter than 32768 ms: one bar unit a millisecond
+  showTime(view_.position);
   seekArmed_ = true;
 }
 
@@ -252,6 +298,16 @@ void PlayerModel::completion() {
     skipNextCompletion_ = false;
     return;
   }
+  // The end under a question is one end: its rules wait for the answer.
+  if (questionOpen_) {
+    heldEnds_ << view_.openEntry;
+    return;
+  }
+  confirmSaveText();
+  rulesAtEnd();
+}
+
+void PlayerModel::rulesAtEnd() {
   if (count_ == 0 || view_.repeat == RepeatMode::None) return;
   if (view_.repeat == RepeatMode::One) {
     playTrack(view_.waveEntry);
@@ -286,6 +342,7 @@ void PlayerModel::prevButton() {
     return;
   }
   stop();
+  confirmSaveText();
   if (count_ == 0) return;
   if (view_.repeat == RepeatMode::One) {
     playTrack(view_.waveEntry);
@@ -303,9 +360,10 @@ void PlayerModel::press(ModelButton button) {
       rewind();
       break;
     case ModelButton::Next:
-      toEnd();
+      nextButton();
       break;
     case ModelButton::Play:
+      if (view_.waveEntry >= 0) confirmSaveText();
       view_.interval = 1000;
       play();
       break;
@@ -320,7 +378,30 @@ void PlayerModel::press(ModelButton button) {
       stopAtStart();  // the control's own action
       break;
   }
+}
+
+// Next goes to the end of the track, and that is the track's end: the bar and label
+// show it, and the end's rules apply as at a natural end.
+void PlayerModel::nextButton() {
+  confirmSaveText();
+  toEnd();  // the control's own action
+  if (view_.mode == ModelMode::NotOpen) return;
+  heard();  // the cut leaves no tail: the open track is what is heard
+  view_.interval = 0;
+  seekArmed_ = false;
+  setBar(length_);
+  showTime(length_);
+  rulesAtEnd();
+}
+
+void PlayerModel::settle() {
   for (; completionsQueued_ > 0; --completionsQueued_) completion();
+  // An end held for an answer applies unless something has taken its place since.
+  for (const int ended : std::exchange(heldEnds_, {})) {
+    if (view_.openEntry != ended || view_.mode != ModelMode::Stopped || view_.position < length_) continue;
+    confirmSaveText();
+    rulesAtEnd();
+  }
 }
 
 void PlayerModel::wait(qint64 ms) {

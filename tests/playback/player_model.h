@@ -6,7 +6,9 @@
 // notification, over a transport that behaves as the scripted one does. Entries are
 // indexes into a list of count tracks, one of which (broken) may fail to open. In a
 // gapless run the tail of a track that ended is still heard when the next one opens,
-// and what shows that one waits until it is heard.
+// and what shows that one waits until it is heard. The text window is open: an edit
+// makes each rule that leaves the track ask to save it first (answered No), one
+// question at a time, and what would ask while it is up waits for the answer.
 
 #include <QList>
 #include <QString>
@@ -24,13 +26,16 @@ struct PlayerView {
   int waveEntry = -1;  // the entry CurrentWavePath names
   ModelMode mode = ModelMode::NotOpen;
   qint64 position = 0;
-  int interval = 0;  // the status notification's
-  QString caption;   // the player window's
-  int current = -1;  // the playlist's current entry
+  int interval = 0;       // the status notification's
+  QString caption;        // the player window's
+  int bar = 0;            // the position bar's value
+  QString label;          // the time label
+  bool modified = false;  // the companion text has unsaved changes
+  int current = -1;       // the playlist's current entry
   QList<bool> selected;
   RepeatMode repeat = RepeatMode::All;
   int opens = 0;  // Opens the transport was sent
-  int told = 0;   // message boxes shown
+  int told = 0;   // message boxes shown, save questions among them
 };
 
 class PlayerModel {
@@ -56,6 +61,12 @@ class PlayerModel {
   void wait(qint64 ms);
   // The transport reports the open track heard after the last one's tail.
   void heard();
+  // The user types into the text window.
+  void edit();
+  // The next box to open has the playing track end while it is up.
+  void endWhileNextBoxOpen();
+  // What the last step queued runs: Prev's own completion, an end held for an answer.
+  void settle();
 
  private:
   // The transport.
@@ -67,6 +78,9 @@ class PlayerModel {
   void pause();
   void rewind();
   void toEnd();
+  // Every message box: counted, and what comes while it is up.
+  void box();
+  void confirmSaveText();
   void setFrom(qint64 ms);
   // The player and the playlist.
   bool loadTrack(int entry);
@@ -79,6 +93,10 @@ class PlayerModel {
   void seek(qint64 target);
   void status();
   void completion();
+  // The end's rules, after the save question.
+  void rulesAtEnd();
+  void nextButton();
+  void showTime(qint64 ms);
   void prevButton();
   void backToStart();
   void makeCurrentAndPlay(int entry, bool select);
@@ -94,8 +112,12 @@ class PlayerModel {
   PlayerView view_;
   qint64 from_ = 0;
   bool fromSet_ = false;
-  qint64 bar_ = 0;
+  int barMaximum_ = 100;  // as designed, until a track shows
+  QString lengthText_;
   bool seekArmed_ = false;
+  bool questionOpen_ = false;
+  bool endInNextBox_ = false;
+  QList<int> heldEnds_;  // the open entries of ends that came while a question was up
   bool skipNextCompletion_ = false;
   int completionsQueued_ = 0;
   QList<bool> selectionBeforeAll_;  // empty: nothing remembered

@@ -1,5 +1,6 @@
 // Sequences of user actions run through the real windows with the scripted transport,
-// checked after every step against the reference model of the playing rules. Random
+// checked after every step against the reference model of the playing rules, with the
+// text window open so that edits bring save questions, and tracks that end under them. Random
 // sequences print their seed and a shortened reproduction when they diverge; each one
 // found is kept below as a named row.
 
@@ -7,11 +8,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "companion/text_window.h"
 #include "platform/file_system.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_model.h"
@@ -40,6 +45,8 @@ enum class Action {
   End,
   Wait,
   Heard,
+  Edit,
+  EndInBox,
   All,
   One,
   Selected
@@ -70,6 +77,7 @@ constexpr ActionName kActionNames[] = {
     {Action::Play, "play", false},      {Action::Pause, "pause", false},
     {Action::Stop, "stop", false},      {Action::End, "end", false},
     {Action::Wait, "wait", false},      {Action::Heard, "heard", false},
+    {Action::Edit, "edit", false},      {Action::EndInBox, "boxend", false},
     {Action::All, "ALL", false},        {Action::One, "ONE", false},
     {Action::Selected, "SEL", false},
 };
@@ -155,6 +163,9 @@ std::string differences(const PlayerView& model, const PlayerView& program) {
   compare("position", std::to_string(model.position), std::to_string(program.position));
   compare("status interval", std::to_string(model.interval), std::to_string(program.interval));
   compare("caption", model.caption.toStdString(), program.caption.toStdString());
+  compare("bar", std::to_string(model.bar), std::to_string(program.bar));
+  compare("time label", model.label.toStdString(), program.label.toStdString());
+  compare("text modified", std::to_string(model.modified), std::to_string(program.modified));
   compare("current entry", entryText(model.current), entryText(program.current));
   compare("selected", flagsText(model.selected), flagsText(program.selected));
   compare("repeat", std::to_string(static_cast<int>(model.repeat)),
@@ -174,7 +185,7 @@ class ProgramUnderTest {
     if (sequence.broken >= 0)
       fixture_.openErrors.insert(path(sequence.broken), platform::transport_error::kNotPlayable);
     fixture_.trackLength = kTrackMs;
-    fixture_.writeSettings({QStringLiteral("Directry=") + folder_});
+    fixture_.writeSettings({QStringLiteral("Directry=") + folder_, QStringLiteral("TxtList.Show=-1")});
     fixture_.start();
   }
 
@@ -217,6 +228,14 @@ class ProgramUnderTest {
       case Action::Heard:
         emit mci.trackAudible();
         break;
+      case Action::Edit:
+        QTest::keyClick(fixture_.program().form<TextWindow>().text1, Qt::Key_X);
+        break;
+      case Action::EndInBox:
+        fixture_.dialogs().whileNextBoxOpen = [this] {
+          if (fixture_.transport().mode() == TransportMode::Playing) endTrack();
+        };
+        break;
       case Action::All:
         playlist().MN_Repeat_ALL->trigger();
         break;
@@ -238,7 +257,11 @@ class ProgramUnderTest {
     view.mode = modeOf(mci.mode());
     view.position = mci.position();
     view.interval = mci.updateInterval();
-    view.caption = fixture_.program().form<PlayerWindow>().windowTitle();
+    const PlayerWindow& player = fixture_.program().form<PlayerWindow>();
+    view.caption = player.windowTitle();
+    view.bar = player.hsbWave->value();
+    view.label = player.lblWaveSec->text();
+    view.modified = fixture_.program().TextModified;
     view.current = names().listIndex();
     view.selected = names().selectedFlags();
     view.repeat = playlist().repeatMode();
@@ -351,6 +374,12 @@ void runOnModel(PlayerModel& model, const Step& step) {
     case Action::Heard:
       model.heard();
       break;
+    case Action::Edit:
+      model.edit();
+      break;
+    case Action::EndInBox:
+      model.endWhileNextBoxOpen();
+      break;
     case Action::All:
       model.chooseRepeat(RepeatMode::All);
       break;
@@ -361,6 +390,7 @@ void runOnModel(PlayerModel& model, const Step& step) {
       model.chooseRepeat(RepeatMode::Selected);
       break;
   }
+  model.settle();
 }
 
 // Where the program first parts from the model: after which step, and how.
@@ -413,10 +443,11 @@ Sequence randomSequence(unsigned seed) {
     int weight;
   };
   const Weighted choices[] = {{Action::Click, 8},     {Action::CtrlClick, 12}, {Action::DoubleClick, 6},
-                              {Action::SelectAll, 3}, {Action::Prev, 8},       {Action::Next, 3},
+                              {Action::SelectAll, 3}, {Action::Prev, 8},       {Action::Next, 6},
                               {Action::Play, 12},     {Action::Pause, 5},      {Action::Stop, 8},
                               {Action::End, 14},      {Action::Wait, 14},      {Action::Heard, 6},
-                              {Action::All, 3},       {Action::One, 2},        {Action::Selected, 5}};
+                              {Action::Edit, 5},      {Action::EndInBox, 4},   {Action::All, 3},
+                              {Action::One, 2},       {Action::Selected, 5}};
   int total = 0;
   for (const Weighted& choice : choices) total += choice.weight;
   const int length = 20 + below(21);
@@ -491,7 +522,21 @@ INSTANTIATE_TEST_SUITE_P(
             "wait-1000 wait-1000 end heard"},
         SequenceRow{"NaturalEndsLoadEachTrackOnce", 3, -1, false, "play end end end"},
         SequenceRow{"PrevInTheFirstSecondLoadsOnce", 3, -1, false, "play prev prev wait-500 prev"},
-        SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"}),
+        SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"},
+        // Next ends the track as its natural end does, in every repeat mode; with none
+        // the bar and label show the end.
+        SequenceRow{"NextInAllPlaysTheNextEntry", 3, -1, false, "play wait-1000 next next"},
+        SequenceRow{"NextInOnePlaysTheSameAgain", 3, -1, false, "ONE play wait-1000 next"},
+        SequenceRow{"NextInSelectedPlaysTheNextSelected", 4, -1, false, "SEL ctrl-c play wait-1000 next"},
+        SequenceRow{"NextWithoutRepeatStopsAtTheEnd", 3, -1, false, "ALL play wait-1000 next play"},
+        SequenceRow{"NextBeforeTheTrackIsHeardShowsItEnded", 3, -1, true, "play end ALL next heard"},
+        // A track that ends while its save question is up: one question, one end.
+        SequenceRow{"NextWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play edit boxend next"},
+        SequenceRow{"NextWithoutRepeatWhoseTrackEndsUnderTheQuestion", 3, -1, false,
+                    "ALL play edit boxend next"},
+        SequenceRow{"ADoubleClickWhoseOldTrackEndsUnderTheQuestion", 3, -1, true,
+                    "play edit boxend dbl-c heard"},
+        SequenceRow{"PlayWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play wait-1000 edit boxend play"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

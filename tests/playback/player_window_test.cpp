@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <functional>
 
 #include "companion/text_window.h"
 #include "playback/player_test_support.h"
@@ -208,6 +210,127 @@ TEST(PlayerWindow, PrevInTheFirstSecondWithoutRepeatOnlyRewinds) {
   EXPECT_EQ(music.open(), u"c.wav");
   EXPECT_TRUE(music.mci().log.contains(u"Prev"));
   EXPECT_FALSE(music.player().SkipNextCompletion);
+}
+
+struct NextCase {
+  const char* name;
+  QAction* PlaylistWindow::*repeat;  // nullptr: no repeat mode
+  std::vector<int> selected;
+  int from;
+  int expected;  // -1: the track stays, stopped at its end
+};
+
+class PlayerNext : public ::testing::TestWithParam<NextCase> {};
+
+// Next takes the track to its end, and that is the track's end: the repeat mode picks
+// what plays next, as at a natural end.
+TEST_P(PlayerNext, EndsTheTrackAsItsNaturalEndDoes) {
+  const NextCase& row = GetParam();
+  PlayingFolder music(kFour);
+  music.setRepeat(row.repeat == nullptr ? nullptr : music.playlist().*row.repeat);
+  music.selectOnly(row.selected);
+  music.loadEntry(row.from);
+  PlayTrack(music.program());
+  music.mci().setPosition(20000);
+  music.mci().fireStatus();
+  ASSERT_EQ(music.player().lblWaveSec->text(), u"0:20/1:00");
+  music.mci().log.clear();
+  music.mci().pressButton(TransportButton::Next);
+  QCoreApplication::processEvents();
+
+  const QScrollBar& bar = *music.player().hsbWave;
+  if (row.expected < 0) {
+    EXPECT_EQ(music.open(), kFour[row.from]);
+    EXPECT_EQ(music.mci().mode(), TransportMode::Stopped);
+    EXPECT_EQ(music.mci().position(), 60000);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_EQ(music.player().lblWaveSec->text(), u"1:00/1:00");
+    EXPECT_EQ(music.mci().updateInterval(), 0);
+    EXPECT_FALSE(music.mci().log.contains(u"Open"));
+  } else {
+    EXPECT_EQ(music.open(), kFour[row.expected]);
+    EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+    EXPECT_EQ(music.mci().position(), 0);
+    EXPECT_EQ(music.names().listIndex(), row.expected);
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(music.player().lblWaveSec->text(), u"0:0/1:00");
+    EXPECT_EQ(music.mci().updateInterval(), 1000);
+    EXPECT_EQ(music.mci().log.count(u"Open"), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayerNext,
+    ::testing::Values(NextCase{"AllGoesOn", &PlaylistWindow::MN_Repeat_ALL, {}, 1, 2},
+                      NextCase{"AllWrapsAfterTheLast", &PlaylistWindow::MN_Repeat_ALL, {}, 3, 0},
+                      NextCase{"OnePlaysTheSameAgain", &PlaylistWindow::MN_Repeat_ONE, {}, 1, 1},
+                      NextCase{"SelectedSkipsUnselected", &PlaylistWindow::MN_Repeat_SEL, {0, 2}, 0, 2},
+                      NextCase{"SelectedNothingStaysAtTheEnd", &PlaylistWindow::MN_Repeat_SEL, {}, 1, -1},
+                      NextCase{"NoRepeatStaysAtTheEnd", nullptr, {}, 1, -1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct QuestionCase {
+  const char* name;
+  std::function<void(PlayingFolder&)> ask;  // what asks to save while a.wav plays
+  const char* playsAfter;
+};
+
+class QuestionUnderAnEnd : public ::testing::TestWithParam<QuestionCase> {};
+
+// a.wav ends while the save question asked on leaving it is up: no second question, and
+// one move after the answer, the one the user asked for or else the end's own.
+TEST_P(QuestionUnderAnEnd, IsAskedOnceAndTheTrackMovesOnce) {
+  const QuestionCase& row = GetParam();
+  PlayingFolder music(kFour, {QStringLiteral("TxtList.Show=-1")});
+  TextWindow& text = music.program().form<TextWindow>();
+  ASSERT_TRUE(text.isVisible());
+  PlayTrack(music.program());
+  QTest::keyClick(text.text1, Qt::Key_X);
+  music.mci().log.clear();
+  music.fixture.dialogs().whileNextBoxOpen = [&] { music.mci().endTrack(); };
+  row.ask(music);
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(music.fixture.dialogs().texts(), QStringList{QStringLiteral("保存しますか")});
+  EXPECT_EQ(music.open(), QString::fromLatin1(row.playsAfter));
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+  EXPECT_EQ(music.mci().log.count(u"Open"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuestionUnderAnEnd,
+    ::testing::Values(
+        QuestionCase{"ClosingTheTextWindow",
+                     [](PlayingFolder& music) { music.program().form<TextWindow>().close(); }, "b.wav"},
+        QuestionCase{"NextButton",
+                     [](PlayingFolder& music) { music.mci().pressButton(TransportButton::Next); }, "b.wav"},
+        QuestionCase{"DoubleClickOnAnother",
+                     [](PlayingFolder& music) {
+                       music.loadEntry(2);  // only makes it current: a.wav plays
+                       emit music.names().DblClick();
+                     },
+                     "c.wav"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The loaded entry played again from the list reads its text again: what was typed is
+// offered for saving first, as on leaving the track, and is in the file after a Yes.
+TEST(PlayerWindow, ADoubleClickOnTheLoadedEntryOffersToSaveTheEditedText) {
+  PlayingFolder music(kFour, {QStringLiteral("TxtList.Show=-1")});
+  TextWindow& text = music.program().form<TextWindow>();
+  ASSERT_TRUE(text.isVisible());
+  PlayTrack(music.program());
+  QTest::keyClicks(text.text1, QStringLiteral("kept"));
+  music.fixture.dialogs().answers = {platform::MsgAnswer::Yes};
+  emit music.names().DblClick();
+
+  EXPECT_EQ(music.fixture.dialogs().texts(),
+            (QStringList{QStringLiteral("保存しますか"), QStringLiteral("保存しました")}));
+  EXPECT_EQ(music.open(), u"a.wav");
+  EXPECT_EQ(music.mci().mode(), TransportMode::Playing);
+  QFile saved(music.path(QStringLiteral("a.TXT")));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), "kept");
+  EXPECT_EQ(text.text(), u"kept");
 }
 
 struct BrokenNextCase {

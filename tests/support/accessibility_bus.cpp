@@ -106,8 +106,10 @@ bool AccessibilityBus::start(const QString& sessionAddress) {
   bool registered = false;
   while (!registered && !deadline.hasExpired()) {
     registered = true;
-    for (const char* event : {"Object:PropertyChange:AccessibleName", "Object:StateChanged",
-                              "Object:ChildrenChanged", "Window:", "Focus:"}) {
+    for (const char* event :
+         {"Object:PropertyChange:AccessibleName", "Object:PropertyChange:AccessibleDescription",
+          "Object:PropertyChange:AccessibleValue", "Object:StateChanged", "Object:ChildrenChanged",
+          "Window:", "Focus:"}) {
       QDBusMessage call = QDBusMessage::createMethodCall(
           QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
           QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));

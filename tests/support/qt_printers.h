@@ -30,3 +30,9 @@ inline void PrintTo(const QStringList& texts, std::ostream* out) {
   }
   *out << '}';
 }
+
+#include <QPoint>
+
+inline void PrintTo(const QPoint& point, std::ostream* out) {
+  *out << '(' << point.x() << ", " << point.y() << ')';
+}

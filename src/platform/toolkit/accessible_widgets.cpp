@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "platform/toolkit/form.h"
+#include "platform/toolkit/spoken_value.h"
 
 namespace sonelka::platform {
 
@@ -50,6 +51,7 @@ class AccessibleComboBox : public QAccessibleWidget {
 
 // Asked for each class of an object from its own up, before Qt's own interfaces.
 QAccessibleInterface* accessibleWidget(const QString& className, QObject* object) {
+  if (className == QLatin1StringView("QScrollBar")) return spokenScaleInterface(object);
   if (className == QLatin1StringView("QComboBox"))
     return new AccessibleComboBox(static_cast<QComboBox*>(object));
   if (className == QLatin1StringView(Form::staticMetaObject.className())) {

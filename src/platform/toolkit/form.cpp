@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <cmath>
 
 #include "platform/toolkit/accessible_widgets.h"
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/screen_metrics.h"
+#include "platform/toolkit/x11_desktop.h"
 
 namespace sonelka::platform {
 
@@ -89,8 +91,25 @@ void Form::closeEvent(QCloseEvent* event) {
   unload();
 }
 
+QPoint Form::frameCorner() const { return pos() - QPoint(unframedOffset_.left(), unframedOffset_.top()); }
+
+void Form::place(QPoint corner, QSize size) {
+  if (isVisible() && frameGeometry() == geometry()) {
+    const QMargins frame = windowManagerFrame();
+    if (!frame.isNull()) {
+      unframedOffset_ = frame;
+      setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size));
+      return;
+    }
+  }
+  // Moved even where it is: a window never moved is placed by the window manager.
+  move(corner);
+  resize(size);
+}
+
 void Form::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (frameGeometry() != geometry()) unframedOffset_ = {};
   if (placementRecordable(Width(), Height())) recordPlacement();
   Form_Resize();
 }
@@ -98,6 +117,7 @@ void Form::resizeEvent(QResizeEvent* event) {
 // A window the user only moved is remembered where it was left, too.
 void Form::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  if (frameGeometry() != geometry()) unframedOffset_ = {};
   if (placementRecordable(Width(), Height())) recordPlacement();
 }
 
@@ -113,31 +133,40 @@ void Form::changeEvent(QEvent* event) {
   }
 }
 
-double Form::AskedTwips::readBack(int currentPixels, double twipsPerPixel) const {
-  return currentPixels == pixels ? twips : currentPixels * twipsPerPixel;
+double Form::AskedTwips::readBack(int currentPixels, double twipsPerPixel, int slack) const {
+  return pixels >= 0 && std::abs(currentPixels - pixels) <= slack ? twips : currentPixels * twipsPerPixel;
 }
 
-double Form::Top() const { return top_.readBack(pos().y(), primaryScreenMetrics().twipsPerPixelY); }
-double Form::Left() const { return left_.readBack(pos().x(), primaryScreenMetrics().twipsPerPixelX); }
+int Form::placeSlack() const {
+  const qreal ratio = devicePixelRatioF();
+  return ratio == std::floor(ratio) ? 0 : 1;
+}
+
+double Form::Top() const {
+  return top_.readBack(frameCorner().y(), primaryScreenMetrics().twipsPerPixelY, placeSlack());
+}
+double Form::Left() const {
+  return left_.readBack(frameCorner().x(), primaryScreenMetrics().twipsPerPixelX, placeSlack());
+}
 double Form::Width() const { return width_.readBack(width(), primaryScreenMetrics().twipsPerPixelX); }
 double Form::Height() const { return height_.readBack(height(), primaryScreenMetrics().twipsPerPixelY); }
 
 // Each setter notes what was asked before moving, so the resize handling already reads it.
 void Form::setTop(double twips) {
   top_ = {twips, twipsToPixelsY(twips)};
-  move(pos().x(), top_.pixels);
+  place(QPoint(frameCorner().x(), top_.pixels), size());
 }
 void Form::setLeft(double twips) {
   left_ = {twips, twipsToPixelsX(twips)};
-  move(left_.pixels, pos().y());
+  place(QPoint(left_.pixels, frameCorner().y()), size());
 }
 void Form::setWidth(double twips) {
   width_ = {twips, std::max(1, twipsToPixelsX(twips))};
-  resize(width_.pixels, height());
+  place(frameCorner(), QSize(width_.pixels, height()));
 }
 void Form::setHeight(double twips) {
   height_ = {twips, std::max(1, twipsToPixelsY(twips))};
-  resize(width(), height_.pixels);
+  place(frameCorner(), QSize(width(), height_.pixels));
 }
 
 void Form::setPlacement(const Placement& place) {
@@ -145,6 +174,29 @@ void Form::setPlacement(const Placement& place) {
   setLeft(place.left);
   setWidth(place.width);
   setHeight(place.height);
+}
+
+bool Form::framedByWindowManager() const {
+  const Qt::WindowType type = windowType();
+  return type != Qt::ToolTip && type != Qt::Popup && !windowFlags().testFlag(Qt::FramelessWindowHint) &&
+         !windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+QMargins Form::windowManagerFrame() {
+  if (!framedByWindowManager()) return {};
+  if (isVisible() && frameGeometry() != geometry()) {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+  }
+  const std::optional<QMargins> screenPixels = x11::frameExtents(*this);
+  if (!screenPixels) return {};
+  // Whole pixels that cover the screen's pixels of the frame.
+  const qreal ratio = devicePixelRatioF();
+  const auto covering = [ratio](int pixels) { return static_cast<int>(std::ceil(pixels / ratio)); };
+  return {covering(screenPixels->left()), covering(screenPixels->top()), covering(screenPixels->right()),
+          covering(screenPixels->bottom())};
 }
 
 Placement Form::placement() const { return Placement{Top(), Left(), Width(), Height()}; }

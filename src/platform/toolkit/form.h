@@ -51,6 +51,11 @@ class Form : public QWidget {
   void setPlacement(const Placement& place);
   Placement placement() const;
 
+  // The frame the window manager puts around the window, in pixels: what the window takes
+  // of the screen beyond its own size. Asked of the window manager before the window first
+  // shows; none without a window manager that frames windows.
+  QMargins windowManagerFrame();
+
  protected:
   virtual void Form_Load() {}
   virtual void Form_Unload(bool& cancel) { (void)cancel; }
@@ -77,17 +82,31 @@ class Form : public QWidget {
   void runLoad();
 
   // Twips last asked for on one axis and the whole pixels they became: while the window
-  // keeps those pixels, the axis reads back the twips, so a place nobody changed is
-  // written back exactly as it was read.
+  // keeps those pixels (or lies within slack of them), the axis reads back the twips, so
+  // a place nobody changed is written back exactly as it was read.
   struct AskedTwips {
     double twips = 0;
     int pixels = -1;
-    double readBack(int currentPixels, double twipsPerPixel) const;
+    double readBack(int currentPixels, double twipsPerPixel, int slack = 0) const;
   };
+  // How far a frame's corner may read from where it was put: under a fractional scale
+  // the frame's width is no whole number of pixels, and the corner reads one off.
+  int placeSlack() const;
+
+  // A window the window manager frames (not a tool tip, a popup or a frameless window).
+  bool framedByWindowManager() const;
+  // The frame's top-left corner, also while the window manager has not framed the window.
+  QPoint frameCorner() const;
+  // Moves the frame's corner there and sizes the window. Between show and the window
+  // manager's frame, Qt takes a corner for the window's own and sends it with every
+  // resize: the frame then lands a frame's width away. There the window is placed by its
+  // own corner, the frame's width off, which the window manager tells before the frame.
+  void place(QPoint corner, QSize size);
 
   FormRegistry& registry_;
   QString name_;
   bool unloading_ = false;
+  QMargins unframedOffset_;  // the frame's width a shown, unframed window was placed with
   QPointer<QAbstractButton> defaultButton_;
   QPointer<QAbstractButton> cancelButton_;
   QEventLoop* modalLoop_ = nullptr;
