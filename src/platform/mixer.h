@@ -67,9 +67,9 @@ class Mixer {
   virtual std::optional<StereoVolume> waveOutVolume() = 0;
   virtual void setWaveOutVolume(StereoVolume volume) = 0;
 
-  // From now on changed runs on the UI thread soon after the server reports that the
-  // master control's sink or a playback stream changed, by any client, this program
-  // too; changes in a row may come as one call. The reads tell what changed. Takes
+  // From now on changed runs on the UI thread soon after the server reports that a sink
+  // (the master control's among them) or a playback stream changed, by any client, this
+  // program too; changes in a row may come as one call. The reads tell what changed. Takes
   // effect once the server is connected; nullptr stops it.
   virtual void followChanges(std::function<void()> changed) = 0;
 };

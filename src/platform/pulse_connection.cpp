@@ -100,10 +100,9 @@ void PulseConnection::subscribe() {
     pa_operation_unref(operation);
 }
 
-void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t event, uint32_t index,
-                                    void* data) {
+void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t event, uint32_t, void* data) {
   auto* self = static_cast<PulseConnection*>(data);
-  if (self->onChange_) self->onChange_(event, index);
+  if (self->onChange_) self->onChange_(event);
 }
 
 bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -66,7 +66,7 @@ class PulseConnection {
   // Lock held. Runs on the mainloop thread, lock held, for every change the server
   // reports of a sink or a playback stream (any client's), on this context and on each
   // one made after it. nullptr stops it.
-  using ChangeEvent = std::function<void(pa_subscription_event_type_t event, uint32_t index)>;
+  using ChangeEvent = std::function<void(pa_subscription_event_type_t event)>;
   void setOnChange(ChangeEvent onChange);
 
   // Lock held. Volume changes that wait behind an unanswered one (PulseVolumeSender);

@@ -30,14 +30,12 @@ void onServerInfo(pa_context*, const pa_server_info* info, void* data) {
 struct SinkVolumeAnswer {
   PulseConnection* connection;
   bool done = false;
-  std::optional<uint32_t> index{};
-  pa_cvolume volume{};
+  std::optional<pa_cvolume> volume{};
 };
 
 void onSinkVolume(pa_context*, const pa_sink_info* info, int eol, void* data) {
   auto* answer = static_cast<SinkVolumeAnswer*>(data);
   if (eol == 0 && info != nullptr) {
-    answer->index = info->index;
     answer->volume = info->volume;
     return;
   }
@@ -71,13 +69,12 @@ bool PulseMixer::open() {
   return connection_->ensureReady();
 }
 
-std::optional<PulseMixer::SinkVolume> PulseMixer::readSinkVolume(const QByteArray& name) {
+std::optional<pa_cvolume> PulseMixer::readSinkVolume(const QByteArray& name) {
   SinkVolumeAnswer answer{.connection = connection_.get()};
   pa_operation* operation =
       pa_context_get_sink_info_by_name(connection_->context(), name.constData(), &onSinkVolume, &answer);
-  if (!awaitAnswer(*connection_, operation, [&] { return answer.done; }) || !answer.index)
-    return std::nullopt;
-  return SinkVolume{*answer.index, answer.volume};
+  if (!awaitAnswer(*connection_, operation, [&] { return answer.done; })) return std::nullopt;
+  return answer.volume;
 }
 
 std::optional<MasterControl> PulseMixer::findMasterControl() {
@@ -87,13 +84,12 @@ std::optional<MasterControl> PulseMixer::findMasterControl() {
   pa_operation* operation = pa_context_get_server_info(connection_->context(), &onServerInfo, &defaultSink);
   if (!awaitAnswer(*connection_, operation, [&] { return defaultSink.done; }) || defaultSink.name.isEmpty())
     return std::nullopt;
-  const std::optional<SinkVolume> sink = readSinkVolume(defaultSink.name);
-  if (!sink) return std::nullopt;
+  const std::optional<pa_cvolume> volume = readSinkVolume(defaultSink.name);
+  if (!volume) return std::nullopt;
   foundSink_ = defaultSink.name;
-  foundSinkIndex_ = sink->index;
-  foundVolume_ = sink->volume;
-  foundValue_ = fromPulseVolume(pa_cvolume_max(&sink->volume));
-  balance_ = sink->volume;
+  foundVolume_ = *volume;
+  foundValue_ = fromPulseVolume(pa_cvolume_max(&*volume));
+  balance_ = *volume;
   return MasterControl{QString::fromUtf8(defaultSink.name), kFullScale};
 }
 
@@ -102,10 +98,10 @@ long PulseMixer::masterValue(const MasterControl& control) {
   if (!connection_->isReady()) return 0;
   // The answer must tell a change that still waits behind another.
   masterSender_->sendWaiting();
-  const std::optional<SinkVolume> sink = readSinkVolume(control.id.toUtf8());
-  if (!sink) return 0;
-  const pa_volume_t loudest = pa_cvolume_max(&sink->volume);
-  if (loudest > PA_VOLUME_MUTED) balance_ = sink->volume;
+  const std::optional<pa_cvolume> volume = readSinkVolume(control.id.toUtf8());
+  if (!volume) return 0;
+  const pa_volume_t loudest = pa_cvolume_max(&*volume);
+  if (loudest > PA_VOLUME_MUTED) balance_ = *volume;
   return fromPulseVolume(loudest);
 }
 
@@ -175,20 +171,19 @@ void PulseMixer::followChanges(std::function<void()> changed) {
   PulseConnection::Lock lock(*connection_);
   changed_ = std::move(changed);
   if (changed_) {
-    connection_->setOnChange(
-        [this](pa_subscription_event_type_t event, uint32_t index) { onServerChange(event, index); });
+    connection_->setOnChange([this](pa_subscription_event_type_t event) { onServerChange(event); });
   } else {
     connection_->setOnChange(nullptr);
   }
 }
 
-void PulseMixer::onServerChange(pa_subscription_event_type_t event, uint32_t index) {
+void PulseMixer::onServerChange(pa_subscription_event_type_t event) {
   const int facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
   const int type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
   if (type == PA_SUBSCRIPTION_EVENT_REMOVE || changePosted_) return;
-  const bool masterSink = facility == PA_SUBSCRIPTION_EVENT_SINK && index == foundSinkIndex_;
-  // Any stream: a new one may be this program's, with the volume it was given.
-  if (!masterSink && facility != PA_SUBSCRIPTION_EVENT_SINK_INPUT) return;
+  // Any sink and any stream: the master sink's index changes with a new server, and a
+  // new stream may be this program's, with the volume it was given. They change seldom.
+  if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SINK_INPUT) return;
   changePosted_ = true;
   QMetaObject::invokeMethod(
       &changeReceiver_,

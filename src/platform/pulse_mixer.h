@@ -47,14 +47,10 @@ class PulseMixer : public Mixer {
     QByteArray name;
     QString description;
   };
-  struct SinkVolume {
-    uint32_t index = 0;
-    pa_cvolume volume{};
-  };
-  // Lock held. The sink's index and channel volumes, nullopt when it cannot be read.
-  std::optional<SinkVolume> readSinkVolume(const QByteArray& name);
+  // Lock held. The sink's channel volumes, nullopt when it cannot be read.
+  std::optional<pa_cvolume> readSinkVolume(const QByteArray& name);
   // Audio thread, lock held: one server event.
-  void onServerChange(pa_subscription_event_type_t event, uint32_t index);
+  void onServerChange(pa_subscription_event_type_t event);
 
   PulseTransport& transport_;
   std::shared_ptr<PulseConnection> connection_;
@@ -63,7 +59,6 @@ class PulseMixer : public Mixer {
   // What findMasterControl() found, given back exactly when its value is set again (the
   // exit restore): the scale cannot tell every server volume apart, nor hold a balance.
   QByteArray foundSink_;
-  uint32_t foundSinkIndex_ = PA_INVALID_INDEX;  // lock held
   pa_cvolume foundVolume_{};
   long foundValue_ = -1;
   // The channel balance last read, kept through a silent volume.
