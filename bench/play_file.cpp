@@ -1,6 +1,6 @@
-// sonelka_play_file FILE [SECONDS]: plays FILE through the real transport, to its end or
-// for SECONDS, on the sound server libpulse finds. Exit status 0 when it played, 1 when it
-// could not open the file (the transport's error number is printed).
+// sonelka_play_file FILE [SECONDS]: plays FILE (WAVE, or one of the other formats)
+// through the real transport, to its end or for SECONDS, on the sound server libpulse finds. Exit status 0
+// when it played, 1 when it could not open the file (the transport's error number is printed).
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   sonelka::platform::PulseTransport transport;
+  transport.setOtherFormats(true);
   transport.setFileName(QString::fromLocal8Bit(argv[1]));
   if (const int error = transport.open(); error != 0) {
     std::fprintf(stderr, "open failed: %d\n", error);

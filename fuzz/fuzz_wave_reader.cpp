@@ -1,5 +1,6 @@
-// Any bytes as a .wav file, opened and read through the program's reader as the
-// transport does: the header on open, then the samples block by block, with seeks.
+// Any bytes as a track, opened and read through the program's reader as the transport
+// does with the other formats on (WAVE, FLAC, Ogg Vorbis, Opus, MP3): the header on open,
+// then the samples block by block, with seeks.
 // The file lives in memory (memfd), so no disk is touched. What is read must stay
 // within what was announced.
 #include <sys/mman.h>
@@ -43,7 +44,7 @@ class MemoryFile {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const MemoryFile file;
   int error = transport_error::kNone;
-  const std::unique_ptr<WaveReader> reader = WaveReader::open(file.hold(data, size), &error);
+  const std::unique_ptr<WaveReader> reader = WaveReader::open(file.hold(data, size), &error, true);
   if (!reader) {
     if (error != transport_error::kNotPlayable) std::abort();
     return 0;

@@ -1,5 +1,6 @@
-// Writes a small WAVE file of every container and sub-format libsndfile makes into the
-// folder given, as the starting corpus of fuzz_wave_reader.
+// Writes a small WAVE file of every container and sub-format libsndfile makes, and a FLAC,
+// Ogg Vorbis, Opus and MP3 file, into the folder given, as the starting corpus of
+// fuzz_wave_reader.
 #include <sndfile.h>
 
 #include <cmath>
@@ -21,6 +22,12 @@ constexpr Named kEncodings[] = {
     {SF_FORMAT_PCM_32, "s32"},    {SF_FORMAT_FLOAT, "float"},      {SF_FORMAT_DOUBLE, "double"},
     {SF_FORMAT_IMA_ADPCM, "ima"}, {SF_FORMAT_MS_ADPCM, "msadpcm"}, {SF_FORMAT_ALAW, "alaw"},
     {SF_FORMAT_ULAW, "ulaw"},     {SF_FORMAT_GSM610, "gsm"},
+};
+// The other formats the reader takes, each in its own container.
+constexpr Named kOtherFormats[] = {
+    {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "s16.flac"},        {SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "s24.flac"},
+    {SF_FORMAT_OGG | SF_FORMAT_VORBIS, "vorbis.ogg"},       {SF_FORMAT_OGG | SF_FORMAT_OPUS, "opus.opus"},
+    {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "mp3.mp3"},
 };
 constexpr int kFrames = 64;
 
@@ -54,6 +61,12 @@ int main(int argc, char** argv) {
                                  std::to_string(channels) + ".wav";
         if (writeSeed(path, container.format | encoding.format, channels)) ++written;
       }
+    }
+  }
+  for (const Named& other : kOtherFormats) {
+    for (const int channels : {1, 2}) {
+      const std::string path = std::string(argv[1]) + "/" + std::to_string(channels) + "-" + other.name;
+      if (writeSeed(path, other.format, channels)) ++written;
     }
   }
   std::printf("%d seeds\n", written);

@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include "companion/companion_lookup.h"
+#include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/program_facts.h"
@@ -12,6 +13,7 @@
 #include "playlist/drop_intake.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
+#include "program/track_formats.h"
 
 namespace sonelka {
 
@@ -50,7 +52,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& workin
         argument.isEmpty() ? QString() : QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
     if (path.isEmpty() || platform::pathNameError(argument) != 0 || !platform::pathExists(path)) {
       result.complaints << QStringLiteral("見つかりません: ") + shown;
-    } else if (platform::isFolder(path) || (platform::isFile(path) && isWavePath(path))) {
+    } else if (platform::isFolder(path) ||
+               (platform::isFile(path) && (isWaveFileName(path) || isOtherFormatFileName(path)))) {
       result.paths << path;
     } else {
       result.complaints << QStringLiteral("WAVE ファイルでもフォルダでもありません: ") + shown;
@@ -64,7 +67,9 @@ QString commandLineHelp() {
       "使い方: sonelka [--play] [パス...]\n"
       "フォルダの WAVE ファイルを、同じ名前のテキストと画像とともに再生します。\n"
       "\n"
-      "  パス       フォルダまたは WAVE ファイル。プレイリストへのドロップと同じく、\n"
+      "  パス       フォルダまたは WAVE ファイル（オプションの「WAVE 以外の音声ファイルも\n"
+      "             再生する」がオンなら FLAC・Ogg Vorbis・Opus・MP3 も）。プレイリストへの\n"
+      "             ドロップと同じく、"
       "             最初に使えるものがフォルダを開き、ファイルを選びます。\n"
       "  --play     選んだファイルをすぐに再生します。\n"
       "  --help     この説明を表示して終わります。\n"
@@ -79,19 +84,35 @@ QString commandLineVersion() {
          QString::number(version.minor) + u'.' + QString::number(version.revision) + u'\n';
 }
 
+QString otherFormatsRefusal(Program& program, const QString& path) {
+  if (OptionStore(program).OtherFormats() || !isOtherFormatFileName(path) || platform::isFolder(path))
+    return {};
+  return otherFormatsOffMessage(platform::displayPath(path));
+}
+
 void openFromCommandLine(Program& program, const CommandLine& commandLine) {
   if (commandLine.paths.isEmpty() || program.ended()) return;
+  QStringList usable;
+  for (const QString& path : commandLine.paths) {
+    const QString refusal = otherFormatsRefusal(program, path);
+    if (refusal.isEmpty()) {
+      usable << path;
+    } else {
+      program.dialogs().messageBox(refusal, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    }
+  }
+  if (usable.isEmpty()) return;
   PlaylistWindow& playlist = program.form<PlaylistWindow>();
   // Under the save question of the old track's text the drop would ask again.
-  AfterSaveQuestion(program, &playlist, [&program, &playlist, commandLine] {
+  AfterSaveQuestion(program, &playlist, [&program, &playlist, usable, play = commandLine.play] {
     QMimeData dropped;
-    dropped.setData(QString::fromLatin1(platform::kUriListFormat), platform::uriListOf(commandLine.paths));
+    dropped.setData(QString::fromLatin1(platform::kUriListFormat), platform::uriListOf(usable));
     AcceptDrop(program, dropped);
 
-    // The drop takes the first usable path; only a WAVE file taken that way may play,
-    // and it plays as a double-click on its entry plays it: over a track that plays too.
-    const QString& first = commandLine.paths.first();
-    if (!commandLine.play || platform::isFolder(first)) return;
+    // The drop takes the first usable path; only a track taken that way may play, and it
+    // plays as a double-click on its entry plays it: over a track that plays too.
+    const QString& first = usable.first();
+    if (!play || platform::isFolder(first)) return;
     const int current = playlist.LST_DspFileName->listIndex();
     if (current >= 0 && platform::isSameFile(playlist.LST_FullPass->text(current), first))
       playlist.PlayCurrentEntry();

@@ -14,7 +14,8 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool play = false;
-  // Absolute paths of the folders and WAVE files named, in the given order.
+  // Absolute paths of the folders and track files named (WAVE and the other formats,
+  // which the option then decides on), in the given order.
   QStringList paths;
   // One line for each argument that cannot be used; the program starts without it.
   QStringList complaints;
@@ -30,8 +31,12 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& workin
 QString commandLineHelp();
 QString commandLineVersion();
 
-// Takes the command line's paths like a drop onto the playlist; with --play a WAVE file
-// taken that way also plays.
+// The message for a file of another format while the option is off, else "".
+QString otherFormatsRefusal(Program& program, const QString& path);
+
+// Takes the command line's paths like a drop onto the playlist; with --play a track taken
+// that way also plays. A file of another format while the option is off is told of in a
+// message and left out.
 void openFromCommandLine(Program& program, const CommandLine& commandLine);
 
 // What one start hands to the copy already running: arguments that parse, with any

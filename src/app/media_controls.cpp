@@ -95,6 +95,9 @@ QString ProgramMediaControls::openFile(const QString& path) {
   const CommandLine line =
       parseCommandLine({QStringLiteral("--play"), QStringLiteral("--"), path}, QStringLiteral("/"));
   if (line.paths.isEmpty()) return line.complaints.value(0);
+  // The caller is told; no box comes up for a call from another program.
+  const QString refusal = otherFormatsRefusal(program_, line.paths.first());
+  if (!refusal.isEmpty()) return refusal;
   openFromCommandLine(program_, line);
   return {};
 }

@@ -17,32 +17,33 @@ QString withoutLeadingSpaces(const QString& text) {
   return text.mid(start);
 }
 
-// The bytes less a final line end and then trailing spaces, when they read as exactly
-// text; else text written afresh.
+QString withoutFinalLineEnd(QString text) {
+  if (text.endsWith(u'\n')) text.chop(1);
+  return text;
+}
+
+// The bytes themselves when they read as exactly text once the load has dropped what it
+// drops; else text written afresh.
 QByteArray unchangedBytesOf(const QByteArray& bytes, const CompanionText& loaded) {
-  QByteArray kept = bytes;
-  if (kept.endsWith("\r\n")) {
-    kept.chop(2);
-  } else if (kept.endsWith('\n') || kept.endsWith('\r')) {
-    kept.chop(1);
-  }
-  while (kept.endsWith(' ')) kept.chop(1);
-  if (platform::decodeTextAs(kept, loaded.encoding) == loaded.text) return kept;
+  if (withoutTrailingSpaces(withoutFinalLineEnd(platform::decodeTextAs(bytes, loaded.encoding))) ==
+      loaded.text)
+    return bytes;
   return platform::encodeText(loaded.text, loaded.encoding, loaded.lineEnd);
 }
 
 }  // namespace
 
-CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize) {
+CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize,
+                                    std::optional<platform::TextEncoding> asked) {
   const bool cut = fileSize > head.size();
-  platform::DecodedText decoded = platform::decodeUserText(head, cut);
+  platform::DecodedText decoded =
+      asked ? platform::decodeUserTextAs(head, *asked, cut) : platform::decodeUserText(head, cut);
 
   CompanionText result;
   result.encoding = decoded.encoding;
   result.lineEnd = decoded.lineEnd;
   result.tooLarge = fileSize > kCompanionTextLimit;
-  QString text = std::move(decoded.text);
-  if (text.endsWith(u'\n')) text.chop(1);
+  QString text = withoutFinalLineEnd(std::move(decoded.text));
   if (text.size() > kCompanionTextLimit) {
     qsizetype keep = kCompanionTextLimit;
     if (text.at(keep - 1).isHighSurrogate()) --keep;  // never half a character
@@ -52,6 +53,25 @@ CompanionText companionTextFromFile(const QByteArray& head, qint64 fileSize) {
   // A file too large is never saved.
   if (!result.tooLarge) result.unchangedBytes = unchangedBytesOf(head, result);
   return result;
+}
+
+QByteArray bytesToSave(const CompanionText& saved, const QString& text, platform::TextEncoding encoding,
+                       bool* lossless) {
+  if (lossless != nullptr) *lossless = true;
+  if (encoding == saved.encoding && text == saved.text && !saved.unchangedBytes.isEmpty())
+    return saved.unchangedBytes;
+  // The file's text is saved.text and what the load dropped after it.
+  const QString fileText = platform::decodeTextAs(saved.unchangedBytes, saved.encoding);
+  const QString finalLineEnd =
+      fileText.size() > saved.text.size() && fileText.startsWith(saved.text) && fileText.endsWith(u'\n')
+          ? QStringLiteral("\n")
+          : QString();
+  if (encoding != saved.encoding)
+    return platform::encodeText(text + finalLineEnd, encoding, saved.lineEnd, lossless);
+  // The dropped spaces go first and the edit next, each changing only its own bytes.
+  const QByteArray withoutSpaces =
+      platform::editedBytes(saved.unchangedBytes, encoding, saved.lineEnd, saved.text + finalLineEnd);
+  return platform::editedBytes(withoutSpaces, encoding, saved.lineEnd, text + finalLineEnd, lossless);
 }
 
 QString withModifiedMarker(const QString& caption) {

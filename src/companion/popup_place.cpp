@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/numeric_text.h"
+#include "program/track_formats.h"
 
 namespace sonelka {
 
@@ -50,7 +51,8 @@ QString popupText(const QString& trackPath) {
   QString text = trackPath;
   const qsizetype slash = trackPath.lastIndexOf(u'/');
   if (slash >= 0 && slash != trackPath.size() - 1) text = trackPath.mid(slash + 1);
-  if (text.size() > 4 && text.right(4).toUpper() == QStringLiteral(".WAV")) text.chop(4);
+  const QString bare = trackBasePath(text);
+  if (!bare.isEmpty() && (isWaveFileName(text) || isOtherFormatFileName(text))) text = bare;
   return text;
 }
 

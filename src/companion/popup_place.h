@@ -22,7 +22,8 @@ QPoint popupPlace(PopupPosition position, const QRect& available, const QSize& p
 QPoint popupPlaceClearOf(const QPoint& place, PopupPosition position, const QSize& popup, const QRect& window,
                          const QRect& available);
 
-// The track's file name, less a ".wav" extension in any letter case; a path without a
+// The track's file name, less a ".wav" extension (or one of the other formats') in any
+// letter case; a path without a
 // "/" before its last character is shown whole.
 QString popupText(const QString& trackPath);
 

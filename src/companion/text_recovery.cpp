@@ -43,11 +43,11 @@ QString baseNameOf(const Program& program) {
 }
 
 // "stamp base[-n].txt", the base cut at a character so the name fits in one path
-// component however long the track's name is.
+// component however long the track's name is, and its temporary still holds it whole.
 QString copyName(const QString& stamp, QString base, int n) {
   const QString tail = (n > 1 ? u'-' + QString::number(n) : QString()) + kExtension;
   const auto name = [&] { return stamp + u' ' + base + tail; };
-  while (platform::encodePath(name()).size() > NAME_MAX && !base.isEmpty()) {
+  while (platform::encodePath(name()).size() > platform::kLongestNameKeptInTemporaries && !base.isEmpty()) {
     base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
   }
   return name();
@@ -66,29 +66,27 @@ bool appendLine(const QString& path, const QString& line) {
   return platform::writeFileAtomic(path, (lines.join(kLineEnd) + kLineEnd).toUtf8());
 }
 
-// The copy's path, or "" with errno telling why it could not be written.
-QString writeCopy(Program& program, const QString& text) {
+// The copy's path, or "" with errno telling why it could not be written. The copy is
+// noted before it takes its name: a kill after that leaves it in a temporary the next
+// start finds.
+QString writeCopy(Program& program, const QByteArray& bytes) {
   const QString folder = recoveryFolder(program);
   if (!platform::makeFolder(folder)) return {};
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString base = baseNameOf(program);
   QString path = folder + copyName(stamp, base, 1);
   for (int n = 2; platform::pathExists(path); ++n) path = folder + copyName(stamp, base, n);
-  QString content = text;
-  content.replace(u'\n', kLineEnd);
-  if (!platform::writeFileAtomic(path, content.toUtf8())) return {};
+  const auto note = [&] { appendLine(folder + kUnreportedName, path); };
+  if (!platform::writeFileAtomic(path, bytes, note)) return {};
   return path;
 }
 
 }  // namespace
 
-QString KeepRecoveryCopy(Program& program, const QString& text) {
-  const QString path = writeCopy(program, text);
+QString KeepRecoveryCopy(Program& program, const QByteArray& bytes) {
+  const QString path = writeCopy(program, bytes);
   const int error = errno;
-  if (!path.isEmpty()) {
-    appendLine(recoveryFolder(program) + kUnreportedName, path);
-    return path;
-  }
+  if (!path.isEmpty()) return path;
   // Nobody is there to see a box: say it where the desktop keeps a program's output,
   // and again when the user next starts the program.
   const QString what = platform::displayPath(sourceOf(program)) + QStringLiteral("（") +
@@ -101,7 +99,18 @@ QString KeepRecoveryCopy(Program& program, const QString& text) {
 }
 
 void ReportRecoveryCopies(Program& program) {
-  const QStringList copies = linesOf(recoveryFolder(program) + kUnreportedName);
+  // A kill while a copy was written leaves it in a temporary: it takes its name now.
+  const QStringList rescued = platform::rescueStaleTemporaries(recoveryFolder(program));
+  QStringList copies = linesOf(recoveryFolder(program) + kUnreportedName);
+  for (const QString& copy : rescued) {
+    if (copy != recoveryFolder(program) + kUnreportedName && !copies.contains(copy)) copies << copy;
+  }
+  // Noted, but not yet written out when the program was killed.
+  copies.removeIf([](const QString& copy) { return !platform::isFile(copy); });
+  // Kept for the next start, should nobody read this one.
+  if (!rescued.isEmpty())
+    platform::writeFileAtomic(recoveryFolder(program) + kUnreportedName,
+                              (copies.join(kLineEnd) + kLineEnd).toUtf8());
   const QStringList lost = linesOf(program.DataFolder + kUnwrittenName);
   if (copies.isEmpty() && lost.isEmpty()) return;
   QStringList parts;

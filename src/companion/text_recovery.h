@@ -9,13 +9,14 @@ namespace sonelka {
 
 class Program;
 
-// Writes text to a new file in the data folder's "recovered" folder (UTF-8, CR LF) and
-// notes it for the next start; the copy's path. "" when it could not be written: that
-// goes to the standard error output and is noted for the next start instead.
-QString KeepRecoveryCopy(Program& program, const QString& text);
+// Writes bytes (what a save of the text would write) to a new file in the data folder's
+// "recovered" folder and notes it for the next start; the copy's path. "" when it could
+// not be written: that goes to the standard error output and is noted for the next
+// start instead.
+QString KeepRecoveryCopy(Program& program, const QByteArray& bytes);
 
-// Names the copies kept since the last start, and the texts that could not be kept, to
-// the user, once.
+// Names the copies kept since the last start, the texts that could not be kept, and
+// copies a kill cut short (found again in their temporaries), to the user, once.
 void ReportRecoveryCopies(Program& program);
 
 }  // namespace sonelka

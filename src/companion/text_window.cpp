@@ -1,6 +1,7 @@
 #include "companion/text_window.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "companion/companion_place.h"
+#include "companion/text_encoding_memory.h"
 #include "companion/text_recovery.h"
 #include "companion/timed_line_follower.h"
 #include "options/option_store.h"
@@ -23,13 +25,17 @@
 #include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
 #include "program/program.h"
 #include "program/setting_keys.h"
+#include "program/track_formats.h"
 
 namespace sonelka {
 
 namespace {
 
 constexpr long long kLargestPointSize = 1638;  // what a font size can still hold
-// Characters of the track's extension with its dot.
+constexpr long long kMostStampLeadMs = 9999;
+// What Ctrl+Shift+Left/Right move a timed text's timing by.
+constexpr qint64 kNudgeMs = 100;
+// Characters of the shortest track extension with its dot.
 constexpr int kExtensionLength = 4;
 
 bool onlySpaces(const QString& text) {
@@ -55,6 +61,8 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   RouteDropsToIntake(program, *this);
   RouteDropsToIntake(program, *text1);
   connect(text1, &QPlainTextEdit::textChanged, this, &TextWindow::text1_Change);
+  text1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(text1, &QPlainTextEdit::customContextMenuRequested, this, &TextWindow::text1_ContextMenu);
   follower_ = new TimedLineFollower(*text1, program.transport(), this);
 }
 
@@ -80,10 +88,7 @@ QString TextWindow::text() const {
 void TextWindow::putText(const QString& text) { text1->setPlainText(text); }
 
 void TextWindow::startNewFile() {
-  encoding_ = platform::TextEncoding::Utf8;
-  lineEnd_ = platform::LineEnd::CrLf;
-  savedText_.clear();
-  savedBytes_.clear();
+  saved_ = CompanionText();
   fileIdentity_ = {};
   unreadable_ = false;
 }
@@ -117,6 +122,10 @@ void TextWindow::showNoText(const QString& caption) {
 }
 
 void TextWindow::LoadCompanionText() {
+  loadCompanionTextIn(RememberedTextEncoding(program_, program_.CurrentTextPath));
+}
+
+void TextWindow::loadCompanionTextIn(std::optional<platform::TextEncoding> asked) {
   const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
   const std::optional<platform::FileHead> file =
       platform::readUserFileHead(program_.CurrentTextPath, kCompanionTextHeadBytes);
@@ -126,16 +135,14 @@ void TextWindow::LoadCompanionText() {
     unreadable_ = true;
     return;
   }
-  const CompanionText loaded = companionTextFromFile(file->bytes, file->size);
+  const CompanionText loaded = companionTextFromFile(file->bytes, file->size, asked);
   setWindowTitle(name);
   program_.TextTooLarge = loaded.tooLarge;
-  encoding_ = loaded.encoding;
-  lineEnd_ = loaded.lineEnd;
   unreadable_ = false;
   selectAllOn_ = false;
   putText(loaded.text);
-  savedText_ = text();
-  savedBytes_ = loaded.unchangedBytes;
+  saved_ = loaded;
+  saved_.text = text();
   fileIdentity_ = file->identity;
   ClearModifiedMarker();
   program_.TextModified = false;
@@ -167,33 +174,35 @@ bool TextWindow::SaveCompanionText() {
         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
-  if (form->encoding != encoding_ && !form->userAsked) {
+  if (form->encoding != saved_.encoding && !form->userAsked) {
     dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(shownPath) + QStringLiteral("」には ") +
-                           platform::encodingName(encoding_) +
+                           platform::encodingName(saved_.encoding) +
                            QStringLiteral(" で書けない文字があるため、UTF-8 で保存しました。"),
                        platform::MsgButtons::Ok, platform::MsgIcon::Information);
   }
-  encoding_ = form->encoding;
-  savedText_ = text();
-  savedBytes_ = form->bytes;
+  // A text read in an encoding the user asked for is read in the one it now has.
+  if (form->encoding != saved_.encoding && RememberedTextEncoding(program_, path))
+    RememberTextEncoding(program_, path, form->encoding);
+  saved_.encoding = form->encoding;
+  saved_.text = text();
+  saved_.unchangedBytes = form->bytes;
   ClearModifiedMarker();
   return true;
 }
 
 std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& content) {
-  if (content == savedText_) return SaveForm{savedBytes_, encoding_, false};
   bool lossless = true;
-  QByteArray bytes = platform::encodeText(content, encoding_, lineEnd_, &lossless);
-  if (lossless || encoding_ == platform::TextEncoding::Utf8 ||
-      encoding_ == platform::TextEncoding::Utf8WithBom) {
-    return SaveForm{bytes, encoding_, false};
+  QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
+  if (lossless || saved_.encoding == platform::TextEncoding::Utf8 ||
+      saved_.encoding == platform::TextEncoding::Utf8WithBom) {
+    return SaveForm{bytes, saved_.encoding, false};
   }
   const bool ask = platform::holdsKeptBytes(content);
   if (ask) {
     // Bytes of another encoding cannot stand in a UTF-8 file; they go only on the user's word.
     const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
     const QString question = QStringLiteral("「") + name + QStringLiteral("」には ") +
-                             platform::encodingName(encoding_) +
+                             platform::encodingName(saved_.encoding) +
                              QStringLiteral(
                                  " で書けない文字があるため UTF-8 で保存しますが、読み取れなかったバイトは"
                                  " UTF-8 では残せません。それらを除いて保存しますか");
@@ -207,8 +216,14 @@ std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& conten
     cursor.setPosition(std::min(caret, text1->document()->characterCount() - 1));
     text1->setTextCursor(cursor);
   }
-  return SaveForm{platform::encodeText(text(), platform::TextEncoding::Utf8, lineEnd_),
-                  platform::TextEncoding::Utf8, ask};
+  return SaveForm{bytesToSave(saved_, text(), platform::TextEncoding::Utf8), platform::TextEncoding::Utf8,
+                  ask};
+}
+
+QByteArray TextWindow::bytesASaveWrites(const QString& content) const {
+  bool lossless = true;
+  const QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
+  return lossless ? bytes : bytesToSave(saved_, content, platform::TextEncoding::Utf8);
 }
 
 void TextWindow::ConfirmSaveText() {
@@ -238,10 +253,49 @@ void TextWindow::ConfirmSaveText() {
   }
   // Nobody can answer once the desktop ends the program, also when it does so while a
   // box is up: keep the words, and tell the user next time.
-  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, text());
+  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, bytesASaveWrites(text()));
   program_.TextModified = false;
   program_.SaveQuestionOpen = false;
   emit program_.companionSignals().saveQuestionAnswered();
+}
+
+QMenu* TextWindow::createContextMenu() {
+  QMenu* menu = text1->createStandardContextMenu();
+  menu->addSeparator();
+  QMenu* reopen = menu->addMenu(QStringLiteral("文字コードを指定して開き直す"));
+  // Only a file that was read can be read again.
+  reopen->setEnabled(!program_.CurrentTextPath.isEmpty() && fileIdentity_.exists && !unreadable_);
+  const QString labels[] = {QStringLiteral("UTF-8"),   QStringLiteral("Shift_JIS (CP932)"),
+                            QStringLiteral("EUC-JP"),  QStringLiteral("ISO-2022-JP"),
+                            QStringLiteral("GB18030"), QStringLiteral("Big5"),
+                            QStringLiteral("EUC-KR"),  QStringLiteral("UTF-16")};
+  for (size_t i = 0; i < std::size(platform::kAskableEncodings); ++i) {
+    const platform::TextEncoding encoding = platform::kAskableEncodings[i];
+    QAction* action = reopen->addAction(labels[i]);
+    action->setCheckable(true);
+    action->setChecked(platform::encodingFamilyName(encoding) ==
+                       platform::encodingFamilyName(saved_.encoding));
+    connect(action, &QAction::triggered, this, [this, encoding] { mnuReopenIn_Click(encoding); });
+  }
+  return menu;
+}
+
+void TextWindow::text1_ContextMenu(const QPoint& at) {
+  QMenu* menu = createContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(text1->viewport()->mapToGlobal(at));
+}
+
+void TextWindow::mnuReopenIn_Click(platform::TextEncoding encoding) {
+  if (program_.TextModified &&
+      program_.dialogs().messageBox(
+          QStringLiteral("変更を破棄して、") + platform::encodingFamilyName(encoding) +
+              QStringLiteral(" で開き直しますか"),
+          platform::MsgButtons::YesNo, platform::MsgIcon::Question) != platform::MsgAnswer::Yes) {
+    return;
+  }
+  RememberTextEncoding(program_, program_.CurrentTextPath, encoding);
+  loadCompanionTextIn(encoding);
 }
 
 void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowTitle())); }
@@ -254,17 +308,28 @@ void TextWindow::text1_Change() {
   QString words = text();
   if (words == wordsAtLastChange_) return;
   wordsAtLastChange_ = std::move(words);
+  // Back to exactly the file's text (undone, say): nothing is left to save.
+  if (wordsAtLastChange_ == saved_.text) {
+    program_.TextModified = false;
+    ClearModifiedMarker();
+    return;
+  }
   program_.TextModified = true;
   const QString& track = program_.CurrentWavePath;
   if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {
     program_.TextTooLarge = false;
-    program_.CurrentTextPath = track.chopped(kExtensionLength) + QStringLiteral(".TXT");
+    program_.CurrentTextPath = trackBasePath(track) + QStringLiteral(".TXT");
     startNewFile();
   }
   SetModifiedMarker();
 }
 
 bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier) &&
+      (key == Qt::Key_Left || key == Qt::Key_Right)) {
+    nudgeTiming(key == Qt::Key_Left ? kNudgeMs : -kNudgeMs);
+    return true;  // the box's own would select a word
+  }
   if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
   if (key == Qt::Key_S) {
     if (!program_.TextTooLarge && SaveCompanionText()) program_.TextModified = false;
@@ -286,7 +351,40 @@ bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TextWindow::stampCaretLine() {
-  if (!follower_->stampCaretLine()) program_.dialogs().beep();
+  const std::optional<long long> lead = platform::toWholeNumber(OptionStore(program_).StampLead());
+  // Never a stamp after the moment heard, nor further before it than the box can show.
+  const qint64 leadMs = std::clamp<long long>(lead.value_or(0), 0, kMostStampLeadMs);
+  const std::optional<TimedLineFollower::TimingEdit> stamp = follower_->caretLineStamp(leadMs);
+  if (!stamp) {
+    program_.dialogs().beep();
+    return;
+  }
+  if (fitsTheLimit(*stamp, QStringLiteral("時刻を入れると"), QStringLiteral("入れられません。")))
+    follower_->stamp(*stamp);
+}
+
+void TextWindow::nudgeTiming(qint64 earlierMs) {
+  const std::optional<TimedLineFollower::TimingEdit> nudge = follower_->timingNudge(earlierMs);
+  if (!nudge) {
+    program_.dialogs().beep();
+    return;
+  }
+  if (fitsTheLimit(*nudge, QStringLiteral("時刻をずらすと"), QStringLiteral("ずらせません。")))
+    follower_->nudge(*nudge);
+}
+
+bool TextWindow::fitsTheLimit(const TimedLineFollower::TimingEdit& edit, const QString& doing,
+                              const QString& refused) {
+  QString edited = text();
+  edited.replace(edit.from, edit.length, edit.text);
+  // The next load would cut what passes the limit.
+  if (bytesASaveWrites(edited).size() <= kCompanionTextLimit) return true;
+  program_.dialogs().messageBox(doing + QStringLiteral("「") +
+                                    platform::displayPath(platform::fileNamePart(program_.CurrentTextPath)) +
+                                    QStringLiteral("」が ") + QString::number(kCompanionTextLimit) +
+                                    QStringLiteral(" バイトを超えるため、") + refused,
+                                platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  return false;
 }
 
 void TextWindow::playFromCaretLine() {

@@ -5,16 +5,17 @@
 #include <optional>
 
 #include "companion/companion_text.h"
+#include "companion/timed_line_follower.h"
 #include "platform/safe_file.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
 
+class QMenu;
 class QPlainTextEdit;
 
 namespace sonelka {
 
 class Program;
-class TimedLineFollower;
 
 class TextWindow : public platform::Form {
   Q_OBJECT
@@ -38,6 +39,10 @@ class TextWindow : public platform::Form {
   // Lights up the line being sung of a timed text.
   TimedLineFollower& follower() { return *follower_; }
 
+  // text1's context menu: the box's own entries, then 「文字コードを指定して開き直す」 with
+  // an entry for each encoding the text can be read again in. The caller owns it.
+  QMenu* createContextMenu();
+
  protected:
   void Form_Load() override;
   void Form_Unload(bool& cancel) override;
@@ -50,14 +55,23 @@ class TextWindow : public platform::Form {
   // usable whole number of points keeps the size.
   void Options_TextFontChanged();
   void text1_Change();
+  void text1_ContextMenu(const QPoint& at);
+  // Reads the file again in encoding and remembers it for the file, after asking when
+  // there are unsaved changes.
+  void mnuReopenIn_Click(platform::TextEncoding encoding);
+  void loadCompanionTextIn(std::optional<platform::TextEncoding> asked);
   // True when the key was acted upon and must not reach the text box.
   bool text1_KeyDown(int key, Qt::KeyboardModifiers modifiers);
   void SetModifiedMarker();
   void ClearModifiedMarker();
   void toggleSelectAll();
-  // Ctrl+T and Ctrl+G of a timed text; a beep when they cannot act.
+  // Ctrl+T, Ctrl+G and Ctrl+Shift+Left/Right of a timed text; a beep when they cannot act.
   void stampCaretLine();
   void playFromCaretLine();
+  void nudgeTiming(qint64 earlierMs);
+  // Whether the text with edit fits the size limit; when not, a box says so: doing
+  // 「name」 passes the limit, so refused.
+  bool fitsTheLimit(const TimedLineFollower::TimingEdit& edit, const QString& doing, const QString& refused);
   void putText(const QString& text);
   struct SaveForm {
     QByteArray bytes;
@@ -67,6 +81,9 @@ class TextWindow : public platform::Form {
   // What a save of content writes, after asking when needed; nullopt when the user would
   // rather not save.
   std::optional<SaveForm> formToSave(const QString& content);
+  // What a save of content writes when nobody can be asked: characters the file's
+  // encoding cannot hold send it to UTF-8, bytes that could not be read kept.
+  QByteArray bytesASaveWrites(const QString& content) const;
   // The companion file of a new text: UTF-8, CR LF.
   void startNewFile();
 
@@ -77,12 +94,9 @@ class TextWindow : public platform::Form {
   bool selectAllOn_ = false;
   int savedAnchor_ = 0;
   int savedPosition_ = 0;
-  platform::TextEncoding encoding_ = platform::TextEncoding::Utf8;
-  platform::LineEnd lineEnd_ = platform::LineEnd::CrLf;
-  // The box's text as loaded or last saved, and the file's bytes then: a save of that
-  // text writes those bytes.
-  QString savedText_;
-  QByteArray savedBytes_;
+  // The file as loaded or last saved: the box's text then, the file's bytes, its encoding
+  // and line end.
+  CompanionText saved_;
   // The box's text when its change was last acted upon.
   QString wordsAtLastChange_;
   // What CurrentTextPath named at the load or the last save; a save replaces that file only.

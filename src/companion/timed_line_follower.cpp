@@ -14,9 +14,23 @@ namespace {
 
 using platform::TransportMode;
 
+// Up to what an [offset:] line is read with (nine digits).
+constexpr qint64 kMostOffset = 999'999'999;
+
 bool isTimingKey(const QKeyEvent& key) {
-  return (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
-         (key.key() == Qt::Key_T || key.key() == Qt::Key_G);
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  return (modifiers == Qt::ControlModifier && (key.key() == Qt::Key_T || key.key() == Qt::Key_G)) ||
+         (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
+          (key.key() == Qt::Key_Left || key.key() == Qt::Key_Right));
+}
+
+// The highlight's light colour: a third of the way from the base to the highlight.
+QBrush lightHighlight(const QPalette& palette) {
+  const QColor strong = palette.highlight().color();
+  const QColor base = palette.base().color();
+  const auto mix = [](int from, int to) { return from + (to - from) / 3; };
+  return QColor(mix(base.red(), strong.red()), mix(base.green(), strong.green()),
+                mix(base.blue(), strong.blue()));
 }
 
 }  // namespace
@@ -68,11 +82,14 @@ void TimedLineFollower::follow() {
   nextTag_.stop();
   const TransportMode mode = transport_.mode();
   if (lines_.empty() || !trackIsOurs() || (mode != TransportMode::Playing && mode != TransportMode::Paused)) {
-    light(-1);
+    light({});
     return;
   }
   const qint64 position = transport_.position();
-  light(lines_.lineAt(position));
+  Lit lit;
+  lit.lines = lines_.linesAt(position);
+  for (const int line : lit.lines) lit.sung << lines_.sungLength(line, position).value_or(-1);
+  light(lit);
   if (mode != TransportMode::Playing) return;
   // The clock is read again when the timer fires: a timer early against the sound's
   // clock only sets itself again for the rest.
@@ -82,53 +99,105 @@ void TimedLineFollower::follow() {
   }
 }
 
-void TimedLineFollower::light(int line) {
-  const bool moved = line != litLine_;
-  litLine_ = line;
+void TimedLineFollower::light(const Lit& lit) {
+  const bool moved = lit.lines != lit_.lines;
+  const bool changed = lit != lit_;
+  lit_ = lit;
   QList<QTextEdit::ExtraSelection> extras;
-  QString words;
-  if (line >= 0) {
-    const QTextBlock block = box_.document()->findBlockByNumber(line);
-    QTextEdit::ExtraSelection lit;
+  QStringList words;
+  const QPalette& palette = box_.palette();
+  for (qsizetype i = 0; i < lit.lines.size(); ++i) {
+    const QTextBlock block = box_.document()->findBlockByNumber(lit.lines[i]);
+    const qsizetype sung = lit.sung[i];
+    QTextEdit::ExtraSelection row;
     // Without a span a full-width selection lights the cursor's line to the box's right
     // edge; a span is lit only as far as its text goes.
-    lit.cursor = QTextCursor(block);
-    lit.format.setBackground(box_.palette().highlight());
-    lit.format.setForeground(box_.palette().highlightedText());
-    lit.format.setProperty(QTextFormat::FullWidthSelection, true);
-    extras << lit;
-    words = wordsOfLine(block.text());
+    row.cursor = QTextCursor(block);
+    row.format.setProperty(QTextFormat::FullWidthSelection, true);
+    if (sung < 0) {
+      row.format.setBackground(palette.highlight());
+      row.format.setForeground(palette.highlightedText());
+      extras << row;
+    } else {
+      row.format.setBackground(lightHighlight(palette));
+      extras << row;
+      if (sung > 0) {
+        QTextEdit::ExtraSelection part;
+        part.cursor = QTextCursor(block);
+        part.cursor.setPosition(
+            block.position() + static_cast<int>(std::min<qsizetype>(sung, block.length() - 1)),
+            QTextCursor::KeepAnchor);
+        part.format.setBackground(palette.highlight());
+        part.format.setForeground(palette.highlightedText());
+        extras << part;
+      }
+    }
+    words << wordsOfLine(block.text());
   }
   const bool handsOff = !lastTouch_ || clock_() - *lastTouch_ >= kHandsOffMs;
-  if (moved && line >= 0 && handsOff) centre(line);
+  if (moved && !lit.lines.isEmpty() && handsOff) centre(lit.lines);
   // Only a change is passed on: a text without timed lines keeps the box as it was.
-  if (moved || !extras.isEmpty()) box_.setExtraSelections(extras);
-  if (box_.accessibleDescription() != words) box_.setAccessibleDescription(words);
-  if (moved) emit lineLit(line);
+  if (changed || !extras.isEmpty()) box_.setExtraSelections(extras);
+  const QString description = words.join(u'\n');
+  if (box_.accessibleDescription() != description) box_.setAccessibleDescription(description);
+  if (moved) emit lineLit(litLine());
 }
 
-void TimedLineFollower::centre(int line) {
+void TimedLineFollower::centre(const QList<int>& lines) {
   // Lines are not wrapped, so the scroll bar counts blocks. The box scrolls by a blit and
   // draws the row that comes in.
   QScrollBar& bar = *box_.verticalScrollBar();
   const int rows = std::max(1, box_.viewport()->height() / std::max(1, box_.fontMetrics().lineSpacing()));
-  bar.setValue(line - rows / 2);
+  const int middle = lines.first() + (lines.last() - lines.first()) / 2;
+  bar.setValue(middle - rows / 2);
 }
 
-bool TimedLineFollower::stampCaretLine() {
+bool TimedLineFollower::stampCaretLine(qint64 leadMs) {
+  const std::optional<TimingEdit> next = caretLineStamp(leadMs);
+  if (next) stamp(*next);
+  return next.has_value();
+}
+
+std::optional<TimedLineFollower::TimingEdit> TimedLineFollower::caretLineStamp(qint64 leadMs) const {
   const TransportMode mode = transport_.mode();
-  if (!trackIsOurs() || (mode != TransportMode::Playing && mode != TransportMode::Paused)) return false;
-  const QString tag = timeTagText(lines_.tagFor(transport_.position()));
+  if (!trackIsOurs() || (mode != TransportMode::Playing && mode != TransportMode::Paused))
+    return std::nullopt;
   const QTextBlock block = box_.textCursor().block();
-  QTextCursor edit(block);
   const QList<TimeTag> tags = leadingTimeTags(block.text());
-  if (!tags.isEmpty()) edit.setPosition(block.position() + tags.first().length, QTextCursor::KeepAnchor);
-  edit.insertText(tag);
+  return TimingEdit{block.position(), tags.isEmpty() ? 0 : tags.first().length,
+                    timeTagText(lines_.tagFor(transport_.position() - leadMs))};
+}
+
+void TimedLineFollower::replace(const TimingEdit& edit) {
+  QTextCursor cursor(box_.document());
+  cursor.setPosition(edit.from);
+  cursor.setPosition(edit.from + static_cast<int>(edit.length), QTextCursor::KeepAnchor);
+  cursor.insertText(edit.text);
+}
+
+void TimedLineFollower::stamp(const TimingEdit& edit) {
+  replace(edit);
+  const QTextBlock block = box_.document()->findBlock(edit.from);
   QTextCursor caret(box_.document());
   const QTextBlock next = block.next();
   caret.setPosition(next.isValid() ? next.position() : block.position() + block.length() - 1);
   box_.setTextCursor(caret);
-  return true;
+}
+
+bool TimedLineFollower::nudgeTiming(qint64 earlierMs) {
+  const std::optional<TimingEdit> next = timingNudge(earlierMs);
+  if (next) nudge(*next);
+  return next.has_value();
+}
+
+std::optional<TimedLineFollower::TimingEdit> TimedLineFollower::timingNudge(qint64 earlierMs) const {
+  if (lines_.empty()) return std::nullopt;
+  const qint64 offset = lines_.offset() + earlierMs;
+  if (offset > kMostOffset || offset < -kMostOffset) return std::nullopt;
+  const int line = lines_.offsetLine();
+  if (line < 0) return TimingEdit{0, 0, offsetLineText(offset) + u'\n'};
+  const QTextBlock block = box_.document()->findBlockByNumber(line);
+  return TimingEdit{block.position(), offsetTagLength(block.text()), offsetLineText(offset)};
 }
 
 std::optional<qint64> TimedLineFollower::caretLineTime() const {

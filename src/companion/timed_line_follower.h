@@ -1,11 +1,13 @@
 #pragma once
-// Lights up the line of a timed companion text that is being sung: the timed line whose
-// tag is the last at or before the position the listener hears gets a full-width
-// background (an extra selection, so caret, selection and the text are untouched), is
+// Lights up the lines of a timed companion text that are being sung: the timed lines of
+// the last tag time at or before the position the listener hears get a full-width
+// background (extra selections, so caret, selection and the text are untouched), are
 // kept in the middle of the box unless the user scrolled, clicked or typed in the box in
-// the last 5 s, and its words are the box's accessible description. Pause keeps the
-// line; Stop, a Close and another track clear it. One timer runs to the next tag while
-// playing and none otherwise. A text without timed lines is left exactly as it is.
+// the last 5 s, and their words are the box's accessible description, one line each. A
+// line with word tags is lit in the highlight's light colour, and its part sung so far
+// in the strong one, moving at each word tag. Pause keeps the light; Stop, a Close and
+// another track clear it. One timer runs to the next line or word tag while playing and
+// none otherwise. A text without timed lines is left exactly as it is.
 //
 // UI thread only. The box and the transport outlive the follower (it is the box's
 // window's child).
@@ -39,16 +41,35 @@ class TimedLineFollower : public QObject {
   // emptied for it): the follower follows that track until another is opened.
   void followOpenTrack();
 
-  // Block number of the line lit up, -1 for none.
-  int litLine() const { return litLine_; }
+  // Block number of the (first) line lit up, -1 for none.
+  int litLine() const { return lit_.lines.isEmpty() ? -1 : lit_.lines.first(); }
+  // Every line lit up, in text order.
+  const QList<int>& litLines() const { return lit_.lines; }
   const TimedLines& lines() const { return lines_; }
   // The timer to the next tag runs (only while a timed text's track plays).
   bool waitingForNextTag() const { return nextTag_.isActive(); }
 
-  // Ctrl+T: the tag of the position heard at the start of the caret's line (in place of
-  // its first tag) and the caret to the start of the next line. False, and nothing
-  // done, when nothing of this text's track plays or is paused.
-  bool stampCaretLine();
+  // Ctrl+T: the tag of the position heard less leadMs (the stamper's reaction time) at
+  // the start of the caret's line (in place of its first tag) and the caret to the start
+  // of the next line. False, and nothing done, when nothing of this text's track plays
+  // or is paused.
+  bool stampCaretLine(qint64 leadMs = 0);
+  // Ctrl+Shift+Left/Right: every tag heard earlierMs earlier (later when negative), kept
+  // in the first [offset:] line, which is added at the top when there is none. One edit
+  // of the text. False, and nothing done, for a text without timed lines or an offset
+  // that would grow past what the line can say.
+  bool nudgeTiming(qint64 earlierMs);
+  // The same in two steps each, so that the edit can be refused: what it would replace
+  // (from, length) with what, in the box's text; nullopt when it cannot act.
+  struct TimingEdit {
+    int from = 0;
+    qsizetype length = 0;
+    QString text;
+  };
+  std::optional<TimingEdit> caretLineStamp(qint64 leadMs = 0) const;
+  void stamp(const TimingEdit& edit);
+  std::optional<TimingEdit> timingNudge(qint64 earlierMs) const;
+  void nudge(const TimingEdit& edit) { replace(edit); }
   // Ctrl+G: when the caret's line is heard by its first tag; nullopt for a line without
   // one or when this text's track is not open.
   std::optional<qint64> caretLineTime() const;
@@ -68,9 +89,17 @@ class TimedLineFollower : public QObject {
   bool trackIsOurs() const;
   // Lights up the line for the position now heard and sets the timer to the next tag.
   void follow();
-  void light(int line);
-  void centre(int line);
+  // What is lit: the lines, and for each the characters sung (-1: the whole line).
+  struct Lit {
+    QList<int> lines;
+    QList<qsizetype> sung;
+    bool operator==(const Lit&) const = default;
+  };
+  void light(const Lit& lit);
+  void centre(const QList<int>& lines);
   void noteTouch() { lastTouch_ = clock_(); }
+  // The edit done in the box, as one step of its undo.
+  void replace(const TimingEdit& edit);
 
   QPlainTextEdit& box_;
   platform::Transport& transport_;
@@ -81,7 +110,7 @@ class TimedLineFollower : public QObject {
   std::optional<qint64> lastTouch_;
   QString track_;  // the transport's file the text belongs to
   bool bound_ = false;
-  int litLine_ = -1;
+  Lit lit_;
 };
 
 }  // namespace sonelka

@@ -1,5 +1,6 @@
 #include "options/option_store.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 
@@ -31,6 +32,8 @@ void selectYesNo(QRadioButton* yes, QRadioButton* no, bool value) { (value ? yes
 
 const QString kSecondsDefault = QStringLiteral("2");
 const QString kHistoryDefault = QStringLiteral("16");
+const QString kLeadDefault = QStringLiteral("0");
+constexpr int kMostLeadMs = 9999;  // what the box's five characters show: "9,999"
 constexpr int kCenterTop = static_cast<int>(PopupPosition::CenterTop);
 
 void loadSeconds(OptionsDialog& d, const QString& stored) {
@@ -87,6 +90,17 @@ void loadFontSize(OptionsDialog& d, const QString& stored) {
   }
 }
 
+void loadStampLead(OptionsDialog& d, const QString& stored) {
+  QString text = stored.isEmpty() ? kLeadDefault : stored;
+  const std::optional<platform::Fixed4> value = platform::parseNumber(text);
+  if (!value) {
+    text = kLeadDefault;
+  } else if (*value > kMostLeadMs * platform::kFixed4One) {
+    text = QString::number(kMostLeadMs);
+  }
+  d.TXT_STAMP_LEAD->setText(text);
+}
+
 void loadHistoryMax(Program& program, OptionsDialog& d, const QString& stored) {
   QString text = stored.isEmpty() ? kHistoryDefault : stored;
   const std::optional<platform::Fixed4> value = platform::parseNumber(text);
@@ -118,6 +132,13 @@ bool OptionStore::VolumeAuto() const { return dialog(program_).OPT_VOLUME_YES->i
 QString OptionStore::TextFontName() const { return dialog(program_).CMB_FONTNAME->currentText(); }
 QString OptionStore::TextFontSize() const { return dialog(program_).CMB_FONTSIZE->currentText(); }
 QString OptionStore::DirHistoryMax() const { return dialog(program_).TXT_DIR_HISTORY->text(); }
+bool OptionStore::OtherFormats() const { return dialog(program_).CHK_OtherFormats->isChecked(); }
+
+// Off unless asked for: a user who never turns it on has the WAVE player.
+bool storedOtherFormats(Program& program) {
+  return equalsWord(program.readOption(keys::kOtherFormats), u"True");
+}
+QString OptionStore::StampLead() const { return dialog(program_).TXT_STAMP_LEAD->text(); }
 
 int selectedVolumeMode(Program& program) {
   const OptionsDialog& d = dialog(program);
@@ -145,6 +166,8 @@ void LoadOptions(Program& program) {
   loadFontSize(d, read(keys::kTextFontSize));
   emit d.textFontChanged();
   loadHistoryMax(program, d, read(keys::kDirHistoryMax));
+  d.CHK_OtherFormats->setChecked(storedOtherFormats(program));
+  loadStampLead(d, read(keys::kStampLead));
 }
 
 void Save_Option(Program& program) {
@@ -174,6 +197,9 @@ void Save_Option(Program& program) {
   write(keys::kTextFontSize, d.CMB_FONTSIZE->currentText().trimmed());
   emit d.textFontChanged();
   write(keys::kDirHistoryMax, d.TXT_DIR_HISTORY->text().trimmed());
+  write(keys::kOtherFormats,
+        d.CHK_OtherFormats->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+  write(keys::kStampLead, d.TXT_STAMP_LEAD->text().trimmed());
 }
 
 }  // namespace sonelka

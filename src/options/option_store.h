@@ -25,6 +25,10 @@ class OptionStore {
   QString TextFontName() const;
   QString TextFontSize() const;
   QString DirHistoryMax() const;
+  // Also FLAC, Ogg Vorbis, Opus and MP3 files are tracks.
+  bool OtherFormats() const;
+  // Milliseconds taken off every Ctrl+T stamp for the stamper's reaction time, as typed.
+  QString StampLead() const;
 
  private:
   Program& program_;
@@ -32,6 +36,9 @@ class OptionStore {
 
 // The selected volume mode as its stored number (no button selected counts as none).
 int selectedVolumeMode(Program& program);
+
+// OtherFormats as the settings file holds it: what is in force until the next OK.
+bool storedOtherFormats(Program& program);
 
 // Fills the option store from the settings file; tells of the text font.
 void LoadOptions(Program& program);

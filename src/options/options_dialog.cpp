@@ -1,6 +1,7 @@
 #include "options/options_dialog.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -20,7 +21,7 @@
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
-#include "playback/player_window.h"  // upward: a new volume mode ends the program at OK
+#include "playback/player_window.h"  // upward: the dialog belongs to it; a new volume mode ends it
 #include "program/program.h"
 #include "volume/volume_window.h"  // upward: OK puts the volume options on the volume window
 
@@ -35,6 +36,9 @@ const QStringList kFontSizes = {
     QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
     QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")};
 constexpr int kDefaultFontSizeIndex = 5;  // "14"
+constexpr int kStampLeadStep = 10;        // ms a spin button moves the stamping lead
+// A frame caption's inset and padding as the style sheet sets them, and a margin after it.
+constexpr int kCaptionRoom = 16;
 constexpr double kDesignWidth = 5925;
 constexpr double kDesignHeight = 5250;
 
@@ -77,12 +81,12 @@ QGroupBox* yesNoFrame(const QString& name, const QString& caption, QRadioButton*
 }
 
 platform::TextBox* numberBox(const QString& name, const QString& text, const QString& accessibleName,
-                             QWidget* parent) {
+                             QWidget* parent, int maxLength = 2) {
   auto* box = new platform::TextBox(parent);
   box->setObjectName(name);
   box->setAccessibleName(accessibleName);
   box->setText(text);
-  box->setMaxLengthForTyping(2);
+  box->setMaxLengthForTyping(maxLength);
   box->setAlignment(Qt::AlignRight);
   box->setInputMethodHints(Qt::ImhDigitsOnly);
   return box;
@@ -98,7 +102,7 @@ QPushButton* spinButton(const QString& name, const QString& caption, const QStri
 
 void fitNumberBox(platform::TextBox* box) {
   box->setFont(platform::designFont(QStringLiteral("ＭＳ ゴシック"), 12));
-  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
+  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QString(box->MaxLength() + 1, u'0')) + 8);
 }
 
 void fitSpinButton(QPushButton* button) {
@@ -118,6 +122,30 @@ QHBoxLayout* spinField(platform::TextBox* box, QPushButton* up, QPushButton* dow
   row->addWidget(box);
   row->addLayout(buttons);
   return row;
+}
+
+// The object names of a frame holding one number field with its spin buttons.
+struct NumberFrameNames {
+  QString frame;
+  QString caption;
+  QString box;
+  QString text;
+  int maxLength;
+  QString up;
+  QString down;
+};
+
+// A frame of its own for a number field; spoken is the field's accessible name.
+QGroupBox* numberFrame(const NumberFrameNames& names, const QString& spoken, platform::TextBox*& box,
+                       QPushButton*& up, QPushButton*& down, QWidget* parent) {
+  QGroupBox* holder = frame(names.frame, names.caption, parent);
+  auto* row = tightLayout<QHBoxLayout>(holder);
+  box = numberBox(names.box, names.text, spoken, holder, names.maxLength);
+  up = spinButton(names.up, QStringLiteral("▲"), spoken + QStringLiteral("を増やす"), holder);
+  down = spinButton(names.down, QStringLiteral("▼"), spoken + QStringLiteral("を減らす"), holder);
+  row->addLayout(spinField(box, up, down));
+  row->addStretch();
+  return holder;
 }
 
 }  // namespace
@@ -155,6 +183,7 @@ OptionsDialog::OptionsDialog(Program& program)
 
 void OptionsDialog::setVisible(bool visible) {
   if (visible && !fitted_) fitToFaces();
+  if (visible && !isVisible()) becomeDialogOf(program_.loadedForm<PlayerWindow>());
   Form::setVisible(visible);
 }
 
@@ -162,10 +191,14 @@ void OptionsDialog::setVisible(bool visible) {
 // that waits until it is first shown.
 void OptionsDialog::fitToFaces() {
   fitted_ = true;
-  for (platform::TextBox* box : {TXT_PopupWaveStart_Sec, TXT_DIR_HISTORY}) fitNumberBox(box);
-  for (QPushButton* button : {CMD_PopupWaveStart_Sec_SPINUP, CMD_PopupWaveStart_Sec_SPINDOWN,
-                              CMD_DIR_HIS_SPINUP, CMD_DIR_HIS_SPINDOWN})
+  for (platform::TextBox* box : {TXT_PopupWaveStart_Sec, TXT_DIR_HISTORY, TXT_STAMP_LEAD}) fitNumberBox(box);
+  for (QPushButton* button :
+       {CMD_PopupWaveStart_Sec_SPINUP, CMD_PopupWaveStart_Sec_SPINDOWN, CMD_DIR_HIS_SPINUP,
+        CMD_DIR_HIS_SPINDOWN, CMD_STAMP_LEAD_SPINUP, CMD_STAMP_LEAD_SPINDOWN})
     fitSpinButton(button);
+  // A styled frame's size leaves its caption out: make room for it, left inset and all.
+  for (QGroupBox* holder : findChildren<QGroupBox*>())
+    holder->setMinimumWidth(holder->fontMetrics().horizontalAdvance(holder->title()) + kCaptionRoom);
   // The design size, or more where the installed fonts need it.
   setFixedSize(sizeHint().expandedTo(
       QSize(platform::twipsToPixelsX(kDesignWidth), platform::twipsToPixelsY(kDesignHeight))));
@@ -274,18 +307,22 @@ void OptionsDialog::buildLayout() {
       QStringLiteral("FRM_VOLUME"), QStringLiteral("起動時にボリュームコントロールを表示"), OPT_VOLUME_YES,
       QStringLiteral("OPT_VOLUME_YES"), OPT_VOLUME_NO, QStringLiteral("OPT_VOLUME_NO"), this));
 
+  CHK_OtherFormats =
+      new QCheckBox(QStringLiteral("WAVE 以外の音声ファイルも再生する（FLAC・Ogg Vorbis・Opus・MP3）"), this);
+  CHK_OtherFormats->setObjectName(QStringLiteral("CHK_OtherFormats"));
+  page->addWidget(CHK_OtherFormats);
+
   auto* bottomRow = new QHBoxLayout;
-  QGroupBox* historyFrame = frame(QStringLiteral("FRM_DIR_HISTORY"), QStringLiteral("フォルダ履歴"), this);
-  auto* historyRow = tightLayout<QHBoxLayout>(historyFrame);
-  TXT_DIR_HISTORY = numberBox(QStringLiteral("TXT_DIR_HISTORY"), QStringLiteral("64"),
-                              QStringLiteral("フォルダ履歴"), historyFrame);
-  CMD_DIR_HIS_SPINUP = spinButton(QStringLiteral("CMD_DIR_HIS_SPINUP"), QStringLiteral("▲"),
-                                  QStringLiteral("フォルダ履歴を増やす"), historyFrame);
-  CMD_DIR_HIS_SPINDOWN = spinButton(QStringLiteral("CMD_DIR_HIS_SPINDOWN"), QStringLiteral("▼"),
-                                    QStringLiteral("フォルダ履歴を減らす"), historyFrame);
-  historyRow->addLayout(spinField(TXT_DIR_HISTORY, CMD_DIR_HIS_SPINUP, CMD_DIR_HIS_SPINDOWN));
-  historyRow->addStretch();
-  bottomRow->addWidget(historyFrame);
+  bottomRow->addWidget(numberFrame(
+      {QStringLiteral("FRM_DIR_HISTORY"), QStringLiteral("フォルダ履歴"), QStringLiteral("TXT_DIR_HISTORY"),
+       QStringLiteral("64"), 2, QStringLiteral("CMD_DIR_HIS_SPINUP"), QStringLiteral("CMD_DIR_HIS_SPINDOWN")},
+      QStringLiteral("フォルダ履歴"), TXT_DIR_HISTORY, CMD_DIR_HIS_SPINUP, CMD_DIR_HIS_SPINDOWN, this));
+  bottomRow->addWidget(
+      numberFrame({QStringLiteral("FRM_STAMP_LEAD"), QStringLiteral("打刻を早める (ミリ秒)"),
+                   QStringLiteral("TXT_STAMP_LEAD"), QStringLiteral("0"), 5,
+                   QStringLiteral("CMD_STAMP_LEAD_SPINUP"), QStringLiteral("CMD_STAMP_LEAD_SPINDOWN")},
+                  QStringLiteral("打刻を早めるミリ秒"), TXT_STAMP_LEAD, CMD_STAMP_LEAD_SPINUP,
+                  CMD_STAMP_LEAD_SPINDOWN, this));
   bottomRow->addStretch();
   CMD_OK = new QPushButton(QStringLiteral("OK"), this);
   CMD_OK->setObjectName(QStringLiteral("CMD_OK"));
@@ -314,6 +351,11 @@ void OptionsDialog::connectEvents() {
           &OptionsDialog::CMD_PopupWaveStart_Sec_SPINDOWN_Click);
   connect(CMD_DIR_HIS_SPINUP, &QPushButton::clicked, this, &OptionsDialog::CMD_DIR_HIS_SPINUP_Click);
   connect(CMD_DIR_HIS_SPINDOWN, &QPushButton::clicked, this, &OptionsDialog::CMD_DIR_HIS_SPINDOWN_Click);
+  connect(CMD_STAMP_LEAD_SPINUP, &QPushButton::clicked, this, &OptionsDialog::CMD_STAMP_LEAD_SPINUP_Click);
+  connect(CMD_STAMP_LEAD_SPINDOWN, &QPushButton::clicked, this,
+          &OptionsDialog::CMD_STAMP_LEAD_SPINDOWN_Click);
+  connect(TXT_STAMP_LEAD, &platform::TextBox::KeyPress, this, &OptionsDialog::TXT_STAMP_LEAD_KeyPress);
+  connect(TXT_STAMP_LEAD, &platform::TextBox::LostFocus, this, &OptionsDialog::TXT_STAMP_LEAD_LostFocus);
   connect(TXT_PopupWaveStart_Sec, &platform::TextBox::KeyPress, this,
           &OptionsDialog::TXT_PopupWaveStart_Sec_KeyPress);
   connect(TXT_DIR_HISTORY, &platform::TextBox::KeyPress, this, &OptionsDialog::TXT_DIR_HISTORY_KeyPress);
@@ -368,7 +410,9 @@ void OptionsDialog::CMD_OK_Click() {
     return;
   }
   ApplyVolumeWindowOptions(program_);
+  const bool otherFormatsBefore = storedOtherFormats(program_);
   Save_Option(program_);
+  if (storedOtherFormats(program_) != otherFormatsBefore) emit otherFormatsChanged();
   if (selectedVolumeMode(program_) != InitialVolumeUse) {
     program_.dialogs().messageBox(QStringLiteral("ボリュームオプションを変えた時は、\r\n\r\n") +
                                   platform::programFileName() +
@@ -388,6 +432,8 @@ void OptionsDialog::CMD_PopupWaveStart_Sec_SPINUP_Click() { spin_.SpinUp(*TXT_Po
 void OptionsDialog::CMD_PopupWaveStart_Sec_SPINDOWN_Click() { spin_.SpinDown(*TXT_PopupWaveStart_Sec, 1); }
 void OptionsDialog::CMD_DIR_HIS_SPINUP_Click() { spin_.SpinUp(*TXT_DIR_HISTORY, 1); }
 void OptionsDialog::CMD_DIR_HIS_SPINDOWN_Click() { spin_.SpinDown(*TXT_DIR_HISTORY, 1); }
+void OptionsDialog::CMD_STAMP_LEAD_SPINUP_Click() { spin_.SpinUp(*TXT_STAMP_LEAD, kStampLeadStep); }
+void OptionsDialog::CMD_STAMP_LEAD_SPINDOWN_Click() { spin_.SpinDown(*TXT_STAMP_LEAD, kStampLeadStep); }
 
 void OptionsDialog::TXT_PopupWaveStart_Sec_KeyPress(int& KeyAscii) {
   KeyAscii = spin_.FilterNumericKey(*TXT_PopupWaveStart_Sec, KeyAscii);
@@ -397,8 +443,13 @@ void OptionsDialog::TXT_DIR_HISTORY_KeyPress(int& KeyAscii) {
   KeyAscii = spin_.FilterNumericKey(*TXT_DIR_HISTORY, KeyAscii);
 }
 
+void OptionsDialog::TXT_STAMP_LEAD_KeyPress(int& KeyAscii) {
+  KeyAscii = spin_.FilterNumericKey(*TXT_STAMP_LEAD, KeyAscii);
+}
+
 void OptionsDialog::TXT_PopupWaveStart_Sec_LostFocus() { leaveNumberBox(*TXT_PopupWaveStart_Sec); }
 void OptionsDialog::TXT_DIR_HISTORY_LostFocus() { leaveNumberBox(*TXT_DIR_HISTORY); }
+void OptionsDialog::TXT_STAMP_LEAD_LostFocus() { leaveNumberBox(*TXT_STAMP_LEAD); }
 
 void OptionsDialog::leaveNumberBox(platform::TextBox& box) {
   spin_.NormalizeNumericText(box);

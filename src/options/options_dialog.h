@@ -10,6 +10,7 @@
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/text_box.h"
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -48,6 +49,10 @@ class OptionsDialog : public platform::Form {
   platform::TextBox* TXT_DIR_HISTORY;
   QPushButton* CMD_DIR_HIS_SPINUP;
   QPushButton* CMD_DIR_HIS_SPINDOWN;
+  QCheckBox* CHK_OtherFormats;
+  platform::TextBox* TXT_STAMP_LEAD;
+  QPushButton* CMD_STAMP_LEAD_SPINUP;
+  QPushButton* CMD_STAMP_LEAD_SPINDOWN;
   QPushButton* CMD_OK;
   QPushButton* CMD_CAN;
 
@@ -62,6 +67,8 @@ class OptionsDialog : public platform::Form {
   // The font options were read from the settings file or written to it: the text
   // window takes them from here.
   void textFontChanged();
+  // OK changed which files are tracks: the playlist reads its folder again.
+  void otherFormatsChanged();
 
  protected:
   void Form_Load() override;
@@ -74,10 +81,14 @@ class OptionsDialog : public platform::Form {
   void CMD_PopupWaveStart_Sec_SPINDOWN_Click();
   void CMD_DIR_HIS_SPINUP_Click();
   void CMD_DIR_HIS_SPINDOWN_Click();
+  void CMD_STAMP_LEAD_SPINUP_Click();
+  void CMD_STAMP_LEAD_SPINDOWN_Click();
   void TXT_PopupWaveStart_Sec_KeyPress(int& KeyAscii);
   void TXT_DIR_HISTORY_KeyPress(int& KeyAscii);
+  void TXT_STAMP_LEAD_KeyPress(int& KeyAscii);
   void TXT_PopupWaveStart_Sec_LostFocus();
   void TXT_DIR_HISTORY_LostFocus();
+  void TXT_STAMP_LEAD_LostFocus();
 
   void buildLayout();
   void connectEvents();

@@ -33,6 +33,8 @@ bool namesFamilyOf(const QByteArray& charset, TextEncoding encoding) {
     case TextEncoding::Utf8:
     case TextEncoding::Utf8WithBom:
       return charset == "UTF-8";
+    default:
+      break;  // never guessed, only asked for
   }
   return false;
 }

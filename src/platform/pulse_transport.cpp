@@ -79,7 +79,7 @@ bool PulseTransport::playing() const {
 int PulseTransport::open() {
   close();
   int error = transport_error::kNone;
-  std::unique_ptr<WaveReader> reader = WaveReader::open(fileName_, &error);
+  std::unique_ptr<WaveReader> reader = WaveReader::open(fileName_, &error, otherFormats());
   if (!reader) {
     fileName_.clear();
     return error;

@@ -22,6 +22,7 @@ namespace {
 constexpr char kTemporaryMark[] = ".sonelka-";
 constexpr int kRandomLetters = 6;
 constexpr int kTemporaryExtra = 1 + 9 + 10 + 1 + kRandomLetters;
+static_assert(kLongestNameKeptInTemporaries == NAME_MAX - kTemporaryExtra);
 constexpr int kMaxLinkHops = 40;  // what the kernel allows (MAXSYMLINKS)
 constexpr qsizetype kReadBlock = 64 * 1024;
 
@@ -61,8 +62,9 @@ bool isLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The writer's pid when name is one of our temporaries.
-std::optional<pid_t> temporaryWriter(QByteArrayView name) {
+// The writer's pid when name is one of our temporaries; *target (if given) gets the name
+// it was written for.
+std::optional<pid_t> temporaryWriter(QByteArrayView name, QByteArray* target = nullptr) {
   if (!name.startsWith('.') || name.size() < kRandomLetters + 2) return std::nullopt;
   qsizetype at = name.size() - kRandomLetters;
   for (qsizetype i = at; i < name.size(); ++i) {
@@ -77,6 +79,8 @@ std::optional<pid_t> temporaryWriter(QByteArrayView name) {
   bool ok = false;
   const long pid = name.sliced(at, digitsEnd - at).toLong(&ok);
   if (!ok || pid <= 0) return std::nullopt;
+  if (target != nullptr)
+    *target = name.sliced(1, at - 1 - qsizetype(sizeof kTemporaryMark - 1)).toByteArray();
   return static_cast<pid_t>(pid);
 }
 
@@ -129,8 +133,9 @@ std::optional<QByteArray> followLinks(QByteArray path) {
 }
 
 // Replaces name in the folder open as folderFd; *written (if given) gets the new file's
-// status.
-bool replaceEntry(int folderFd, const QByteArray& name, const QByteArray& data, struct stat* written) {
+// status; beforeRename (if given) runs before the temporary takes name's place.
+bool replaceEntry(int folderFd, const QByteArray& name, const QByteArray& data, struct stat* written,
+                  const std::function<void()>* beforeRename = nullptr) {
   struct stat old;
   mode_t mode = 0666 & ~currentUmask();
   const bool existed = ::fstatat(folderFd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
@@ -161,8 +166,12 @@ bool replaceEntry(int folderFd, const QByteArray& name, const QByteArray& data, 
   if (!fd.valid()) return false;
   // Keeps a file of another owner theirs when root saves it; harmless when refused.
   [[maybe_unused]] const int ownerKept = existed ? ::fchown(fd.get(), old.st_uid, old.st_gid) : 0;
+  const auto noted = [&] {
+    if (beforeRename != nullptr) (*beforeRename)();
+    return true;
+  };
   const bool done = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 &&
-                    (written == nullptr || ::fstat(fd.get(), written) == 0) && fd.close() &&
+                    (written == nullptr || ::fstat(fd.get(), written) == 0) && fd.close() && noted() &&
                     ::renameat(folderFd, temp.constData(), folderFd, name.constData()) == 0;
   if (!done) {
     const int error = errno;
@@ -248,6 +257,23 @@ bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
     return more;
   };
   while (total < maxBytes) {
+    // A hole reads as NULs, which no line of text holds: the line it is in is skipped
+    // and the hole not read.
+    off_t data = ::lseek(fd.get(), static_cast<off_t>(total), SEEK_DATA);
+    // ENXIO: no data after total, a hole to the end, or the end itself.
+    struct stat info;
+    if (data < 0 && (errno != ENXIO || ::fstat(fd.get(), &info) != 0 || info.st_size <= total)) data = total;
+    if (data != total) {
+      overlong = true;
+      line.clear();
+      afterCr = false;
+      if (data < 0) {
+        reachedEnd = true;
+        break;
+      }
+      total = qMin<qint64>(data, maxBytes);
+      if (total == maxBytes) break;
+    }
     const ssize_t got = readSome(fd.get(), block.data(), qMin<qint64>(block.size(), maxBytes - total));
     if (got < 0) return false;
     if (got == 0) {
@@ -278,7 +304,9 @@ bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
   return true;
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& data) {
+bool writeFileAtomic(const QString& path, const QByteArray& data) { return writeFileAtomic(path, data, {}); }
+
+bool writeFileAtomic(const QString& path, const QByteArray& data, const std::function<void()>& beforeRename) {
   const auto fail = [](int error) {
     errno = error;
     return false;
@@ -289,7 +317,31 @@ bool writeFileAtomic(const QString& path, const QByteArray& data) {
   if (!target) return fail(ELOOP);
   QByteArray name;
   const FdGuard folderFd = openFolderOf(*target, name);
-  return folderFd.valid() && replaceFileAt(folderFd.get(), name, data);
+  return folderFd.valid() &&
+         replaceEntry(folderFd.get(), name, data, nullptr, beforeRename ? &beforeRename : nullptr);
+}
+
+QStringList rescueStaleTemporaries(const QString& folder) {
+  QStringList rescued;
+  const std::optional<QByteArray> native = kernelPath(folder);
+  if (!native) return rescued;
+  const FdGuard folderFd(::open(native->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folderFd.valid()) return rescued;
+  const DirGuard dir(folderFd.get());
+  if (dir.get() == nullptr) return rescued;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    QByteArray target;
+    const std::optional<pid_t> writer = temporaryWriter(QByteArrayView(entry->d_name), &target);
+    struct stat info;
+    if (!writer || !writerIsGone(*writer) || target.isEmpty() ||
+        ::fstatat(folderFd.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+      continue;
+    if (::renameat2(folderFd.get(), entry->d_name, folderFd.get(), target.constData(), RENAME_NOREPLACE) ==
+        0) {
+      rescued << decodePath((native->endsWith('/') ? *native : *native + '/') + target);
+    }
+  }
+  return rescued;
 }
 
 bool replaceFileAt(int folderFd, const QByteArray& name, const QByteArray& data) {

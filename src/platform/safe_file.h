@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -25,7 +27,8 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes = 64 * 1
 // Hands each line of the file to take, decoded with the text codec line by line (a
 // program-written line is UTF-8, an old one CP932), until take returns false, the file
 // ends or maxBytes have been read. A line longer than maxLineBytes is skipped without
-// being held. CR LF, lone CR and lone LF each end a line. False when it cannot be read.
+// being held, and so is a line holding a hole of a sparse file, which is not read. CR LF,
+// lone CR and lone LF each end a line. False when it cannot be read.
 bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
                const std::function<bool(const QString& line)>& take);
 
@@ -33,6 +36,19 @@ bool readLines(const QString& path, qsizetype maxLineBytes, qint64 maxBytes,
 // never half of one. Returns true on success; on failure path is untouched, no
 // temporary file is left and errno tells why (EACCES for a read-only target).
 bool writeFileAtomic(const QString& path, const QByteArray& data);
+
+// writeFileAtomic with beforeRename run once data is safely in the temporary, before it
+// takes path's place: what is noted there (where the file will be) is never ahead of a
+// file that a kill could lose, as a stale temporary is found again.
+bool writeFileAtomic(const QString& path, const QByteArray& data, const std::function<void()>& beforeRename);
+
+// The longest name whose temporary holds it whole, so that a stale one tells its name.
+inline constexpr int kLongestNameKeptInTemporaries = NAME_MAX - 27;
+
+// The temporaries of ours a write cut short (their writer gone) left in folder, each put
+// in the place of the file it was written for, unless something has that name now; their
+// new paths. What a killed writer had written is not lost.
+QStringList rescueStaleTemporaries(const QString& folder);
 
 // The same for the entry name of the folder open as folderFd; here a link is neither
 // followed nor replaced (the write fails), for trees where links are foreign.

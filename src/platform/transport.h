@@ -70,6 +70,9 @@ class Transport : public QObject {
   // after a failed Open: nothing is open then, and callers must not act on that name.
   virtual QString fileName() const = 0;
   virtual void setFileName(const QString& path) = 0;
+  // Whether an Open also takes FLAC, Ogg Vorbis, Opus and MP3 files; WAVE only when not.
+  void setOtherFormats(bool otherFormats) { otherFormats_ = otherFormats; }
+  bool otherFormats() const { return otherFormats_; }
 
   // "Open", "Close", "Play", "Stop", "Prev" (letter case ignored). Returns 0, or for
   // "Open" one of transport_error. An unknown command does nothing and returns 0.
@@ -115,6 +118,7 @@ class Transport : public QObject {
   void buttonActed(sonelka::platform::TransportButton button);
 
  private:
+  bool otherFormats_ = false;
   int timeFormat_ = 0;
   int updateInterval_ = 0;
   QTimer statusTimer_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/safe_file.h"
 #include "platform/transport.h"
@@ -18,6 +19,20 @@ constexpr int kMaxRate = 48000 * 8;
 bool isWaveContainer(int format) {
   const int container = format & SF_FORMAT_TYPEMASK;
   return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64;
+}
+
+bool isOtherContainer(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_FLAC:
+      return true;
+    case SF_FORMAT_OGG: {
+      const int codec = format & SF_FORMAT_SUBMASK;
+      return codec == SF_FORMAT_VORBIS || codec == SF_FORMAT_OPUS;
+    }
+    case SF_FORMAT_MPEG:
+      return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III;
+  }
+  return false;
 }
 
 int bytesPerSample(SampleEncoding encoding) {
@@ -48,7 +63,7 @@ int openWaveFile(const QString& path, int* error) {
 
 }  // namespace
 
-std::unique_ptr<WaveReader> WaveReader::open(const QString& path, int* error) {
+std::unique_ptr<WaveReader> WaveReader::open(const QString& path, int* error, bool otherFormats) {
   *error = transport_error::kNone;
   const int fd = openWaveFile(path, error);
   if (fd < 0) return nullptr;
@@ -57,14 +72,31 @@ std::unique_ptr<WaveReader> WaveReader::open(const QString& path, int* error) {
   reader->fd_ = fd;
   SF_INFO info{};
   reader->file_ = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
-  if (reader->file_ == nullptr || !isWaveContainer(info.format) || info.channels < 1 ||
-      info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxRate || info.frames < 0) {
+  const bool wave = reader->file_ != nullptr && isWaveContainer(info.format);
+  const bool other = reader->file_ != nullptr && otherFormats && isOtherContainer(info.format);
+  // A stream whose length libsndfile cannot tell (a cut Ogg file) reports the largest count.
+  if ((!wave && !other) || info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 ||
+      info.samplerate > kMaxRate || info.frames < 0 || info.frames == SF_COUNT_MAX) {
     *error = transport_error::kNotPlayable;
     return nullptr;
   }
   reader->channels_ = info.channels;
   reader->sampleRate_ = info.samplerate;
   reader->frames_ = info.frames;
+  if (other) {
+    reader->seeksByDecoding_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS ||
+                               (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    const bool wide = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24;
+    reader->encoding_ = wide ? SampleEncoding::S32 : SampleEncoding::S16;
+    reader->readPath_ = wide ? ReadPath::Ints : ReadPath::Shorts;
+    // Lossy decoders overshoot full scale; without clipping such a sample wraps round.
+    sf_command(reader->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (!reader->endDecodes()) {
+      *error = transport_error::kNotPlayable;
+      return nullptr;
+    }
+    return reader;
+  }
 
   const bool rawIsNative = sf_command(reader->file_, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE;
   auto take = [&](SampleEncoding encoding, ReadPath readPath) {
@@ -110,12 +142,45 @@ qint64 WaveReader::lengthMs() const {
   return frames_ / sampleRate_ * 1000 + frames_ % sampleRate_ * 1000 / sampleRate_;
 }
 
+// The header's length is only a promise in these formats: a file cut short promises
+// frames it cannot give. Its last frame must decode, as a damaged WAVE's header must read.
+bool WaveReader::endDecodes() {
+  if (frames_ == 0) return true;
+  std::vector<char> last(static_cast<size_t>(bytesPerFrame()));
+  nextFrame_ = sf_seek(file_, frames_ - 1, SEEK_SET);
+  const bool decoded = nextFrame_ == frames_ - 1 && read(last.data(), 1) == 1;
+  nextFrame_ = sf_seek(file_, 0, SEEK_SET);
+  return decoded && nextFrame_ == 0;
+}
+
 void WaveReader::seekMs(qint64 ms) {
   const qint64 clamped = std::clamp<qint64>(ms, 0, lengthMs());
-  qint64 frame = clamped / 1000 * sampleRate_ + clamped % 1000 * sampleRate_ / 1000;
-  frame = std::min(frame, frames_);
-  const sf_count_t reached = sf_seek(file_, frame, SEEK_SET);
-  nextFrame_ = reached < 0 ? frames_ : reached;
+  const qint64 frame = clamped / 1000 * sampleRate_ + clamped % 1000 * sampleRate_ / 1000;
+  seekFrame(std::min(frame, frames_));
+}
+
+void WaveReader::seekFrame(qint64 frame) {
+  if (!seeksByDecoding_ || frame == 0) {
+    const sf_count_t reached = sf_seek(file_, frame, SEEK_SET);
+    nextFrame_ = reached < 0 ? frames_ : reached;
+    return;
+  }
+  // Forward from where the decoder is; back only by starting again.
+  if (frame < nextFrame_) {
+    nextFrame_ = sf_seek(file_, 0, SEEK_SET);
+    if (nextFrame_ != 0) {
+      nextFrame_ = frames_;
+      return;
+    }
+  }
+  constexpr qint64 kBlockFrames = 4096;
+  std::vector<char> block(static_cast<size_t>(kBlockFrames * bytesPerFrame()));
+  while (nextFrame_ < frame) {
+    if (read(block.data(), std::min(kBlockFrames, frame - nextFrame_)) == 0) {
+      nextFrame_ = frames_;
+      return;
+    }
+  }
 }
 
 qint64 WaveReader::read(void* out, qint64 maxFrames) {

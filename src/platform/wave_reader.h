@@ -1,10 +1,13 @@
 #pragma once
-// One WAVE file opened through libsndfile: open() reads the header only, read() streams
-// the samples a block at a time, so memory does not grow with the file.
+// One WAVE file (or, when asked for, a FLAC, Ogg Vorbis, Opus or MP3 file) opened through
+// libsndfile: open() reads the header only, read() streams the samples a block at a time,
+// so memory does not grow with the file.
 //
 // PCM and float data come out in the file's own sample format (no conversion); encodings
 // a sound server cannot take as they are (ADPCM, A-law, mu-law, GSM, double) are decoded
-// to 16-bit, or 32-bit float for double.
+// to 16-bit, or 32-bit float for double. FLAC comes out as 16-bit, or 32-bit for 24-bit
+// files; the lossy formats are decoded to 16-bit, clipped, without their encoder delay
+// and padding.
 //
 // Not thread-safe: the owner serialises every call (the transport holds its mainloop
 // lock around each one).
@@ -24,7 +27,9 @@ class WaveReader {
   // A reader for path, or nullptr with *error set to transport_error::kFileNotFound
   // (nothing is there) or transport_error::kNotPlayable (a folder, an unreadable file,
   // anything that is not a WAVE/WAVEX/RF64 file with 1..32 channels and a usable rate).
-  static std::unique_ptr<WaveReader> open(const QString& path, int* error);
+  // With otherFormats, FLAC, Ogg Vorbis, Opus and MP3 files are taken too; one whose end
+  // cannot be decoded (truncated) is not playable.
+  static std::unique_ptr<WaveReader> open(const QString& path, int* error, bool otherFormats = false);
   ~WaveReader();
   WaveReader(const WaveReader&) = delete;
   WaveReader& operator=(const WaveReader&) = delete;
@@ -48,6 +53,8 @@ class WaveReader {
  private:
   enum class ReadPath { Raw, Shorts, Ints, Floats };
   WaveReader() = default;
+  bool endDecodes();
+  void seekFrame(qint64 frame);
 
   int fd_ = -1;
   sf_private_tag* file_ = nullptr;
@@ -57,6 +64,9 @@ class WaveReader {
   qint64 nextFrame_ = 0;
   SampleEncoding encoding_ = SampleEncoding::S16;
   ReadPath readPath_ = ReadPath::Shorts;
+  // libsndfile lands a Vorbis seek on the wrong samples, and an MP3 seek too until the
+  // decoder has been through that part: such files are decoded up to the frame instead.
+  bool seeksByDecoding_ = false;
 };
 
 }  // namespace sonelka::platform

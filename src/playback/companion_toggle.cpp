@@ -8,6 +8,7 @@
 #include "platform/native_path.h"
 #include "playback/player_window.h"
 #include "program/program.h"
+#include "program/track_formats.h"
 
 namespace sonelka {
 
@@ -37,7 +38,7 @@ void toggle(Program& program, const Companion& companion) {
     }
     return;
   }
-  const QString base = fileName.chopped(std::min<qsizetype>(4, fileName.size()));
+  const QString base = trackBasePath(fileName);
   companion.currentPath = findCompanionFile(base, companion.extensions);
   if (!companion.window.isVisible()) companion.window.show();
   if (companion.currentPath.isEmpty()) {

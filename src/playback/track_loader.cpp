@@ -9,6 +9,7 @@
 #include "playback/player_window.h"
 #include "playback/track_time.h"
 #include "program/program.h"
+#include "program/track_formats.h"
 #include "volume/volume_memory.h"
 
 namespace sonelka {
@@ -16,9 +17,6 @@ namespace sonelka {
 namespace {
 
 bool volumeControlled(Program& program) { return OptionStore(program).VolumeUse() != VolumeMode::None; }
-
-// Characters of the extension with its dot, as the classic loader cut them.
-constexpr int kExtensionLength = 4;
 
 }  // namespace
 
@@ -41,7 +39,7 @@ void ShowLoadedTrack(Program& program) {
   player.hsbWave->setSingleStep(scale.smallStep);
   player.hsbWave->setPageStep(scale.largeStep);
 
-  const QString base = mci.fileName().chopped(std::min<qsizetype>(kExtensionLength, mci.fileName().size()));
+  const QString base = trackBasePath(mci.fileName());
   if (program.LastCompanionWindow.toUpper() != QStringLiteral("GRPDSP")) {
     FindCompanionImage(program, base);
     FindCompanionText(program, base);
@@ -60,6 +58,7 @@ bool LoadTrack(Program& program, const QString& path) {
   mci.setUpdateInterval(0);
   if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
   mci.setFileName(path);
+  mci.setOtherFormats(OptionStore(program).OtherFormats());
 
   const int error = mci.command(QStringLiteral("Open"));
   if (error != platform::transport_error::kNone) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/folder_list.h"
@@ -12,14 +13,16 @@
 #include "playlist/folder_engine.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
+#include "program/track_formats.h"
 
 namespace sonelka {
 
-bool isWavePath(const QString& path) {
-  return path.size() >= 4 && path.right(4).toUpper() == QStringLiteral(".WAV");
-}
-
 namespace {
+
+// The option is asked only for a name it decides on.
+bool isTrackFile(Program& program, const QString& path) {
+  return isWaveFileName(path) || (isOtherFormatFileName(path) && OptionStore(program).OtherFormats());
+}
 
 // The folder of a file path, without a trailing "/" unless it is the root.
 QString folderOf(const QString& path) {
@@ -52,7 +55,7 @@ void AcceptDrop(Program& program, const QMimeData& data) {
       showDroppedFolder(program, path);
       return;
     }
-    if (!platform::isRegularFile(path) || !isWavePath(path)) continue;
+    if (!platform::isRegularFile(path) || !isTrackFile(program, path)) continue;
     showDroppedFolder(program, folderOf(path));
     SelectDroppedFile(program, platform::displayPath(platform::fileNamePart(path)));
     return;

@@ -15,11 +15,9 @@ namespace sonelka {
 
 class Program;
 
-// Whether path ends in ".WAV", letter case ignored: the files a drop takes.
-bool isWavePath(const QString& path);
-
-// Takes the first dropped path that is a folder or a ".WAV" file; other files, and
-// FIFOs, sockets and devices, are skipped.
+// Takes the first dropped path that is a folder or a track (a ".WAV" file, or one of the
+// other formats when the option is on); other files, and FIFOs, sockets and devices, are
+// skipped.
 void AcceptDrop(Program& program, const QMimeData& data);
 
 // Copy when data offers a file list and the source allows copying, else none.

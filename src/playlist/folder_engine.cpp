@@ -3,6 +3,7 @@
 #include <QAction>
 #include <algorithm>
 
+#include "options/option_store.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/shell_link.h"
@@ -13,6 +14,7 @@
 #include "playlist/playlist_window.h"
 #include "program/list_cache.h"
 #include "program/program.h"
+#include "program/track_formats.h"
 
 namespace sonelka {
 
@@ -22,10 +24,10 @@ bool hasSuffix(const QString& name, QStringView suffix) {
   return QStringView(name).endsWith(suffix, Qt::CaseInsensitive);
 }
 
-// The file to play for a shortcut, or "" when it leads to no existing WAVE file.
-QString shortcutWave(const QString& linkPath) {
+// The file to play for a shortcut, or "" when it leads to no existing track.
+QString shortcutTrack(const QString& linkPath, bool otherFormats) {
   const QString target = platform::shellLinkTarget(linkPath);
-  if (!hasSuffix(target, u".WAV")) return {};
+  if (!isTrackFileName(target, otherFormats)) return {};
   const QString found = platform::resolveCaseInsensitive(target);
   return platform::isFile(found) ? found : QString();
 }
@@ -72,9 +74,10 @@ void ScanFolder(Program& program, const QString& folder) {
   if (scanned.isEmpty()) scanned = platform::currentDirectory();
   if (!platform::isFolder(scanned)) return;
   const QString prefix = platform::withTrailingSlash(scanned);
-  // Shortcuts and waves in one pass: the order of adding is lost in the sort anyway.
+  // Shortcuts and tracks in one pass: the order of adding is lost in the sort anyway.
+  const bool otherFormats = OptionStore(program).OtherFormats();
   std::optional<QStringList> found =
-      platform::listFiles(prefix, QStringList{QStringLiteral("*.LNK"), QStringLiteral("*.WAV")});
+      platform::listFiles(prefix, QStringList{QStringLiteral("*.LNK")} + trackPatterns(otherFormats));
   PlaylistWindow& playlist = program.form<PlaylistWindow>();
   if (!found) {
     // There but unreadable (permissions, a failing disk). The user is told; a start
@@ -92,7 +95,7 @@ void ScanFolder(Program& program, const QString& folder) {
   names.clear();
 
   // Sorted and paired here, then handed to the lists in one go: far cheaper than
-  // inserting thousands of entries one by one into a sorted list. A wave's path shares
+  // inserting thousands of entries one by one into a sorted list. A track's path shares
   // the folder and its name with the display list. A name that is no UTF-8 is shown
   // decoded as CP932, and played by its own bytes.
   QStringList shown;
@@ -105,8 +108,8 @@ void ScanFolder(Program& program, const QString& folder) {
     const QString& name = found->at(index);
     platform::ListText playable;
     if (hasSuffix(name, u".LNK")) {
-      playable.tail = shortcutWave(prefix + name);
-    } else if (hasSuffix(name, u".WAV")) {
+      playable.tail = shortcutTrack(prefix + name, otherFormats);
+    } else if (isTrackFileName(name, otherFormats)) {
       playable = {prefix, name};
     }
     if (playable.tail.isEmpty()) continue;

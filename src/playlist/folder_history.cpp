@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QStringList>
 #include <climits>
+#include <limits>
 
 #include "options/option_store.h"
 #include "platform/file_system.h"
@@ -18,8 +19,8 @@ namespace {
 
 // A path longer than this names no folder.
 constexpr qsizetype kMaxHistoryLineBytes = PATH_MAX;
-// The program writes at most 100 such lines; what lies beyond this is no history of ours.
-constexpr qint64 kMaxHistoryBytes = 1024 * 1024;
+// However much junk came into the file, a folder line after it is still read.
+constexpr qint64 kMaxHistoryBytes = std::numeric_limits<qint64>::max();
 
 QList<QAction*>& items(Program& program) { return program.form<PlaylistWindow>().MN_DIR_HISTORY; }
 

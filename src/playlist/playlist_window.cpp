@@ -127,6 +127,8 @@ void PlaylistWindow::repeatItemClicked(QAction* item) {
 void PlaylistWindow::Form_Load() {
   widthMargin_ = static_cast<int>(Width()) - platform::pixelsToTwipsX(LST_DspFileName->width());
   heightMargin_ = static_cast<int>(Height()) - platform::pixelsToTwipsY(LST_DspFileName->height());
+  connect(&program_.form<OptionsDialog>(), &OptionsDialog::otherFormatsChanged, this,
+          &PlaylistWindow::frmOpt_OtherFormatsChanged);
   ScanFolder(program_, startFolder());
   if (!missingStartFolder_.isEmpty())
     program_.dialogs().messageBox(platform::displayPath(missingStartFolder_) +
@@ -140,6 +142,11 @@ void PlaylistWindow::Form_Load() {
   }
   LoadFolderHistory(program_);
   recordPlacement();
+}
+
+// Which files are tracks changed: the folder is read again, its selection kept.
+void PlaylistWindow::frmOpt_OtherFormatsChanged() {
+  if (!platform::trimSpaces(Caption()).isEmpty()) ChangeFolder(program_, Caption());
 }
 
 QString PlaylistWindow::startFolder() {

@@ -72,6 +72,7 @@ class PlaylistWindow : public platform::Form {
   void MN_END_Click();
   void MN_VOL_Click();
   void MN_OPT_Click();
+  void frmOpt_OtherFormatsChanged();
   void MN_VER_Click();
   void MN_DIR_HISTORY_Click(int index);
   void repeatItemClicked(QAction* item);

@@ -48,6 +48,8 @@ inline const QString kVolumeAuto = QStringLiteral("VolumeAuto");
 inline const QString kTextFontName = QStringLiteral("TextFontName");
 inline const QString kTextFontSize = QStringLiteral("TextFontSize");
 inline const QString kDirHistoryMax = QStringLiteral("DirHistoryMax");
+inline const QString kOtherFormats = QStringLiteral("OtherFormats");
+inline const QString kStampLead = QStringLiteral("StampLead");
 
 // Placement keys are a window's prefix and one of these.
 inline QString placementKey(const QString& prefix, const char16_t* part) {

@@ -5,8 +5,10 @@
 
 #include <QFile>
 
+#include "app/media_controls.h"
 #include "platform/native_path.h"
 #include "platform/unix_handles.h"
+#include "support/program_fixture.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
@@ -87,6 +89,32 @@ TEST_F(CommandLineTest, WhatIsHandedOverParsesBackToTheSamePathsAnywhere) {
 TEST(CommandLineTexts, VersionComesFromTheBuild) {
   EXPECT_EQ(commandLineVersion(), QStringLiteral("sonelka 0.4.0\n"));
   EXPECT_TRUE(commandLineHelp().contains(QStringLiteral("--play")));
+}
+
+// A file of another format is a track only with the option; without it, the command line
+// and OpenUri say which option would play it, and nothing else happens.
+TEST(OtherFormatsFromOutside, AreTakenWithTheOptionAndNamedWithoutIt) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    testing::ProgramFixture fixture;
+    const QString music = fixture.makeMusicFolder(QStringLiteral("music"), {QStringLiteral("song.Opus")});
+    const QString song = music + QStringLiteral("/song.Opus");
+    fixture.writeSettings({QStringLiteral("OtherFormats=") + (on ? u"True"_qs : u"False"_qs)});
+    Program& program = fixture.start();
+    ProgramMediaControls controls(program);
+
+    const QString refusal = controls.openFile(song);
+    openFromCommandLine(program, parseCommandLine({QStringLiteral("--play"), song}, QStringLiteral("/")));
+    if (on) {
+      EXPECT_EQ(refusal, u"");
+      EXPECT_EQ(program.CurrentWavePath, song);
+      EXPECT_TRUE(fixture.dialogs().texts().isEmpty());
+    } else {
+      EXPECT_TRUE(refusal.contains(u"「WAVE 以外の音声ファイルも再生する」"_qs)) << refusal.toStdString();
+      EXPECT_EQ(fixture.dialogs().texts(), QStringList{refusal});
+      EXPECT_EQ(program.CurrentWavePath, u"");
+    }
+  }
 }
 
 }  // namespace

@@ -58,6 +58,39 @@ TEST(DesktopSession, UnsavedTextOutlivesTheDesktopEndingTheProgram) {
   EXPECT_TRUE(music.dialogs().shown.isEmpty()) << "the user is told once";
 }
 
+// The copy is what a save would have written, in the text's own encoding; only a
+// character that encoding cannot hold sends it to UTF-8, and a byte that could not be
+// read stays even then.
+TEST(DesktopSession, TheRecoveryCopyHoldsWhatASaveWouldWrite) {
+  const struct {
+    const char* name;
+    QByteArray text;
+    QString typed;
+    QByteArray copy;
+  } cases[] = {
+      {"CP932 with a byte it does not hold", "\x89\xCC\x80\x8E\x8C", u"夜"_s, "\x89\xCC\x80\x8E\x8C\x96\xE9"},
+      {"a last line end", "one\r\n", u"夜"_s, "one\xE5\xA4\x9C\r\n"},
+      {"a character CP932 cannot hold", "\x89\xCC\x80\x8E\x8C", u"😀"_s,
+       "\xE6\xAD\x8C\x80\xE8\xA9\x9E\xF0\x9F\x98\x80"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, row.text}}, {u"TxtList.Show=-1"_s});
+    music.start();
+    music.caretToEnd();
+    music.text().text1->insertPlainText(row.typed);
+    platform::SingleInstance noMeeting{QString()};
+    {
+      platform::TerminationSignals handlers;
+      DesktopSession(music.program(), noMeeting, handlers).endForDesktop();
+    }
+    const QStringList copies = recoveryCopies(music, u"*Song.txt"_s);
+    ASSERT_EQ(copies.size(), 1) << QDir(recoveryFolder(music)).entryList().join(u' ').toStdString();
+    EXPECT_EQ(testing::readAll(recoveryFolder(music) + u'/' + copies[0]), row.copy);
+    EXPECT_EQ(music.read(u"Song.txt"_s), row.text);
+  }
+}
+
 // The desktop ends the program while a box is up and the text is unsaved: the box goes
 // with its default, the program ends as File > End does unattended, and the words are
 // in the recovery copy.

@@ -97,7 +97,7 @@ TEST(PopupPlace, APopupThatWouldCoverThePlayerGoesBesideIt) {
   }
 }
 
-TEST(PopupText, TheTracksNameWithoutItsWaveExtension) {
+TEST(PopupText, TheTracksNameWithoutItsTrackExtension) {
   const struct {
     QString path, text;
   } cases[] = {
@@ -106,7 +106,10 @@ TEST(PopupText, TheTracksNameWithoutItsWaveExtension) {
       {u"/music/.wav"_s, u".wav"_s},
       {u"Song.wav"_s, u"Song"_s},
       {u"/music/folder/"_s, u"/music/folder/"_s},
-      {u"/music/Song.mp3"_s, u"Song.mp3"_s},
+      {u"/music/Song.m4a"_s, u"Song.m4a"_s},
+      {u"/music/Song.Mp3"_s, u"Song"_s},
+      {u"/music/Song.flac"_s, u"Song"_s},
+      {u"/music/Song.opus"_s, u"Song"_s},
       {u"/music/曲.Wav"_s, u"曲"_s},
   };
   for (const auto& row : cases) {

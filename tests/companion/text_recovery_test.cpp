@@ -1,6 +1,8 @@
 #include "companion/text_recovery.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,8 +34,8 @@ TEST(TextRecovery, ATrackWithTheLongestNameStillGetsItsCopies) {
                           {u"TxtList.Show=-1"_s});
     Program& program = music.start();
     ASSERT_EQ(program.CurrentTextPath, music.path(row.base + u".TXT"_s));
-    const QString first = KeepRecoveryCopy(program, u"一つ目"_s);
-    const QString second = KeepRecoveryCopy(program, u"二つ目"_s);
+    const QString first = KeepRecoveryCopy(program, u"一つ目"_s.toUtf8());
+    const QString second = KeepRecoveryCopy(program, u"二つ目"_s.toUtf8());
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(first, second) << "two copies of one second keep names of their own";
@@ -54,13 +56,44 @@ TEST(TextRecovery, ATrackWithTheLongestNameStillGetsItsCopies) {
   }
 }
 
+// A pid no process has: a child's that has ended.
+pid_t goneProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// Killed while it wrote a copy, the program left it in its temporary, noted or not yet.
+TEST(TextRecovery, ACopyAKillLeftInItsTemporaryIsFoundAndNamed) {
+  for (const bool noted : {false, true}) {
+    SCOPED_TRACE(noted ? "noted" : "not yet noted");
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}});
+    const QString folder = music.fixture.home.dataFolder() + u"/recovered/"_s;
+    const QString copy = folder + u"20270103-003000 Song.txt"_s;
+    music.fixture.home.root().write(
+        u"config/tavur/sonelka/recovered/.20270103-003000 Song.txt.sonelka-%1-aB3dE9"_s.arg(goneProcess()),
+        "\x89\xCC\x8E\x8C");
+    if (noted)
+      music.fixture.home.root().write(u"config/tavur/sonelka/recovered/unreported.txt"_s,
+                                      (copy + u"\r\n"_s).toUtf8());
+    music.start();
+    ASSERT_EQ(music.dialogs().shown.size(), 1);
+    EXPECT_EQ(music.dialogs().shown[0].text.count(copy), 1) << music.dialogs().shown[0].text.toStdString();
+    EXPECT_EQ(testing::readAll(copy), "\x89\xCC\x8E\x8C");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"20270103-003000 Song.txt"_s});
+    music.start();
+    EXPECT_TRUE(music.dialogs().shown.isEmpty()) << "the user is told once";
+  }
+}
+
 TEST(TextRecovery, ACopyThatCannotBeWrittenIsToldNowAndAtTheNextStart) {
   CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "old"}}, {u"TxtList.Show=-1"_s});
   Program& program = music.start();
   // A file where the folder of copies belongs.
   music.fixture.home.root().write(u"config/tavur/sonelka/recovered"_s, "not a folder");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(KeepRecoveryCopy(program, u"歌詞"_s), QString());
+  EXPECT_EQ(KeepRecoveryCopy(program, u"歌詞"_s.toUtf8()), QString());
   const QString said = QString::fromLocal8Bit(::testing::internal::GetCapturedStderr());
   EXPECT_TRUE(said.contains(u"残せませんでした"_s)) << said.toStdString();
   EXPECT_TRUE(said.contains(music.path(u"Song.txt"_s))) << said.toStdString();

@@ -134,38 +134,44 @@ TEST(TextWindow, ShowsACp932TextAndSavesTheChangeBackInCp932) {
   EXPECT_EQ(music.dialogs().shown[0].text, kSaveQuestion);
   EXPECT_EQ(music.dialogs().shown[0].buttons, MsgButtons::YesNo);
   EXPECT_EQ(music.dialogs().shown[1].text, kSaved);
-  EXPECT_EQ(music.read(u"song.txt"_s), kJapaneseCp932 + "\r\n" + kLyricsCp932 + "\x82\xC5\x82\xB7");
+  EXPECT_EQ(music.read(u"song.txt"_s), kJapaneseCp932 + "\r\n" + kLyricsCp932 + "\x82\xC5\x82\xB7\r\n");
   EXPECT_FALSE(QFile::exists(music.path(u"Song.TXT"_s)));
 }
+
+// Lines of a real ISO-2022-JP file: kanji and kana, and half-width katakana between
+// ESC ( I and ESC ( B on almost every line.
+const QByteArray kIso2022JpFile(
+    ";; \x1B$BH>3Q%+%J\x1B(B\n"
+    "'(( 161 . \"\x1B(I'\x1B(B\" )\n"
+    "  ( 162 . \"\x1B(I1\x1B(B\" )\n"
+    "  ( 172 . \"\x1B(I6^\x1B(B\" ))\n");
 
 TEST(TextWindow, AnUnchangedSaveWritesTheBytesItRead) {
   const struct {
     const char* name;
     QByteArray bytes;
     QString shown;
-    QByteArray written;  // the bytes less the last line end and trailing spaces
   } cases[] = {
-      {"CP932, CR LF", kJapaneseCp932 + "\r\n" + kLyricsCp932, u"日本語のテキスト\n歌詞"_s, {}},
-      {"UTF-8, LF", "first\nsecond \xE6\xAD\x8C", u"first\nsecond 歌"_s, {}},
-      {"UTF-8 with BOM, CR", "\xEF\xBB\xBFone\rtwo", u"one\ntwo"_s, {}},
-      {"blank lines in the middle", "a\r\n\r\n\r\nb", u"a\n\n\nb"_s, {}},
-      {"mixed line ends", "a\r\nb\nc\rd\r\n", u"a\nb\nc\nd"_s, "a\r\nb\nc\rd"},
-      {"trailing spaces after the last line end", "a  \r\nb  \r\n", u"a  \nb"_s, "a  \r\nb"},
+      {"CP932, CR LF", kJapaneseCp932 + "\r\n" + kLyricsCp932, u"日本語のテキスト\n歌詞"_s},
+      {"UTF-8, LF", "first\nsecond \xE6\xAD\x8C", u"first\nsecond 歌"_s},
+      {"UTF-8 with BOM, CR", "\xEF\xBB\xBFone\rtwo", u"one\ntwo"_s},
+      {"blank lines in the middle", "a\r\n\r\n\r\nb", u"a\n\n\nb"_s},
+      {"mixed line ends", "a\r\nb\nc\rd\r\n", u"a\nb\nc\nd"_s},
+      {"trailing spaces after the last line end", "a  \r\nb  \r\n", u"a  \nb"_s},
       // "夜の歌詞です。" / "二行目：ｶﾅと丂", half-width kana and a JIS X 0212 kanji among them.
       {"EUC-JP",
        "\xCC\xEB\xA4\xCE\xB2\xCE\xBB\xEC\xA4\xC7\xA4\xB9\xA1\xA3\r\n"
        "\xC6\xF3\xB9\xD4\xCC\xDC\xA1\xA7\x8E\xB6\x8E\xC5\xA4\xC8\x8F\xB0\xA1\r\n",
-       u"夜の歌詞です。\n二行目：ｶﾅと丂"_s,
-       "\xCC\xEB\xA4\xCE\xB2\xCE\xBB\xEC\xA4\xC7\xA4\xB9\xA1\xA3\r\n"
-       "\xC6\xF3\xB9\xD4\xCC\xDC\xA1\xA7\x8E\xB6\x8E\xC5\xA4\xC8\x8F\xB0\xA1"},
-      {"EUC-JIS-2004", "\xAE\xA1\xA4\xCB\xB2\xCE\xA4\xA6", u"俱に歌う"_s, {}},
-      {"Shift_JIS-2004", "\x87\x9F\x82\xC9\x89\xCC\x82\xA4 \x82\xF5", u"俱に歌う か\u309A"_s, {}},
-      {"ISO-2022-JP", "\x1B$BLk$N2N;l\x1B(B\r\n\x1B$BFs9TL\\\x1B(B\r\n", u"夜の歌詞\n二行目"_s,
-       "\x1B$BLk$N2N;l\x1B(B\r\n\x1B$BFs9TL\\\x1B(B"},
-      {"ISO-2022-JP with JIS X 0201 Roman", "\x1B$B2N\x1B(Jyen", u"歌yen"_s, {}},
+       u"夜の歌詞です。\n二行目：ｶﾅと丂"_s},
+      {"EUC-JIS-2004", "\xAE\xA1\xA4\xCB\xB2\xCE\xA4\xA6", u"俱に歌う"_s},
+      {"Shift_JIS-2004", "\x87\x9F\x82\xC9\x89\xCC\x82\xA4 \x82\xF5", u"俱に歌う か\u309A"_s},
+      {"ISO-2022-JP", "\x1B$BLk$N2N;l\x1B(B\r\n\x1B$BFs9TL\\\x1B(B\r\n", u"夜の歌詞\n二行目"_s},
+      {"ISO-2022-JP with JIS X 0201 Roman", "\x1B$B2N\x1B(Jyen", u"歌yen"_s},
+      {"ISO-2022-JP with half-width katakana", kIso2022JpFile,
+       u";; 半角カナ\n'(( 161 . \"ｧ\" )\n  ( 162 . \"ｱ\" )\n  ( 172 . \"ｶﾞ\" ))"_s},
       // NEC-selected IBM rows, which iconv would write with their IBM codes.
-      {"CP932 with two codes for one character", "\x87\x40\xED\x40", u"①纊"_s, {}},
-      {"CP932 with a byte it does not hold", "\x89\xCC\x80\x8E\x8C", u"歌"_s + QChar(0xDC80) + u"詞"_s, {}},
+      {"CP932 with two codes for one character", "\x87\x40\xED\x40", u"①纊"_s},
+      {"CP932 with a byte it does not hold", "\x89\xCC\x80\x8E\x8C", u"歌"_s + QChar(0xDC80) + u"詞"_s},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -173,24 +179,30 @@ TEST(TextWindow, AnUnchangedSaveWritesTheBytesItRead) {
     music.start();
     EXPECT_EQ(music.text().text(), row.shown);
     music.key(Qt::Key_S);
-    EXPECT_EQ(music.read(u"Song.txt"_s), row.written.isNull() ? row.bytes : row.written);
+    EXPECT_EQ(music.read(u"Song.txt"_s), row.bytes);
     EXPECT_TRUE(boxTexts(music).isEmpty());
   }
 }
 
-TEST(TextWindow, AnEditedTextIsSavedBackInItsOwnEncoding) {
+TEST(TextWindow, AnEditedTextIsSavedBackInItsOwnEncodingWithItsOwnLastLineEnd) {
   const struct {
     const char* name;
     QByteArray bytes;
     QByteArray written;  // after "夜" is typed at the end
   } cases[] = {
-      {"EUC-JP", "\xB2\xCE\xBB\xEC\r\n", "\xB2\xCE\xBB\xEC\xCC\xEB"},
-      {"EUC-JIS-2004", "\xAE\xA1\r\n", "\xAE\xA1\xCC\xEB"},
-      {"Shift_JIS-2004", "\x87\x9F\n", "\x87\x9F\x96\xE9"},
-      {"ISO-2022-JP", "\x1B$B2N;l\x1B(B\r\n", "\x1B$B2N;lLk\x1B(B"},
+      {"EUC-JP", "\xB2\xCE\xBB\xEC\r\n", "\xB2\xCE\xBB\xEC\xCC\xEB\r\n"},
+      {"EUC-JIS-2004", "\xAE\xA1\r\n", "\xAE\xA1\xCC\xEB\r\n"},
+      {"Shift_JIS-2004", "\x87\x9F\n", "\x87\x9F\x96\xE9\n"},
+      {"ISO-2022-JP", "\x1B$B2N;l\x1B(B\r\n", "\x1B$B2N;lLk\x1B(B\r\n"},
+      {"ISO-2022-JP with half-width katakana", kIso2022JpFile,
+       kIso2022JpFile.chopped(1) + "\x1B$BLk\x1B(B\n"},
+      {"trailing spaces the load dropped", "a  \r\n", "a\xE5\xA4\x9C\r\n"},
       // The byte no encoding holds stays where it was.
       {"CP932 with a byte it does not hold", "\x89\xCC\x80\x8E\x8C", "\x89\xCC\x80\x8E\x8C\x96\xE9"},
       {"UTF-8 with a byte it does not hold", "\xE6\xAD\x8C\xFF", "\xE6\xAD\x8C\xFF\xE5\xA4\x9C"},
+      {"UTF-8 with a sequence past U+10FFFF",
+       u"[00:01.00]今日も歌う \uFFFF です\n"_s.toUtf8().replace("\xEF\xBF\xBF", "\xF4\x9F\x8E\xB5"),
+       u"[00:01.00]今日も歌う \uFFFF です夜\n"_s.toUtf8().replace("\xEF\xBF\xBF", "\xF4\x9F\x8E\xB5")},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -203,6 +215,25 @@ TEST(TextWindow, AnEditedTextIsSavedBackInItsOwnEncoding) {
     EXPECT_TRUE(boxTexts(music).isEmpty());
     EXPECT_FALSE(music.program().TextModified);
   }
+}
+
+TEST(TextWindow, UndoingBackToTheSavedTextDropsTheMarker) {
+  CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "one\r\n"}});
+  music.start();
+  music.caretToEnd();
+  music.type(u"a"_s);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt :#Modify#:"_s);
+  music.key(Qt::Key_Z);
+  EXPECT_EQ(music.text().text(), u"one"_s);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
+  EXPECT_FALSE(music.program().TextModified);
+
+  // Saved, the text to compare with is the saved one.
+  music.type(u"x"_s);
+  music.key(Qt::Key_S);
+  music.key(Qt::Key_Z);
+  EXPECT_EQ(music.text().windowTitle(), u"Song.txt :#Modify#:"_s);
+  EXPECT_TRUE(music.program().TextModified);
 }
 
 TEST(TextWindow, UnreadableBytesGoOnlyWhenTheUserSaysSo) {
@@ -241,7 +272,7 @@ TEST(TextWindow, AUtf8LfTextKeepsItsLineEndsWhenEdited) {
   QTest::keyClick(music.text().text1, Qt::Key_Return);
   music.type(u"三"_s);
   music.key(Qt::Key_S);
-  EXPECT_EQ(music.read(u"Song.txt"_s), "one\ntwo\n\xE4\xB8\x89");
+  EXPECT_EQ(music.read(u"Song.txt"_s), "one\ntwo\n\xE4\xB8\x89\n");
   EXPECT_FALSE(music.program().TextModified);
   EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
 }
@@ -252,14 +283,14 @@ TEST(TextWindow, ACharacterCp932CannotHoldSavesTheTextAsUtf8AndSaysSo) {
   music.caretToEnd();
   music.text().text1->insertPlainText(u"\n😀"_s);
   music.key(Qt::Key_S);
-  EXPECT_EQ(music.read(u"Song.txt"_s), u"歌詞\r\n😀"_s.toUtf8());
+  EXPECT_EQ(music.read(u"Song.txt"_s), u"歌詞\r\n😀\r\n"_s.toUtf8());
   ASSERT_EQ(boxTexts(music).size(), 1);
   EXPECT_TRUE(boxTexts(music)[0].contains(u"UTF-8"_s));
 
   // The file is UTF-8 now: later saves need no word.
   music.type(u"!"_s);
   music.key(Qt::Key_S);
-  EXPECT_EQ(music.read(u"Song.txt"_s), u"歌詞\r\n😀!"_s.toUtf8());
+  EXPECT_EQ(music.read(u"Song.txt"_s), u"歌詞\r\n😀!\r\n"_s.toUtf8());
   EXPECT_EQ(boxTexts(music).size(), 1);
 }
 

@@ -33,7 +33,19 @@ TEST(TimedLines, ReadsTheTagsALineStartsWith) {
       {"a negative time", u"[-00:01]x"_s, {}, u"[-00:01]x"_s},
       {"one fraction digit", u"[00:01.5]x"_s, {}, u"[00:01.5]x"_s},
       {"four fraction digits", u"[00:01.5000]x"_s, {}, u"[00:01.5000]x"_s},
-      {"a colon before the fraction", u"[00:01:50]x"_s, {}, u"[00:01:50]x"_s},
+      {"a colon before the fraction", u"[00:01:50]x"_s, {1500}, u"x"_s},
+      {"a colon before three fraction digits", u"[00:01:505]x"_s, {1505}, u"x"_s},
+      {"a colon before one fraction digit", u"[00:01:5]x"_s, {}, u"[00:01:5]x"_s},
+      {"word tags are no words",
+       u"[00:02.00]<00:02.500> spark <00:03.000> light"_s,
+       {2000},
+       u"spark light"_s},
+      {"word tags inside words",
+       u"[00:01.00]<00:01.00>Li<00:01.20>ne <00:01.50>one<00:02:00>"_s,
+       {1000},
+       u"Line one"_s},
+      {"a bad word tag is a word", u"[00:01.00]<0:1>x <00:01.2>y"_s, {1000}, u"<0:1>x <00:01.2>y"_s},
+      {"word tags of a line without time", u"a <00:01.00>b"_s, {}, u"a <00:01.00>b"_s},
       {"no closing bracket", u"[00:01.50x"_s, {}, u"[00:01.50x"_s},
       {"a tag in the middle of a line", u"words [00:12.00]"_s, {}, u"words [00:12.00]"_s},
       {"a blank before the tag", u" [00:12.00]x"_s, {}, u"[00:12.00]x"_s},
@@ -71,21 +83,30 @@ TEST(TimedLines, ReadsTheOffsetLine) {
   }
 }
 
-TEST(TimedLines, TheLineSungIsTheOneOfTheLastTagAtOrBeforeThePosition) {
+TEST(TimedLines, TheLinesSungAreThoseOfTheLastTagAtOrBeforeThePosition) {
   const TimedLines lines(QStringList{u"[ti:題名]"_s, u"[00:01.00]one"_s, u"plain"_s,
                                      u"[00:03.00][00:07.00]chorus"_s, u"[00:05.00]two"_s,
-                                     u"[00:05.00]same time, later line"_s});
+                                     u"[00:05:00]its translation"_s, u"[00:09.00][00:09.00]twice at once"_s});
   const struct {
     qint64 position;
-    int line;
+    QList<int> lines;
     std::optional<qint64> next;
   } cases[] = {
-      {0, -1, 1000},   {999, -1, 1000}, {1000, 1, 3000},         {2999, 1, 3000},           {3000, 3, 5000},
-      {5000, 5, 7000}, {6999, 5, 7000}, {7000, 3, std::nullopt}, {900000, 3, std::nullopt},
+      {0, {}, 1000},
+      {999, {}, 1000},
+      {1000, {1}, 3000},
+      {2999, {1}, 3000},
+      {3000, {3}, 5000},
+      {5000, {4, 5}, 7000},
+      {6999, {4, 5}, 7000},
+      {7000, {3}, 9000},
+      {9000, {6}, std::nullopt},
+      {900000, {6}, std::nullopt},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.position);
-    EXPECT_EQ(lines.lineAt(row.position), row.line);
+    EXPECT_EQ(lines.linesAt(row.position), row.lines);
+    EXPECT_EQ(lines.lineAt(row.position), row.lines.isEmpty() ? -1 : row.lines.first());
     EXPECT_EQ(lines.nextTimeAfter(row.position), row.next);
   }
   EXPECT_TRUE(TimedLines(QStringList{u"[ar:歌手]"_s, u"[offset:+100]"_s, u"words"_s}).empty());
@@ -104,6 +125,49 @@ TEST(TimedLines, TheOffsetMovesEveryTagEarlierAndNeverBeforeTheStart) {
   const TimedLines later(QStringList{u"[offset:-250]"_s, u"[00:01.00]x"_s});
   EXPECT_EQ(later.lineAt(1249), -1);
   EXPECT_EQ(later.lineAt(1250), 1);
+}
+
+TEST(TimedLines, AWordIsSungFromItsTagToTheNextAndWordTagsAreChanges) {
+  // Line 0 starts with words before its first word tag; line 1 ends on a tag of its own.
+  const QString first = u"[00:01.00]Oh <00:01.50>my <00:02.00>love"_s;
+  const QString second = u"[00:03.00] <00:03.00>sing<00:03.40>ing <00:03.80>"_s;
+  const TimedLines lines(QStringList{first, second, u"[00:05.00]plain"_s, u"[offset:+100]"_s});
+  const struct {
+    int line;
+    qint64 position;
+    std::optional<qsizetype> sung;
+  } cases[] = {
+      {0, 900, first.indexOf(u'<')},  // the words before the first tag go with the line
+      {0, 1399, first.indexOf(u'<')},
+      {0, 1400, first.indexOf(u"<00:02"_s)},
+      {0, 1900, first.size()},
+      {1, 2899, 0},  // only a blank before the first tag: nothing is sung yet
+      {1, 2900, second.indexOf(u"<00:03.40>"_s)},
+      {1, 3300, second.indexOf(u"<00:03.80>"_s)},
+      {1, 3700, second.size()},
+      {2, 4900, std::nullopt},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.position);
+    EXPECT_EQ(lines.sungLength(row.line, row.position), row.sung);
+  }
+  QList<qint64> changes;
+  for (std::optional<qint64> at = lines.nextTimeAfter(-1); at; at = lines.nextTimeAfter(*at)) changes << *at;
+  EXPECT_EQ(changes, (QList<qint64>{900, 1400, 1900, 2900, 3300, 3700, 4900}));
+  EXPECT_EQ(lines.offsetLine(), 3);
+}
+
+TEST(TimedLines, AnOffsetLineIsWrittenAsItIsRead) {
+  const struct {
+    qint64 offset;
+    QString line;
+  } cases[] = {{100, u"[offset:+100]"_s}, {-250, u"[offset:-250]"_s}, {0, u"[offset:0]"_s}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.offset);
+    EXPECT_EQ(offsetLineText(row.offset), row.line);
+    EXPECT_EQ(offsetOfLine(row.line), row.offset);
+    EXPECT_EQ(offsetTagLength(row.line + u"  note"_s), row.line.size());
+  }
 }
 
 TEST(TimedLines, AStampCutsToHundredths) {

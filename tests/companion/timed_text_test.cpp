@@ -14,6 +14,7 @@
 
 #include "companion/companion_fixture.h"
 #include "companion/timed_line_follower.h"
+#include "options/options_dialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -332,6 +333,64 @@ TEST(TimedText, CtrlTStampsTheCaretLineWithThePositionHeard) {
   EXPECT_EQ(music.text().windowTitle(), u"Song.txt"_s);
 }
 
+TEST(TimedText, CtrlTTakesTheStampingLeadOff) {
+  const struct {
+    QString lead;  // as the options dialog holds it
+    QString line;
+  } cases[] = {
+      {u"250"_s, u"[00:12.09]words"_s},   {u"1,000"_s, u"[00:11.34]words"_s},
+      {u"20000"_s, u"[00:02.34]words"_s},  // at most 9,999 ms
+      {u"-300"_s, u"[00:12.34]words"_s},   // never after the moment heard
+      {u""_s, u"[00:12.34]words"_s},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.lead.toStdString());
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}});
+    music.start();
+    music.program().form<OptionsDialog>().TXT_STAMP_LEAD->setText(row.lead);
+    music.press(TransportButton::Play);
+    music.mci().setPosition(12345);
+    music.key(Qt::Key_T);
+    EXPECT_EQ(music.line(0), row.line);
+  }
+  TimedFolder early({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}});
+  early.start();
+  early.program().form<OptionsDialog>().TXT_STAMP_LEAD->setText(u"500"_s);
+  early.press(TransportButton::Play);
+  early.mci().setPosition(200);
+  early.key(Qt::Key_T);
+  EXPECT_EQ(early.line(0), u"[00:00.00]words"_s);  // never before the start
+}
+
+TEST(TimedText, CtrlTIsRefusedWhenTheTextWouldPassTheSizeLimit) {
+  const struct {
+    const char* name;
+    qsizetype size;  // the text's; the tag adds 10 bytes
+    bool stamped;
+  } cases[] = {
+      {"up to the limit", kCompanionTextLimit - 10, true},
+      {"a byte past it", kCompanionTextLimit - 9, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const QByteArray words(row.size, 'a');
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, words}});
+    music.start();
+    music.press(TransportButton::Play);
+    music.mci().setPosition(12345);
+    music.key(Qt::Key_T);
+    EXPECT_EQ(music.line(0).startsWith(u"[00:12.34]"_s), row.stamped);
+    EXPECT_EQ(music.program().TextModified, row.stamped);
+    const QStringList expectedBoxes =
+        row.stamped
+            ? QStringList()
+            : QStringList{u"時刻を入れると「Song.txt」が 64512 バイトを超えるため、入れられません。"_s};
+    EXPECT_EQ(music.dialogs().texts(), expectedBoxes);
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.txt"_s).size(), row.stamped ? kCompanionTextLimit : row.size);
+  }
+}
+
 TEST(TimedText, CtrlTUnderAnOffsetWritesTheTagThatLightsTheLineNow) {
   TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "[offset:+500]\r\nwords"}});
   music.start();
@@ -366,6 +425,233 @@ TEST(TimedText, CtrlGPlaysFromTheCaretLinesFirstTag) {
   EXPECT_EQ(music.dialogs().beeps, 1);
   EXPECT_EQ(music.mci().position(), 11500);
   EXPECT_TRUE(music.dialogs().shown.isEmpty());  // no save question on the way
+}
+
+// What a follower should show at t, worked out line by line from a hand-made table.
+struct ModelLine {
+  QList<qint64> tags;  // as written
+  // Each word tag as written and how many characters are sung from it on; before the
+  // first, lead characters.
+  qsizetype lead = 0;
+  QList<std::pair<qint64, qsizetype>> words;
+  QString spoken;  // the line's words for the description
+};
+
+struct ModelShows {
+  QList<int> lines;
+  QList<qsizetype> sung;  // -1: the whole line, lit without word tags
+  QString description;
+};
+
+ModelShows modelAt(const QMap<int, ModelLine>& model, qint64 offset, qint64 t) {
+  const auto heard = [&](qint64 tag) { return std::max<qint64>(tag - offset, 0); };
+  std::optional<qint64> last;
+  for (const ModelLine& line : model) {
+    for (const qint64 tag : line.tags) {
+      if (heard(tag) <= t && (!last || heard(tag) > *last)) last = heard(tag);
+    }
+  }
+  ModelShows shows;
+  QStringList spoken;
+  for (auto line = model.cbegin(); line != model.cend(); ++line) {
+    if (!last || !line->tags.contains(*last + offset)) continue;
+    shows.lines << line.key();
+    qsizetype sung = line->words.isEmpty() ? -1 : line->lead;
+    for (const auto& [tag, to] : line->words) {
+      if (heard(tag) <= t) sung = to;
+    }
+    shows.sung << sung;
+    spoken << line->spoken;
+  }
+  shows.description = spoken.join(u'\n');
+  return shows;
+}
+
+// What the box shows of a lit line: the characters lit strong, -1 for the whole row.
+qsizetype sungShown(QPlainTextEdit& box, int line) {
+  const QTextBlock block = box.document()->findBlockByNumber(line);
+  bool strongRow = false;
+  for (const QTextEdit::ExtraSelection& extra : box.extraSelections()) {
+    if (extra.cursor.block() != block) continue;
+    if (extra.cursor.hasSelection()) return extra.cursor.selectionEnd() - block.position();
+    strongRow = extra.format.background().color() == box.palette().highlight().color();
+  }
+  return strongRow ? -1 : 0;
+}
+
+TEST(TimedText, TheFollowerShowsWhatAModelOfLinesAndWordsSaysAtEveryMoment) {
+  const QStringList text = {
+      u"[ti:model]"_s,
+      u"[offset:+200]"_s,
+      u"[00:01.00]<00:01.00>one <00:01.40>two <00:01.80>three"_s,
+      u"[00:01.00]一 二 三"_s,  // its translation, sung with it
+      u"plain words"_s,
+      u"[00:02:50]colon tag"_s,
+      u"[00:03.00][00:05.00]<00:03.00>a<00:03.30>b"_s,  // sung twice, words timed the first time
+      u"[00:04.00] lead <00:04.50>tail"_s,
+  };
+  const auto at = [&](int line, const QString& what) { return text[line].indexOf(what); };
+  const QMap<int, ModelLine> model = {
+      {2,
+       {{1000},
+        0,
+        {{1000, at(2, u"<00:01.40>"_s)}, {1400, at(2, u"<00:01.80>"_s)}, {1800, text[2].size()}},
+        u"one two three"_s}},
+      {3, {{1000}, 0, {}, u"一 二 三"_s}},
+      {5, {{2500}, 0, {}, u"colon tag"_s}},
+      {6, {{3000, 5000}, 0, {{3000, at(6, u"<00:03.30>"_s)}, {3300, text[6].size()}}, u"ab"_s}},
+      {7, {{4000}, at(7, u"<"_s), {{4500, text[7].size()}}, u"lead tail"_s}},
+  };
+  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.lrc"_s, text.join(u"\r\n"_s).toUtf8()}});
+  music.start();
+  music.press(TransportButton::Play);
+  QPlainTextEdit& box = *music.text().text1;
+  for (qint64 t = 0; t <= 6000; t += 50) {
+    SCOPED_TRACE(t);
+    music.seek(t);
+    const ModelShows expected = modelAt(model, 200, t);
+    ASSERT_EQ(music.follower().litLines(), expected.lines);
+    QList<qsizetype> sung;
+    for (const int line : expected.lines) sung << sungShown(box, line);
+    EXPECT_EQ(sung, expected.sung);
+    EXPECT_EQ(music.description(), expected.description);
+  }
+  // Between seeks the timer finds the next word tag.
+  music.seek(1150);
+  ASSERT_EQ(sungShown(box, 2), at(2, u"<00:01.40>"_s));
+  music.mci().setPosition(1200);
+  EXPECT_TRUE(pumpUntil([&] { return sungShown(box, 2) == at(2, u"<00:01.80>"_s); }));
+}
+
+// The colour most of the pixels of the row between x from and to have.
+QString mostOfRow(const QImage& image, int y, int from, int to) {
+  QMap<QString, int> counts;
+  for (int x = from; x < to; ++x) ++counts[image.pixelColor(x, y).name()];
+  QString most;
+  for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+    if (most.isEmpty() || count.value() > counts[most]) most = count.key();
+  }
+  return most;
+}
+
+TEST(TimedText, AWordTaggedLineIsStrongAsFarAsItIsSungAndLightBeyond) {
+  const QString line = u"[00:00.10]<00:00.10>aaaa <00:00.50>bbbb"_s;
+  TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.lrc"_s, "x\r\n" + line.toUtf8()}});
+  music.start();
+  music.press(TransportButton::Play);
+  QPlainTextEdit& box = *music.text().text1;
+  const QTextBlock block = box.document()->findBlockByNumber(1);
+  const auto xOf = [&](qsizetype column) {
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + static_cast<int>(column));
+    return box.cursorRect(cursor).x();
+  };
+  const QString strong = box.palette().highlight().color().name();
+  const QString base = box.palette().base().color().name();
+  const qsizetype sungEnd = line.indexOf(u"<00:00.50>"_s);
+
+  music.seek(200);
+  QImage shown = box.viewport()->grab().toImage();
+  ASSERT_EQ(shown.devicePixelRatio(), 1.0);
+  const int y = box.cursorRect(QTextCursor(block)).center().y();
+  EXPECT_EQ(mostOfRow(shown, y, xOf(0), xOf(sungEnd)), strong);
+  const QString light = mostOfRow(shown, y, xOf(line.size()) + 4, shown.width() - 2);
+  EXPECT_NE(light, strong);
+  EXPECT_NE(light, base);
+  EXPECT_EQ(mostOfRow(shown, y, xOf(sungEnd) + 2, xOf(line.size())), light);
+
+  music.seek(600);  // the last word: all the words are strong, the rest of the row light
+  shown = box.viewport()->grab().toImage();
+  EXPECT_EQ(mostOfRow(shown, y, xOf(0), xOf(line.size())), strong);
+  EXPECT_EQ(mostOfRow(shown, y, xOf(line.size()) + 4, shown.width() - 2), light);
+}
+
+TEST(TimedText, CtrlShiftLeftAndRightMoveTheTimingByATenthKeptInTheOffsetLine) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QList<Qt::Key> keys;
+    QString firstLines;  // the text's lines up to its first timed one
+    int litAt950;
+  } cases[] = {
+      {"no offset line: one at the top",
+       "[ar:a]\r\n[00:01.00]x",
+       {Qt::Key_Left},
+       u"[offset:+100]\n[ar:a]\n[00:01.00]x"_s,
+       2},
+      {"an offset grows",
+       "[ar:a]\r\n[offset:+500] note\r\n[00:01.40]x",
+       {Qt::Key_Left},
+       u"[ar:a]\n[offset:+600] note\n[00:01.40]x"_s,
+       2},
+      {"later, past zero",
+       "[offset:+100]\r\n[00:00.90]x",
+       {Qt::Key_Right, Qt::Key_Right},
+       u"[offset:-100]\n[00:00.90]x"_s,
+       -1},
+      {"there and back",
+       "[offset:-40]\r\n[00:00.90]x",
+       {Qt::Key_Right, Qt::Key_Left},
+       u"[offset:-40]\n[00:00.90]x"_s,
+       1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.lrc"_s, row.bytes}});
+    music.start();
+    music.press(TransportButton::Play);
+    music.seek(950);
+    music.press(TransportButton::Pause);
+    music.caretToEnd();
+    const int caret = music.text().text1->textCursor().position();
+    for (const Qt::Key key : row.keys) music.key(key, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(music.text().text(), row.firstLines);
+    EXPECT_EQ(music.lit(), row.litAt950);  // at once, while paused
+    EXPECT_FALSE(music.text().text1->textCursor().hasSelection());
+    EXPECT_EQ(music.text().text1->textCursor().position() - caret,
+              music.text().text().size() - QString::fromUtf8(row.bytes).remove(u'\r').size());
+    // Moved back to where it was, the text is the file's again, with nothing to save.
+    EXPECT_EQ(music.program().TextModified, row.firstLines != QString::fromUtf8(row.bytes).remove(u'\r'));
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.lrc"_s), row.firstLines.toUtf8().replace("\n", "\r\n"));
+  }
+
+  TimedFolder plain({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "[offset:+100]\r\nno time"}});
+  plain.start();
+  plain.key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(plain.dialogs().beeps, 1);
+  EXPECT_EQ(plain.text().text(), u"[offset:+100]\nno time"_s);
+  EXPECT_FALSE(plain.program().TextModified);
+}
+
+TEST(TimedText, CtrlShiftLeftIsRefusedWhenTheTextWouldPassTheSizeLimit) {
+  const QByteArray timed = "[00:01.00]";
+  const struct {
+    const char* name;
+    QByteArray head;
+    qsizetype size;  // the file's
+    bool nudged;
+  } cases[] = {
+      // A new offset line adds "[offset:+100]" and a CR LF: 15 bytes.
+      {"a new line up to the limit", timed, kCompanionTextLimit - 15, true},
+      {"a new line a byte past it", timed, kCompanionTextLimit - 14, false},
+      {"a longer offset a byte past it", "[offset:+900]\r\n" + timed, kCompanionTextLimit, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const QByteArray bytes = row.head + QByteArray(row.size - row.head.size(), 'a');
+    TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, bytes}});
+    music.start();
+    music.press(TransportButton::Play);
+    music.key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(music.program().TextModified, row.nudged);
+    const QStringList expectedBoxes =
+        row.nudged ? QStringList()
+                   : QStringList{u"時刻をずらすと「Song.txt」が 64512 バイトを超えるため、ずらせません。"_s};
+    EXPECT_EQ(music.dialogs().texts(), expectedBoxes);
+    music.key(Qt::Key_S);
+    EXPECT_EQ(music.read(u"Song.txt"_s).size(), row.nudged ? kCompanionTextLimit : row.size);
+  }
 }
 
 TEST(TimedText, AnLrcIsTheCompanionTextAfterTxtAndDoc) {

@@ -33,8 +33,9 @@ inline constexpr int kWaitMs = 15000;
 
 class WholeProgram : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    servers_ = std::make_unique<DesktopServers>();
+  static void SetUpTestSuite() { startServers(WindowManager::Openbox); }
+  static void startServers(WindowManager windowManager) {
+    servers_ = std::make_unique<DesktopServers>(windowManager);
     failedToStart_ = servers_->start();
   }
   static void TearDownTestSuite() { servers_.reset(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,7 +23,8 @@ QStringList optionKeys() {
           QStringLiteral("GraphicAuto"),        QStringLiteral("VolumeUse"),
           QStringLiteral("VolumeActivate"),     QStringLiteral("VolumeAuto"),
           QStringLiteral("TextFontName"),       QStringLiteral("TextFontSize"),
-          QStringLiteral("DirHistoryMax")};
+          QStringLiteral("DirHistoryMax"),      QStringLiteral("OtherFormats"),
+          QStringLiteral("StampLead")};
 }
 
 TEST(OptionStore, FirstStartHoldsTheInitialValuesAndWritesNoOptionKey) {
@@ -41,6 +43,8 @@ TEST(OptionStore, FirstStartHoldsTheInitialValuesAndWritesNoOptionKey) {
   EXPECT_EQ(options.TextFontName(), kMincho);
   EXPECT_EQ(options.TextFontSize(), u"14");
   EXPECT_EQ(options.DirHistoryMax(), u"16");
+  EXPECT_FALSE(options.OtherFormats());
+  EXPECT_EQ(options.StampLead(), u"0");
   for (const QString& key : optionKeys()) EXPECT_EQ(fixture.setting(key), u"") << key.toStdString();
   EXPECT_EQ(program.form<OptionsDialog>().InitialVolumeUse, 0);
 }
@@ -124,7 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
         OPTION_ROW("FontSizeUp", u"TextFontSize=11.5", EXPECT_EQ(o.TextFontSize(), u"12")),
         OPTION_ROW("FontSizeWord", u"TextFontSize=big", EXPECT_EQ(o.TextFontSize(), u"14")),
         OPTION_ROW("FontUnknown", u"TextFontName=No Such Face", EXPECT_EQ(o.TextFontName(), u"ＭＳ 明朝")),
-        OPTION_ROW("FontKnown", u"TextFontName=IPAGothic", EXPECT_EQ(o.TextFontName(), u"IPAGothic"))),
+        OPTION_ROW("FontKnown", u"TextFontName=IPAGothic", EXPECT_EQ(o.TextFontName(), u"IPAGothic")),
+        OPTION_ROW("OtherFormatsTrue", u"OtherFormats= true ", EXPECT_TRUE(o.OtherFormats())),
+        OPTION_ROW("OtherFormatsYes", u"OtherFormats=yes", EXPECT_FALSE(o.OtherFormats())),
+        OPTION_ROW("OtherFormatsBlank", u"OtherFormats=", EXPECT_FALSE(o.OtherFormats())),
+        OPTION_ROW("LeadKept", u"StampLead=250", EXPECT_EQ(o.StampLead(), u"250")),
+        OPTION_ROW("LeadBlank", u"StampLead=", EXPECT_EQ(o.StampLead(), u"0")),
+        OPTION_ROW("LeadWord", u"StampLead=soon", EXPECT_EQ(o.StampLead(), u"0")),
+        OPTION_ROW("LeadAboveTheBox", u"StampLead=12000", EXPECT_EQ(o.StampLead(), u"9999"))),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(OptionStore, CancelReloadsWithThePlaylistLoaded) {
@@ -138,7 +149,7 @@ TEST(OptionStore, CancelReloadsWithThePlaylistLoaded) {
   EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST(OptionStore, SaveWritesElevenKeysAndReadsBackTheSame) {
+TEST(OptionStore, SaveWritesEveryOptionKeyOnceAndReadsBackTheSame) {
   ProgramFixture fixture;
   Program& program = fixture.start();
   OptionsDialog& dialog = program.form<OptionsDialog>();
@@ -146,6 +157,8 @@ TEST(OptionStore, SaveWritesElevenKeysAndReadsBackTheSame) {
   dialog.OPT_PopupWaveStart_Pos[8]->setChecked(true);
   dialog.OPT_VOLUME_WAVE_USE->setChecked(true);
   dialog.TXT_DIR_HISTORY->setText(QStringLiteral(" 7 "));
+  dialog.CHK_OtherFormats->setChecked(true);
+  dialog.TXT_STAMP_LEAD->setText(QStringLiteral("1,250 "));
   Save_Option(program);
   const QString file = QString::fromUtf8(testing::readAll(fixture.home.settingsFile()));
   for (const QString& key : optionKeys())
@@ -154,11 +167,17 @@ TEST(OptionStore, SaveWritesElevenKeysAndReadsBackTheSame) {
   EXPECT_EQ(fixture.setting(QStringLiteral("PopupWaveStart_Pos")), u"OPT_PopupWaveStart_Pos_RightUnder");
   EXPECT_EQ(fixture.setting(QStringLiteral("VolumeUse")), u"-2");
   EXPECT_EQ(fixture.setting(QStringLiteral("DirHistoryMax")), u"7");
+  EXPECT_EQ(fixture.setting(QStringLiteral("OtherFormats")), u"True");
+  EXPECT_EQ(fixture.setting(QStringLiteral("StampLead")), u"1,250");
 
   dialog.OPT_PopupWaveStart_NO->setChecked(true);
   dialog.OPT_VOLUME_NOTUSE->setChecked(true);
+  dialog.CHK_OtherFormats->setChecked(false);
+  dialog.TXT_STAMP_LEAD->setText(QStringLiteral("5"));
   LoadOptions(program);
+  EXPECT_EQ(OptionStore(program).StampLead(), u"1,250");
   EXPECT_TRUE(OptionStore(program).PopupWaveStart());
+  EXPECT_TRUE(OptionStore(program).OtherFormats());
   EXPECT_EQ(OptionStore(program).VolumeUse(), VolumeMode::Wave);
 }
 

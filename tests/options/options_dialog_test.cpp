@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -194,12 +195,13 @@ TEST(OptionsDialog, FontListIgnoresLetterCase) {
 }
 
 // The captions must be readable whole with the faces that stand for the design's, in a
-// window of the design size (5925 x 5250 twips).
+// window of the design size (5925 x 5250 twips), grown by the other formats' check box:
+// its caption is wider than the design and takes a row of its own.
 TEST(OptionsDialog, EveryCaptionFitsAndEveryControlIsNamed) {
   ProgramFixture fixture;
   Program& program = fixture.start();
   OptionsDialog& dialog = openDialog(program);
-  EXPECT_EQ(dialog.size(), QSize(395, 350));
+  EXPECT_EQ(dialog.size(), QSize(406, 367));
   EXPECT_EQ(QFontInfo(dialog.font()).family(), u"IPAPGothic");
   for (QWidget* widget : dialog.findChildren<QWidget*>()) {
     if (!widget->isVisibleTo(&dialog)) continue;
@@ -208,7 +210,10 @@ TEST(OptionsDialog, EveryCaptionFitsAndEveryControlIsNamed) {
     EXPECT_TRUE(dialog.rect().contains(area));
     if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
       EXPECT_GE(frame->width(), frame->minimumSizeHint().width());
-    } else if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr) {
+      // The caption sits 6 px in with 2 px of padding each side, which no size hint counts.
+      EXPECT_GE(frame->width(), frame->fontMetrics().horizontalAdvance(frame->title()) + 10);
+    } else if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr ||
+               qobject_cast<QCheckBox*>(widget) != nullptr) {
       EXPECT_GE(widget->width(), widget->sizeHint().width());
       EXPECT_GE(widget->height(), widget->fontMetrics().height());
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {

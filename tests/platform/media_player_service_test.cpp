@@ -9,6 +9,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFile>
 #include <cmath>
 #include <limits>
 
@@ -235,6 +236,21 @@ TEST_F(MediaPlayerServiceTest, OpenUriOpensLocalFilesAndSaysWhyNot) {
 }
 
 // A sound menu sets the volume and moves its slider back when told the volume stayed.
+// A file manager offers the program for the types of its desktop file; the bus must name
+// the same ones.
+TEST_F(MediaPlayerServiceTest, SupportedTypesAreTheDesktopFilesTypes) {
+  QFile desktop(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/sonelka.desktop"));
+  ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+  QStringList listed;
+  for (const QByteArray& line : desktop.readAll().split('\n')) {
+    if (line.startsWith("MimeType=")) listed = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+  }
+  EXPECT_TRUE(listed.contains(QStringLiteral("audio/flac")));
+  EXPECT_EQ(
+      property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("SupportedMimeTypes")).toStringList(),
+      listed);
+}
+
 TEST_F(MediaPlayerServiceTest, VolumeSaysWhetherASetHasAnEffect) {
   ChangeListener listener;
   ASSERT_TRUE(client->connect(QString(), kPath, QStringLiteral("org.freedesktop.DBus.Properties"),

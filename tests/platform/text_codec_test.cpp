@@ -11,6 +11,9 @@ namespace {
 
 QByteArray bytesOf(const char* text) { return QByteArray(text); }
 
+// A lone low surrogate U+DC00 + byte: a byte kept as it was because it could not be read.
+QString keptByte(unsigned char byte) { return QString(QChar(static_cast<char16_t>(0xDC00 + byte))); }
+
 struct JapaneseCase {
   const char* name;
   QString text;
@@ -174,9 +177,6 @@ TEST(TextCodecTest, Cp932ReportsCharactersItCannotHold) {
   }
 }
 
-// A lone low surrogate U+DC00 + byte: a byte kept as it was because it could not be read.
-QString keptByte(unsigned char byte) { return QString(QChar(static_cast<char16_t>(0xDC00 + byte))); }
-
 TEST(TextCodecTest, AUserTextIsReadInTheJapaneseEncodingItIsWrittenIn) {
   struct Row {
     const char* name;
@@ -203,6 +203,10 @@ TEST(TextCodecTest, AUserTextIsReadInTheJapaneseEncodingItIsWrittenIn) {
        TextEncoding::Iso2022Jp},
       {"iso_2022_jp_roman", bytesOf("\x1B(Jyen\x1B(B"), QStringLiteral("yen"), TextEncoding::Iso2022Jp,
        bytesOf("yen")},
+      {"iso_2022_jp_half_width_kana", bytesOf("\x1B(I6E\x1B(B"), QStringLiteral("ｶﾅ"),
+       TextEncoding::Iso2022Jp},
+      {"iso_2022_jp_a_bad_escape_is_kept", bytesOf("\x1B$B2N\x1B(Bok\x1B(Zend"),
+       u"歌ok"_qs + keptByte(0x1B) + u"(Zend"_qs, TextEncoding::Iso2022Jp},
       {"stray_escape_is_utf8", bytesOf("\x1B[1mbold"), QStringLiteral("\x1B[1mbold"), TextEncoding::Utf8},
       // Short texts valid in several encodings.
       {"ambiguous_hiragana_reads_as_euc_jp", bytesOf("\xA4\xA2"), QStringLiteral("あ"), TextEncoding::EucJp},
@@ -219,6 +223,13 @@ TEST(TextCodecTest, AUserTextIsReadInTheJapaneseEncodingItIsWrittenIn) {
       {"cp932_with_a_bad_byte", bytesOf("\x89\xCC\x80\x8E\x8C"), u"歌"_qs + keptByte(0x80) + u"詞"_qs,
        TextEncoding::Cp932},
       {"utf8_with_a_bad_byte", bytesOf("\xE6\xAD\x8C\xE8\xA9\x9E\xFF"), u"歌詞"_qs + keptByte(0xFF),
+       TextEncoding::Utf8},
+      // What iconv's UTF-8 decoder would take as a character past U+10FFFF.
+      {"utf8_with_a_sequence_past_the_last_code_point",
+       bytesOf("[00:01.00]\xE4\xBB\x8A\xE6\x97\xA5\xE3\x82\x82\xE6\xAD\x8C\xE3\x81\x86 \xF4\x9F\x8E\xB5 "
+               "\xE3\x81\xA7\xE3\x81\x99\n"),
+       u"[00:01.00]今日も歌う "_qs + keptByte(0xF4) + keptByte(0x9F) + keptByte(0x8E) + keptByte(0xB5) +
+           u" です\n"_qs,
        TextEncoding::Utf8},
   };
   for (const Row& row : rows) {
@@ -272,6 +283,85 @@ TEST(TextCodecTest, KeptBytesAreWrittenBackWhereTheyStand) {
   EXPECT_EQ(withoutKeptBytes(text), u"歌詞\n"_qs);
 }
 
+// Bytes iconv's UTF-8 decoder takes for characters, which are none.
+TEST(TextCodecTest, NoReadingOfAUserTextTurnsBytesIntoReplacementCharacters) {
+  const QByteArray rows[] = {
+      bytesOf("({\xF5\x93\x96\x90\x9B"),
+      bytesOf("\xE6\xAD\x8C\xF4\x90\x80\x80"),
+      bytesOf("\xE6\xAD\x8C\xF8\x88\x80\x80\x80"),
+      bytesOf("\xE6\xAD\x8C\xED\xA0\x80\xE8\xA9\x9E"),
+  };
+  for (const QByteArray& bytes : rows) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    const DecodedText decoded = decodeUserText(bytes);
+    EXPECT_FALSE(decoded.text.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(encodeText(decoded.text, decoded.encoding, decoded.lineEnd), bytes);
+  }
+}
+
+// Lines of a real ISO-2022-JP file: kanji and kana, and half-width katakana between
+// ESC ( I and ESC ( B on almost every line.
+const QByteArray kIso2022JpFile(
+    ";; \x1B$BH>3Q%+%J\x1B(B\n"
+    "'(( 161 . \"\x1B(I'\x1B(B\" )\n"
+    "  ( 162 . \"\x1B(I1\x1B(B\" )\n"
+    "  ( 172 . \"\x1B(I6^\x1B(B\" ))\n");
+
+TEST(TextCodecTest, AnEditedTextKeepsTheBytesOfEveryCharacterNotEdited) {
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    TextEncoding encoding;
+    QString text;       // the text after the edit
+    QByteArray edited;  // what is written for it
+  };
+  const QByteArray iso = kIso2022JpFile;
+  const auto isoWith = [&](const char* from, const char* to) { return QByteArray(iso).replace(from, to); };
+  const Row rows[] = {
+      {"iso_2022_jp_ascii", iso, TextEncoding::Iso2022Jp,
+       decodeTextAs(iso, TextEncoding::Iso2022Jp).replace(u"162"_qs, u"163"_qs), isoWith("162", "163")},
+      {"iso_2022_jp_kanji", iso, TextEncoding::Iso2022Jp,
+       decodeTextAs(iso, TextEncoding::Iso2022Jp).replace(u"角"_qs, u"丸"_qs), isoWith("3Q", "4]")},
+      {"iso_2022_jp_half_width_kana", iso, TextEncoding::Iso2022Jp,
+       decodeTextAs(iso, TextEncoding::Iso2022Jp).replace(u"ｱ"_qs, u"ｲ"_qs), isoWith("I1", "I2")},
+      {"iso_2022_jp_ascii_among_kanji", iso, TextEncoding::Iso2022Jp,
+       decodeTextAs(iso, TextEncoding::Iso2022Jp).replace(u"半角"_qs, u"半x角"_qs),
+       isoWith("H>3Q", "H>\x1B(Bx\x1B$B3Q")},
+      {"cp932_a_character_with_two_codes", bytesOf("\x87\x40\xED\x40\r\n"), TextEncoding::Cp932, u"①纊\nx"_qs,
+       bytesOf("\x87\x40\xED\x40\r\nx")},
+      {"mixed_line_ends", bytesOf("a\r\nb\nc\rd"), TextEncoding::Utf8, u"a\nB\nc\nd"_qs,
+       bytesOf("a\r\nB\nc\rd")},
+      // The new line end, an LF, would join the CR before it.
+      {"a_new_line_end_after_a_lone_cr", bytesOf("a\nb\rc"), TextEncoding::Utf8, u"a\nb\n\nc"_qs,
+       bytesOf("a\nb\r\n\nc")},
+      {"a_character_between_a_cr_and_an_lf_deleted", bytesOf("a\rX\nb"), TextEncoding::Utf8, u"a\n\nb"_qs,
+       bytesOf("a\r\n\nb")},
+      {"a_new_line_end_after_a_lone_cr_and_an_escape", bytesOf("\x1B$B2N\r\x1B(Bc"), TextEncoding::Iso2022Jp,
+       u"歌\n\nc"_qs, bytesOf("\x1B$B2N\r\n\x1B(B\nc")},
+      {"utf8_past_the_last_code_point", bytesOf("\xE4\xBB\x8A \xF4\x9F\x8E\xB5 \xE3\x81\xA7\n"),
+       TextEncoding::Utf8,
+       u"今 "_qs + keptByte(0xF4) + keptByte(0x9F) + keptByte(0x8E) + keptByte(0xB5) + u" で!\n"_qs,
+       bytesOf("\xE4\xBB\x8A \xF4\x9F\x8E\xB5 \xE3\x81\xA7!\n")},
+      {"utf8_bom_stays_before_a_new_first_character",
+       bytesOf("\xEF\xBB\xBF"
+               "ab"),
+       TextEncoding::Utf8WithBom, u"xab"_qs,
+       bytesOf("\xEF\xBB\xBF"
+               "xab")},
+      // One code for two characters is written afresh as a whole.
+      {"shift_jis_2004_combining_kana", bytesOf("\x82\xF5!"), TextEncoding::ShiftJis2004, u"か!"_qs,
+       bytesOf("\x82\xA9!")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool lossless = false;
+    const QByteArray edited = editedBytes(row.bytes, row.encoding, LineEnd::Lf, row.text, &lossless);
+    EXPECT_EQ(edited, row.edited);
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(decodeTextAs(edited, row.encoding), row.text);
+  }
+}
+
 TEST(TextCodecTest, EachJapaneseEncodingReportsCharactersItCannotHold) {
   struct Row {
     const char* name;
@@ -281,7 +371,7 @@ TEST(TextCodecTest, EachJapaneseEncodingReportsCharactersItCannotHold) {
   const Row rows[] = {
       {"euc_jp_emoji", TextEncoding::EucJp, QStringLiteral("a\U0001F3B5")},
       {"euc_jp_hangul", TextEncoding::EucJp, QStringLiteral("\uD55C")},
-      {"iso_2022_jp_half_width_kana", TextEncoding::Iso2022Jp, QStringLiteral("ｶﾅ")},
+      {"iso_2022_jp_jis_x_0212", TextEncoding::Iso2022Jp, QStringLiteral("丂")},
       {"shift_jis_2004_emoji", TextEncoding::ShiftJis2004, QStringLiteral("\U0001F3B5")},
       {"euc_jis_2004_hangul", TextEncoding::EucJis2004, QStringLiteral("\uD55C")},
   };

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFileInfo>
+#include <algorithm>
+#include <string>
 
 #include "platform/transport.h"
 #include "support/temp_env.h"
@@ -108,6 +111,109 @@ TEST_F(WaveReaderTest, SeekLandsOnTheFrameOfTheMillisecond) {
   EXPECT_EQ(reader->read(one.data(), 1), 0);
   reader->seekMs(-10);
   EXPECT_EQ(readAllFrames(*reader), data);
+}
+
+// The formats the option OtherFormats adds, each as libsndfile writes it.
+struct OtherFormatCase {
+  const char* name;
+  ToneSpec spec;
+  SampleEncoding encoding;
+  bool lossless;
+};
+const OtherFormatCase kOtherFormats[] = {
+    {"flac16.flac", {WaveEncoding::Pcm16, WaveContainer::Flac, 44100, 2, 44100}, SampleEncoding::S16, true},
+    {"flac24.FLAC", {WaveEncoding::Pcm24, WaveContainer::Flac, 48000, 1, 12345}, SampleEncoding::S32, true},
+    {"vorbis.ogg", {WaveEncoding::Pcm16, WaveContainer::Vorbis, 44100, 2, 44100}, SampleEncoding::S16, false},
+    {"opus.opus", {WaveEncoding::Pcm16, WaveContainer::Opus, 48000, 2, 48000}, SampleEncoding::S16, false},
+    {"mp3.mp3", {WaveEncoding::Pcm16, WaveContainer::Mp3, 44100, 2, 44100}, SampleEncoding::S16, false},
+    {"cbr.mp3", {WaveEncoding::Pcm16, WaveContainer::Mp3Cbr, 44100, 2, 44100}, SampleEncoding::S16, false},
+};
+
+// The same tone as a WAVE file: what a lossless format must give back exactly.
+QByteArray waveTwin(TempFolder& folder, const ToneSpec& spec) {
+  ToneSpec wave = spec;
+  wave.container = WaveContainer::Wav;
+  const QString path = folder.file(QStringLiteral("twin.wav"));
+  return writeTone(path, wave) ? readDataChunk(path) : QByteArray();
+}
+
+// The whole length comes from the decoder, to the frame: no encoder delay or padding
+// added, none of the tone cut. Without the option the file is not playable.
+TEST_F(WaveReaderTest, OtherFormatsAreReadWholeOnlyWhenAskedFor) {
+  for (const OtherFormatCase& row : kOtherFormats) {
+    SCOPED_TRACE(row.name);
+    const QString path = folder.file(QString::fromLatin1(row.name));
+    ASSERT_TRUE(writeTone(path, row.spec));
+    int error = -1;
+    EXPECT_EQ(WaveReader::open(path, &error), nullptr);
+    EXPECT_EQ(error, platform::transport_error::kNotPlayable);
+
+    std::unique_ptr<WaveReader> reader = WaveReader::open(path, &error, true);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(error, platform::transport_error::kNone);
+    EXPECT_EQ(reader->encoding(), row.encoding);
+    EXPECT_EQ(reader->channels(), row.spec.channels);
+    EXPECT_EQ(reader->sampleRate(), row.spec.rate);
+    EXPECT_EQ(reader->frames(), row.spec.frames);
+    EXPECT_EQ(reader->lengthMs(), row.spec.frames * 1000 / row.spec.rate);
+    const QByteArray samples = readAllFrames(*reader);
+    EXPECT_EQ(samples.size(), row.spec.frames * reader->bytesPerFrame());
+    if (row.lossless && row.encoding == SampleEncoding::S16) {
+      EXPECT_EQ(samples, waveTwin(folder, row.spec));
+    } else if (!row.lossless) {
+      EXPECT_EQ(samples, decodeToShorts(path));
+    }
+  }
+}
+
+// A seek gives the samples a reading from the start gives at that frame, in every format,
+// MP3 of variable and of constant bit rate (libsndfile's own Vorbis seek lands elsewhere,
+// its MP3 seek too before the decoder has been through that part).
+TEST_F(WaveReaderTest, OtherFormatsSeekToTheFrameOfTheMillisecond) {
+  for (const OtherFormatCase& row : kOtherFormats) {
+    if (row.encoding != SampleEncoding::S16) continue;
+    SCOPED_TRACE(row.name);
+    const QString path = folder.file(QString::fromLatin1(row.name));
+    ASSERT_TRUE(writeTone(path, row.spec));
+    const QByteArray whole = decodeToShorts(path);
+    int error = -1;
+    std::unique_ptr<WaveReader> reader = WaveReader::open(path, &error, true);
+    ASSERT_NE(reader, nullptr);
+    const int frameBytes = reader->bytesPerFrame();
+    for (const qint64 ms : {730, 125, 0, 999, 500}) {
+      SCOPED_TRACE(ms);
+      reader->seekMs(ms);
+      const qint64 frame = ms * row.spec.rate / 1000;
+      QByteArray got(200 * frameBytes, '\0');
+      const qint64 frames = reader->read(got.data(), 200);
+      EXPECT_EQ(frames, std::min<qint64>(200, row.spec.frames - frame));
+      EXPECT_TRUE(got.left(frames * frameBytes) == whole.mid(frame * frameBytes, 200 * frameBytes));
+    }
+  }
+}
+
+enum class Damage { Half, Header, Text };
+
+// A file cut short, cut to its first bytes or not sound at all is refused at the open, as
+// a damaged WAVE is, in each format; nothing hangs or crashes.
+TEST_F(WaveReaderTest, DamagedFilesOfTheOtherFormatsAreNotPlayable) {
+  for (const OtherFormatCase& row : kOtherFormats) {
+    for (const Damage damage : {Damage::Half, Damage::Header, Damage::Text}) {
+      SCOPED_TRACE(std::string(row.name) + " damage " + std::to_string(static_cast<int>(damage)));
+      const QString path = folder.file(QString::fromLatin1(row.name));
+      ToneSpec spec = row.spec;
+      spec.frames *= 3;
+      ASSERT_TRUE(writeTone(path, spec));
+      const qint64 size = QFileInfo(path).size();
+      const bool damaged = damage == Damage::Half     ? truncateFile(path, size / 2)
+                           : damage == Damage::Header ? truncateFile(path, 60)
+                                                      : writeBrokenWave(path, BrokenWave::TextRenamed);
+      ASSERT_TRUE(damaged);
+      int error = -1;
+      EXPECT_EQ(WaveReader::open(path, &error, true), nullptr);
+      EXPECT_EQ(error, platform::transport_error::kNotPlayable);
+    }
+  }
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ void PlayerModel::clickRule() {
 
 void PlayerModel::doubleClickRule() {
   if (view_.current < 0) return;
-  confirmSaveText();  // also for the file already loaded: its text is read again
+  confirmSaveText();         // also for the file already loaded: its text is read again
   playTrack(view_.current);  // also the file already loaded, from its start
 }
 

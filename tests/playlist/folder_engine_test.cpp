@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
+#include "options/options_dialog.h"
 #include "platform/native_path.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/folder_history.h"
@@ -73,6 +76,45 @@ TEST_F(ScanFolderTest, ListsWavesAndWorkingShortcutsSortedAndPaired) {
   EXPECT_EQ(entries(*playlist().LST_FullPass),
             (QStringList{other + QStringLiteral("/x.wav"), other + QStringLiteral("/x.wav"),
                          music + QStringLiteral("/b.WAV"), music + QStringLiteral("/c.wav")}));
+}
+
+// The other formats are tracks only with the option, which OK puts in force by reading the
+// folder again; formats the reader does not take are never listed.
+TEST(OtherFormats, AreListedBesideTheWavesOnlyWithTheOption) {
+  ProgramFixture fixture;
+  const QString other = fixture.makeMusicFolder(QStringLiteral("elsewhere"), {QStringLiteral("linked.Flac")});
+  const QString music = fixture.makeMusicFolder(
+      QStringLiteral("music"),
+      {QStringLiteral("d.wav"), QStringLiteral("a.FLAC"), QStringLiteral("f.ogg"), QStringLiteral("c.OGA"),
+       QStringLiteral("e.opus"), QStringLiteral("b.Mp3"), QStringLiteral("g.m4a"), QStringLiteral("h.wma"),
+       QStringLiteral("i.flac.txt")});
+  fixture.files.write(QStringLiteral("music/bb.lnk"),
+                      testing::shellLinkTo(other + QStringLiteral("/linked.Flac")));
+  fixture.writeSettings({QStringLiteral("Directry=") + music});
+  Program& program = fixture.start();
+  PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  EXPECT_EQ(entries(*playlist.LST_DspFileName), QStringList{QStringLiteral("d.wav")});
+
+  OptionsDialog& dialog = program.form<OptionsDialog>();
+  EXPECT_EQ(dialog.CHK_OtherFormats->text(),
+            u"WAVE 以外の音声ファイルも再生する（FLAC・Ogg Vorbis・Opus・MP3）");
+  dialog.show();
+  dialog.CHK_OtherFormats->setChecked(true);
+  dialog.CMD_OK->click();
+  EXPECT_EQ(fixture.setting(QStringLiteral("OtherFormats")), u"True");
+  const QStringList listed{QStringLiteral("a.FLAC"), QStringLiteral("b.Mp3"), QStringLiteral("bb.lnk"),
+                           QStringLiteral("c.OGA"),  QStringLiteral("d.wav"), QStringLiteral("e.opus"),
+                           QStringLiteral("f.ogg")};
+  EXPECT_EQ(entries(*playlist.LST_DspFileName), listed);
+  QStringList paths;
+  for (const QString& name : listed) paths << music + u'/' + name;
+  paths[2] = other + QStringLiteral("/linked.Flac");
+  EXPECT_EQ(entries(*playlist.LST_FullPass), paths);
+
+  dialog.show();
+  dialog.CHK_OtherFormats->setChecked(false);
+  dialog.CMD_OK->click();
+  EXPECT_EQ(entries(*playlist.LST_DspFileName), QStringList{QStringLiteral("d.wav")});
 }
 
 TEST_F(ScanFolderTest, AFolderGivenWithASeparatorGivesNoDoubledSeparator) {

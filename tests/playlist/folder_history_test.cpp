@@ -147,6 +147,32 @@ TEST_F(FolderHistory, AHugeFileKeepsTheEntriesReadBeforeTheJunk) {
   EXPECT_EQ(testing::readAll(history), lines({0}));
 }
 
+TEST_F(FolderHistory, AFolderAfterJunkIsLoadedAndSavedBack) {
+  const struct {
+    const char* name;
+    qint64 sparseBytes;  // NULs of a hole before the junk
+    QByteArray junk;
+  } cases[] = {
+      {"30 MB of junk", 0, QByteArray(30 * 1024 * 1024, 'x') + "\r\n"},
+      {"a hole of a gigabyte", qint64{1} << 30, "\r\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fixture.writeSettings({});
+    const QString history =
+        fixture.home.root().write(QStringLiteral("config/tavur/sonelka/DIRHSTRY.TXT"), {});
+    ASSERT_EQ(::truncate(QFile::encodeName(history).constData(), row.sparseBytes), 0);
+    QFile file(history);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(row.junk + lines({1}));
+    file.close();
+    fixture.start();
+    EXPECT_EQ(shown(), expected({1}));
+    fixture.program().form<PlaylistWindow>().close();
+    EXPECT_EQ(testing::readAll(history), lines({1}));
+  }
+}
+
 TEST_F(FolderHistory, AnIdeographicSpaceEndingAFolderNameIsKept) {
   const QString spaced = fixture.files.makeFolder(QStringLiteral("曲\u3000"));
   fixture.files.makeFolder(QStringLiteral("曲"));

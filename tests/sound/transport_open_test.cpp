@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <optional>
 
@@ -129,6 +130,38 @@ TEST_F(TransportOpenTest, RefusedFilesGiveTheirErrorAndLeaveNothingOpen) {
     EXPECT_EQ(transport.length(), 0);
     transport.command(QStringLiteral("Play"));
     EXPECT_EQ(transport.modeValue(), 524);
+  }
+}
+
+// The transport takes the other formats only when told to, with the decoder's length;
+// a cut one is refused as a damaged WAVE file is, and leaves nothing open.
+TEST_F(TransportOpenTest, OtherFormatsOpenOnlyWhenAskedForAndCutOnesAreRefused) {
+  const struct {
+    const char* name;
+    WaveContainer container;
+    int rate;
+  } formats[] = {{"a.flac", WaveContainer::Flac, 44100},
+                 {"a.ogg", WaveContainer::Vorbis, 44100},
+                 {"a.opus", WaveContainer::Opus, 48000},
+                 {"a.mp3", WaveContainer::Mp3, 44100}};
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.name);
+    ToneSpec spec;
+    spec.container = format.container;
+    spec.rate = format.rate;
+    spec.frames = format.rate * 3 / 2;
+    const QString path = tone(QString::fromLatin1(format.name), spec);
+    ASSERT_FALSE(path.isEmpty());
+    transport.setOtherFormats(false);
+    EXPECT_EQ(openFile(path), transport_error::kNotPlayable);
+    transport.setOtherFormats(true);
+    ASSERT_EQ(openFile(path), transport_error::kNone);
+    EXPECT_EQ(transport.length(), 1500);
+    transport.command(QStringLiteral("Close"));
+    ASSERT_TRUE(truncateFile(path, QFileInfo(path).size() / 2));
+    EXPECT_EQ(openFile(path), transport_error::kNotPlayable);
+    EXPECT_EQ(transport.modeValue(), 524);
+    EXPECT_EQ(transport.length(), 0);
   }
 }
 

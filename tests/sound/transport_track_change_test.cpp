@@ -26,13 +26,44 @@ class TransportTrackChangeTest : public SoundTest {
   }
 
   // Plays the tracks one after another, each started from the end of the one before.
-  void playInARow(const QStringList& paths) {
-    QObject::connect(&transport, &platform::Transport::completion, &transport, [this, paths](int code) {
-      if (code == 1 && static_cast<qsizetype>(completions.size()) < paths.size()) {
-        loadAndPlay(paths[static_cast<qsizetype>(completions.size())]);
-      }
-    });
+  QMetaObject::Connection playInARow(const QStringList& paths) {
+    const QMetaObject::Connection next =
+        QObject::connect(&transport, &platform::Transport::completion, &transport, [this, paths](int code) {
+          if (code == 1 && static_cast<qsizetype>(completions.size()) < paths.size()) {
+            loadAndPlay(paths[static_cast<qsizetype>(completions.size())]);
+          }
+        });
     loadAndPlay(paths.front());
+    return next;
+  }
+
+  static std::vector<int16_t> samplesOf(const QByteArray& data) {
+    const auto* first = reinterpret_cast<const int16_t*>(data.constData());
+    return {first, first + data.size() / 2};
+  }
+
+  // Plays the tracks in a row: the sink must play each one's samples whole, each right
+  // after the one before.
+  void expectJoinedSampleForSample(const QStringList& paths,
+                                   const std::vector<std::vector<int16_t>>& samples) {
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    const QMetaObject::Connection next = playInARow(paths);
+    ASSERT_TRUE(waitForCompletions(static_cast<int>(paths.size()), static_cast<int>(paths.size()) * kWaitMs));
+    QObject::disconnect(next);
+    ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
+    const std::vector<HeardTrack> heard = alignTracks(recorder.stop(), MonitorRecorder::kChannels, samples);
+    ASSERT_EQ(heard.size(), samples.size());
+    for (size_t i = 0; i < heard.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_GE(heard[i].firstFrame, 0);
+      EXPECT_EQ(heard[i].matchedFrames,
+                static_cast<long long>(samples[i].size()) / MonitorRecorder::kChannels);
+    }
+    for (size_t i = 1; i < heard.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(heard[i].firstFrame, heard[i - 1].firstFrame + heard[i - 1].matchedFrames);
+    }
   }
 
   QString track(const QString& name, ToneSpec spec, qint64 ms, double frequency) {
@@ -118,27 +149,10 @@ TEST_F(TransportTrackChangeTest, TracksOfOneFormatJoinSampleForSample) {
   for (int i = 0; i < 5; ++i) {
     const QString path = track(QStringLiteral("join%1.wav").arg(i), {}, 1000, 330.0 + 110.0 * i);
     ASSERT_FALSE(path.isEmpty());
-    const QByteArray data = readDataChunk(path);
-    samples.emplace_back(reinterpret_cast<const int16_t*>(data.constData()),
-                         reinterpret_cast<const int16_t*>(data.constData()) + data.size() / 2);
+    samples.push_back(samplesOf(readDataChunk(path)));
     paths << path;
   }
-  MonitorRecorder recorder;
-  ASSERT_TRUE(recorder.start());
-  playInARow(paths);
-  ASSERT_TRUE(waitForCompletions(5, 5 * kWaitMs));
-  ASSERT_TRUE(waitUntilQuietAfterSound(recorder));
-  const std::vector<HeardTrack> heard = alignTracks(recorder.stop(), MonitorRecorder::kChannels, samples);
-  ASSERT_EQ(heard.size(), samples.size());
-  for (size_t i = 0; i < heard.size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_GE(heard[i].firstFrame, 0);
-    EXPECT_EQ(heard[i].matchedFrames, static_cast<long long>(samples[i].size()) / MonitorRecorder::kChannels);
-  }
-  for (size_t i = 1; i < heard.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(heard[i].firstFrame, heard[i - 1].firstFrame + heard[i - 1].matchedFrames);
-  }
+  expectJoinedSampleForSample(paths, samples);
 }
 
 // A track shorter than the time its end is reported ahead must still be shown: its end
@@ -217,6 +231,34 @@ TEST_F(TransportTrackChangeTest, AfterAChangeOfFormatThePositionStartsWhenTheTra
 // load the joins of such short tracks were seen to lose up to 20 ms.
 TEST_F(TransportTrackChangeTest, VeryShortTracksOfChangingFormatsAreEachHeard) {
   expectThreeFormatsHeardInTurn(100, 45.0);
+}
+
+// FLAC, Vorbis and MP3 tracks of one sample format join as WAVE tracks do: what the sink
+// plays is each one's decoded samples whole, back to back, with no encoder delay or padding
+// in between.
+TEST_F(TransportTrackChangeTest, TracksOfTheOtherFormatsJoinSampleForSample) {
+  transport.setOtherFormats(true);
+  const struct {
+    const char* suffix;
+    WaveContainer container;
+  } formats[] = {{"flac", WaveContainer::Flac}, {"ogg", WaveContainer::Vorbis}, {"mp3", WaveContainer::Mp3}};
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.suffix);
+    completions.clear();
+    QStringList paths;
+    std::vector<std::vector<int16_t>> samples;
+    for (int i = 0; i < 3; ++i) {
+      ToneSpec spec;
+      spec.container = format.container;
+      const QString path = track(QStringLiteral("join%1.").arg(i) + QString::fromLatin1(format.suffix), spec,
+                                 800, 330.0 + 110.0 * i);
+      ASSERT_FALSE(path.isEmpty());
+      samples.push_back(samplesOf(decodeToShorts(path)));
+      ASSERT_EQ(samples.back().size(), static_cast<size_t>(spec.rate * 8 / 10 * 2));
+      paths << path;
+    }
+    expectJoinedSampleForSample(paths, samples);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 namespace sonelka::testing {
 
 struct DesktopServers {
+  explicit DesktopServers(WindowManager windowManager = WindowManager::Openbox) : display(windowManager) {}
+
   XDisplay display;
   PulseServer sound;
   SessionBus bus;

@@ -2,11 +2,15 @@
 
 namespace sonelka::testing {
 
+QString startBusDaemon(QProcess& process, int ms) {
+  process.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                 QStringLiteral("--print-address=1")});
+  return firstOutputLine(process, ms);
+}
+
 bool SessionBus::start() {
-  process_.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                  QStringLiteral("--print-address=1")});
-  address_ = firstOutputLine(process_, 30000);
+  address_ = startBusDaemon(process_, 30000);
   if (address_.isEmpty()) return false;
   pointedHere_.set("DBUS_SESSION_BUS_ADDRESS", address_);
   return true;

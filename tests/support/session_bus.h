@@ -11,6 +11,9 @@
 
 namespace sonelka::testing {
 
+// Starts a session bus daemon in process; its address, or "" when it is not up within ms.
+QString startBusDaemon(QProcess& process, int ms);
+
 class SessionBus {
  public:
   SessionBus() = default;

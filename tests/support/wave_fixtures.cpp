@@ -47,8 +47,30 @@ int containerOf(WaveContainer container) {
       return SF_FORMAT_RF64;
     case WaveContainer::Aiff:
       return SF_FORMAT_AIFF;
+    case WaveContainer::Flac:
+      return SF_FORMAT_FLAC;
+    case WaveContainer::Vorbis:
+    case WaveContainer::Opus:
+      return SF_FORMAT_OGG;
+    case WaveContainer::Mp3:
+    case WaveContainer::Mp3Cbr:
+      return SF_FORMAT_MPEG;
   }
   return SF_FORMAT_WAV;
+}
+
+int formatOf(const ToneSpec& spec) {
+  switch (spec.container) {
+    case WaveContainer::Vorbis:
+      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case WaveContainer::Opus:
+      return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case WaveContainer::Mp3:
+    case WaveContainer::Mp3Cbr:
+      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    default:
+      return containerOf(spec.container) | subtypeOf(spec.encoding);
+  }
 }
 
 QByteArray canonicalHeader(quint32 dataBytes) {
@@ -92,9 +114,15 @@ bool writeTone(const QString& path, const ToneSpec& spec) {
   SF_INFO info{};
   info.samplerate = spec.rate;
   info.channels = spec.channels;
-  info.format = containerOf(spec.container) | subtypeOf(spec.encoding);
+  info.format = formatOf(spec);
   SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
   if (file == nullptr) return false;
+  // libsndfile's MP3 is of variable bit rate unless told otherwise; its answer to being
+  // told is 0 either way.
+  if (spec.container == WaveContainer::Mp3Cbr) {
+    int mode = SF_BITRATE_MODE_CONSTANT;
+    sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
+  }
   constexpr qint64 kBlockFrames = 4096;
   std::vector<double> block(static_cast<size_t>(kBlockFrames * spec.channels));
   const double step = 2.0 * std::numbers::pi * spec.frequency / spec.rate;
@@ -126,6 +154,24 @@ bool writeBrokenWave(const QString& path, BrokenWave kind) {
   }
   return false;
 }
+
+QByteArray decodeToShorts(const QString& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+  if (file == nullptr) return {};
+  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  QByteArray all;
+  std::vector<short> block(static_cast<size_t>(4096 * info.channels));
+  sf_count_t got = 0;
+  while ((got = sf_readf_short(file, block.data(), 4096)) > 0) {
+    all.append(reinterpret_cast<const char*>(block.data()),
+               static_cast<qsizetype>(got * info.channels * sizeof(short)));
+  }
+  sf_close(file);
+  return all;
+}
+
+bool truncateFile(const QString& path, qint64 bytes) { return QFile::resize(path, bytes); }
 
 QByteArray readDataChunk(const QString& path) {
   QFile file(path);

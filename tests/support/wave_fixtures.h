@@ -9,8 +9,10 @@
 namespace sonelka::testing {
 
 enum class WaveEncoding { Pcm8, Pcm16, Pcm24, Pcm32, Float32, Float64, ImaAdpcm, MsAdpcm, ALaw, MuLaw };
-// Aiff is a foreign container: a good sound file that is not a WAVE file.
-enum class WaveContainer { Wav, WavEx, Rf64, Aiff };
+// Aiff is a foreign container: a good sound file that is not a WAVE file. The formats
+// from Flac on are the other formats the option takes; Flac keeps the encoding (16 or 24
+// bits), the lossy ones have their own; Mp3 is of variable bit rate, Mp3Cbr constant.
+enum class WaveContainer { Wav, WavEx, Rf64, Aiff, Flac, Vorbis, Opus, Mp3, Mp3Cbr };
 
 struct ToneSpec {
   WaveEncoding encoding = WaveEncoding::Pcm16;
@@ -33,6 +35,13 @@ enum class BrokenWave {
   NoDataChunk,      // RIFF, WAVE and fmt, then nothing
 };
 bool writeBrokenWave(const QString& path, BrokenWave kind);
+
+// Every frame of a sound file as libsndfile decodes it, interleaved 16-bit, clipped
+// ("" if it cannot be read).
+QByteArray decodeToShorts(const QString& path);
+
+// Keeps the first bytes of a file and drops the rest.
+bool truncateFile(const QString& path, qint64 bytes);
 
 // The payload of the data chunk: the samples as they lie in the file ("" if none).
 QByteArray readDataChunk(const QString& path);

@@ -1,6 +1,7 @@
 #include "support/x_display.h"
 
 #include "support/pump.h"
+#include "support/session_bus.h"
 
 namespace sonelka::testing {
 
@@ -18,8 +19,11 @@ bool answers(const QString& display) {
 
 }  // namespace
 
-XDisplay::~XDisplay() {
+XDisplay::~XDisplay() { stopAll(); }
+
+void XDisplay::stopAll() {
   stopHelper(windowManager_);
+  stopHelper(settingsBus_);
   stopHelper(server_);
 }
 
@@ -27,8 +31,7 @@ bool XDisplay::start(QSize screen, int dpi) {
   // Servers started at the same time may both take one free display number; the loser
   // dies, or its window manager finds no display. Such a start is done again afresh.
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-    stopHelper(windowManager_);
-    stopHelper(server_);
+    stopAll();
     if (startOnce(screen, dpi)) return true;
   }
   return false;
@@ -62,9 +65,7 @@ bool XDisplay::startOnce(QSize screen, int dpi) {
     if (!publish.waitForFinished(kStartMs) || publish.exitCode() != 0) return false;
   }
 
-  windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-  if (!windowManager_.waitForStarted(kStartMs)) return false;
+  if (!startWindowManager()) return false;
   // A window manager that is ready says so on the root window.
   const auto ready = [this] {
     QProcess probe;
@@ -73,6 +74,23 @@ bool XDisplay::startOnce(QSize screen, int dpi) {
     return probe.waitForFinished(3000) && probe.readAllStandardOutput().contains("window id");
   };
   return pumpUntil([&] { return !running() || ready(); }, kStartMs) && running();
+}
+
+bool XDisplay::startWindowManager() {
+  windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  if (kind_ == WindowManager::Openbox) {
+    windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    return windowManager_.waitForStarted(kStartMs);
+  }
+  const QString bus = startBusDaemon(settingsBus_, kStartMs);
+  if (bus.isEmpty()) return false;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+  // Nothing reads the window manager's own controls.
+  environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+  windowManager_.setProcessEnvironment(environment);
+  windowManager_.start(QStringLiteral("xfwm4"), {QStringLiteral("--compositor=off")});
+  return windowManager_.waitForStarted(kStartMs);
 }
 
 }  // namespace sonelka::testing

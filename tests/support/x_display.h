@@ -1,8 +1,8 @@
 #pragma once
 // A private X display for tests of the whole program: Xvfb on a display number it picks
-// itself, with openbox managing the windows, as on a desktop. start() points DISPLAY of
-// this process (and the programs it starts) at it; the destructor stops both and puts
-// DISPLAY back.
+// itself, with a window manager managing the windows, as on a desktop. start() points
+// DISPLAY of this process (and the programs it starts) at it; the destructor stops them
+// and puts DISPLAY back.
 
 #include <QProcess>
 #include <QSize>
@@ -12,21 +12,30 @@
 
 namespace sonelka::testing {
 
+// openbox frames every window alike; xfwm4 follows the window manager hints a window
+// gives and publishes what it allows each window to do.
+enum class WindowManager { Openbox, Xfwm };
+
 class XDisplay {
  public:
-  XDisplay() = default;
+  explicit XDisplay(WindowManager windowManager = WindowManager::Openbox) : kind_(windowManager) {}
   ~XDisplay();
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
   // Starts Xvfb with a screen of that many pixels, the desktop's Xft.dpi published when
-  // dpi is not 0, and openbox; false when either does not come up in 30 s.
+  // dpi is not 0, and the window manager; false when either does not come up in 30 s.
   bool start(QSize screen = QSize(1280, 1024), int dpi = 0);
   QString name() const { return name_; }
 
  private:
   bool startOnce(QSize screen, int dpi);
+  bool startWindowManager();
+  void stopAll();
+  WindowManager kind_;
   QProcess server_;
+  // xfwm4 reads its settings through a session bus of its own.
+  QProcess settingsBus_;
   QProcess windowManager_;
   QString name_;
   ScopedEnvironmentVariable pointedHere_;

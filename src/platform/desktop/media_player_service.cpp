@@ -58,9 +58,15 @@ QString statusName(PlaybackStatus status) {
 
 RootAdaptor::RootAdaptor(MediaPlayerService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
 
-// The types of the desktop file's MimeType line.
+// The types of the desktop file's MimeType line: WAVE, and the formats the option
+// OtherFormats adds.
 QStringList RootAdaptor::supportedMimeTypes() const {
-  return {QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav"), QStringLiteral("audio/vnd.wave")};
+  return {QStringLiteral("audio/x-wav"),        QStringLiteral("audio/wav"),
+          QStringLiteral("audio/vnd.wave"),     QStringLiteral("audio/flac"),
+          QStringLiteral("audio/x-flac"),       QStringLiteral("audio/ogg"),
+          QStringLiteral("audio/x-vorbis+ogg"), QStringLiteral("audio/x-opus+ogg"),
+          QStringLiteral("audio/opus"),         QStringLiteral("audio/mpeg"),
+          QStringLiteral("audio/x-mp3")};
 }
 
 PlayerAdaptor::PlayerAdaptor(MediaPlayerService& service)

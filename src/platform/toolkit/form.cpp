@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QWindow>
 #include <cmath>
 
 #include "platform/toolkit/accessible_widgets.h"
@@ -52,6 +53,13 @@ void Form::showModal() {
     modalLoop_ = nullptr;
     setWindowModality(Qt::NonModal);
   }
+}
+
+void Form::becomeDialogOf(const QWidget* owner) {
+  winId();
+  const bool ownerShown = owner != nullptr && owner->isVisible() && !owner->isMinimized();
+  windowHandle()->setTransientParent(ownerShown ? owner->windowHandle() : nullptr);
+  x11::keepOutOfTaskBar(*this);
 }
 
 void Form::hideEvent(QHideEvent* event) {

@@ -36,6 +36,11 @@ class Form : public QWidget {
   // Shows the window modal to the whole program and returns once it is hidden or gone.
   void showModal();
 
+  // Call before the window shows: it is then a dialog of owner, which the window manager
+  // keeps above owner and out of the task bar, or of the whole program while owner is
+  // hidden or minimised.
+  void becomeDialogOf(const QWidget* owner);
+
   // Enter presses the default button, Esc the cancel button (one button may be both).
   void setDefaultButton(QAbstractButton* button);
   void setCancelButton(QAbstractButton* button);

@@ -88,4 +88,18 @@ std::optional<QMargins> frameExtents(QWidget& window) {
   return std::nullopt;
 }
 
+void keepOutOfTaskBar(QWidget& window) {
+  xcb_connection_t* c = connection();
+  if (c == nullptr) return;
+  const xcb_window_t id = static_cast<xcb_window_t>(window.winId());
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  // Qt adds its own states to these when it maps the window.
+  std::vector<uint32_t> states = cardinals(c, id, state, XCB_ATOM_ATOM);
+  const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+  if (std::find(states.begin(), states.end(), skip) == states.end()) states.push_back(skip);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                      static_cast<uint32_t>(states.size()), states.data());
+  xcb_flush(c);
+}
+
 }  // namespace sonelka::platform::x11

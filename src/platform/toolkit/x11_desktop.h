@@ -14,4 +14,8 @@ namespace sonelka::platform::x11 {
 // desktop's window manager hints). Waits at most a few tenths of a second for the answer.
 std::optional<QMargins> frameExtents(QWidget& window);
 
+// Asks the window manager to leave window out of the task bar. Call it each time before
+// the window shows: the window manager forgets it when the window hides.
+void keepOutOfTaskBar(QWidget& window);
+
 }  // namespace sonelka::platform::x11
