@@ -9,9 +9,9 @@
 #     a second, net of the floor standing idle) and paplay, whole-process CPU from wait4
 #     at microseconds, on the plain server and with a 25 ms client connected; the program
 #     also with its accessibility bridge up, as when a screen reader starts (no client
-#     registers for the events);
-#   - wake-ups of the whole program standing still for 15 s, before any Play and after a
-#     track's end.
+#     registers for the events), and with its volume window shown in master mode;
+#   - wake-ups of the whole program standing still for 15 s, before any Play (also with
+#     the text window shown on the track's companion text) and after a track's end.
 # The program and the floor show their windows on a private X server (xcb, as on a
 # desktop) with a private session bus, where no assistive technology is registered.
 # The 1 GB file is sparse (a header and a hole) and is deleted at the end.
@@ -91,6 +91,11 @@ cpu() {
 qt_env=(QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run")
 program_home long 20
 program_home short 3
+program_home volume 20
+program_home text 3
+printf 'words\r\n' > "$work/text/music/tone.TXT"
+printf 'TxtList.Show=-1\r\n' >> "$work/text/config/tavur/sonelka/SONELKA.INI"
+printf 'VolumeUse=-1\r\nVolumeAuto=True\r\nVolumeActivate=False\r\n' >> "$work/volume/config/tavur/sonelka/SONELKA.INI"
 rounds=${ROUNDS:-3}
 # playing_rounds LABEL: the rounds on the server as it stands; prints the medians.
 playing_rounds() {
@@ -102,12 +107,14 @@ playing_rounds() {
       cpu program_idle env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$probe" idle 20
       cpu program_a11y env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         "$probe" play 0
+      cpu program_volume env XDG_CONFIG_HOME="$work/volume/config" "${qt_env[@]}" "$probe" play 0
       cpu floor_tick env "${qt_env[@]}" "$floor" tick 20
       cpu floor_idle env "${qt_env[@]}" "$floor" idle 20
       cpu paplay paplay "$work/long/music/tone.wav"
       if [ -n "${EARLIER_PROBE:-}" ]; then
         cpu earlier_play env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$EARLIER_PROBE" play 0
         cpu earlier_idle env XDG_CONFIG_HOME="$work/long/config" "${qt_env[@]}" "$EARLIER_PROBE" idle 20
+        cpu earlier_volume env XDG_CONFIG_HOME="$work/volume/config" "${qt_env[@]}" "$EARLIER_PROBE" play 0
       fi
     } >> "$results"
     echo "round $round on the $1 server done" >&2
@@ -119,12 +126,15 @@ playing_rounds() {
     # net NAME IDLE: the median of NAME less IDLE, round by round.
     sub net { my ($busy, $idle) = @v{@_}; my @n = sort { $a <=> $b } map { $busy->[$_] - $idle->[$_] } 0 .. $#$busy;
       return $n[$#n / 2] }
-    my ($p, $a, $f) = (net("program_play", "program_idle"), net("program_a11y", "program_idle"),
-      net("floor_tick", "floor_idle"));
-    printf "program net   median %.4f\nprogram a11y net median %.4f\nfloor net     median %.4f\n", $p, $a, $f;
+    my ($p, $a, $vw, $f) = (net("program_play", "program_idle"), net("program_a11y", "program_idle"),
+      net("program_volume", "program_idle"), net("floor_tick", "floor_idle"));
+    printf "program net   median %.4f\nprogram a11y net median %.4f\nprogram volume window net median %.4f\nfloor net     median %.4f\n",
+      $p, $a, $vw, $f;
     printf "program net / floor net %.2f, / paplay %.2f\n", $f > 0 ? $p / $f : 0, $p / $m{paplay};
     if ($v{earlier_play}) { my $e = net("earlier_play", "earlier_idle");
-      printf "earlier net   median %.4f, / floor net %.2f\n", $e, $f > 0 ? $e / $f : 0 }' < "$results"
+      my $ev = net("earlier_volume", "earlier_idle");
+      printf "earlier net   median %.4f, / floor net %.2f\n", $e, $f > 0 ? $e / $f : 0;
+      printf "earlier volume window net median %.4f, / floor net %.2f\n", $ev, $f > 0 ? $ev / $f : 0 }' < "$results"
 }
 playing_rounds plain
 # A client with a 25 ms buffer keeps the sink awake at short latency, as a desktop with
@@ -138,5 +148,11 @@ wait "$loader" 2>/dev/null || true
 
 echo "== standing still for 15 s before any Play"
 env XDG_CONFIG_HOME="$work/short/config" "${qt_env[@]}" "$probe" idle 15
+echo "== standing still for 15 s before any Play, the text window shown"
+env XDG_CONFIG_HOME="$work/text/config" "${qt_env[@]}" "$probe" idle 15
+if [ -n "${EARLIER_PROBE:-}" ]; then
+  echo "== the earlier build, the same"
+  env XDG_CONFIG_HOME="$work/text/config" "${qt_env[@]}" "$EARLIER_PROBE" idle 15
+fi
 echo "== standing still for 15 s after a track's end"
 env XDG_CONFIG_HOME="$work/short/config" "${qt_env[@]}" "$probe" ended 15

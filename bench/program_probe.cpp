@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "platform/pulse_mixer.h"
 #include "platform/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
 #include "playback/track_loader.h"
@@ -116,7 +117,9 @@ int main(int argc, char** argv) {
 
   sonelka::ProgramServices services;
   services.dialogs = std::make_unique<sonelka::platform::QtDialogs>();
-  services.transport = std::make_unique<sonelka::platform::PulseTransport>();
+  auto transport = std::make_unique<sonelka::platform::PulseTransport>();
+  services.mixer = std::make_unique<sonelka::platform::PulseMixer>(*transport);
+  services.transport = std::move(transport);
   sonelka::Program program(std::move(services));
   sonelka::StartUp(program);
   if (program.ended()) return 1;

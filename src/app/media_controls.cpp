@@ -118,8 +118,14 @@ platform::MediaPlayerState ProgramMediaControls::state() const {
       break;
   }
   state.trackPath = mci.fileName();
-  state.title = popupText(platform::displayPath(state.trackPath));
-  if (!program_.CurrentImagePath.isEmpty()) state.pictureUrl = platform::fileUri(program_.CurrentImagePath);
+  if (shown_.trackPath != state.trackPath || shown_.imagePath != program_.CurrentImagePath) {
+    shown_.trackPath = state.trackPath;
+    shown_.imagePath = program_.CurrentImagePath;
+    shown_.title = popupText(platform::displayPath(state.trackPath));
+    shown_.pictureUrl = shown_.imagePath.isEmpty() ? QString() : platform::fileUri(shown_.imagePath);
+  }
+  state.title = shown_.title;
+  state.pictureUrl = shown_.pictureUrl;
   state.lengthUs = mci.length() * kMicrosecondsPerMillisecond;
   state.positionUs = mci.position() * kMicrosecondsPerMillisecond;
   const PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();

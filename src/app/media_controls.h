@@ -30,6 +30,12 @@ class ProgramMediaControls : public platform::MediaPlayerControls {
   bool trackOpen() const;
   void pressAfterSaveQuestion(platform::TransportButton button);
   Program& program_;
+  // The track's title and picture address, made again only when the track or its
+  // picture changes (the state is asked for every second while a track plays).
+  struct Shown {
+    QString trackPath, imagePath, title, pictureUrl;
+  };
+  mutable Shown shown_;
 };
 
 }  // namespace sonelka

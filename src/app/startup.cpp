@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/numeric_text.h"
 #include "platform/text_trim.h"
+#include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
@@ -59,6 +60,15 @@ void showVolumeWindowAtStart(Program& program) {
   }
   volumeWindow.show();
   RestoreTrackVolume(program);
+}
+
+// The start's first track may have brought the text window up in front, its caret
+// blinking though nobody typed; the user starts from the playlist.
+void focusThePlaylist(Program& program) {
+  PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  if (!playlist.isVisible()) return;
+  playlist.activateWindow();
+  playlist.LST_DspFileName->setFocus();
 }
 
 }  // namespace
@@ -122,6 +132,7 @@ void StartUp(Program& program) {
       [&] { program.form<NowPlayingPopup>(); },
       [&] { program.form<PlayerWindow>().show(); },
       [&] { showVolumeWindowAtStart(program); },
+      [&] { focusThePlaylist(program); },
       [&] { ReportRecoveryCopies(program); },
   };
   for (const std::function<void()>& step : steps) {

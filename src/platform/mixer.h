@@ -15,6 +15,9 @@
 // at most two server calls. Every set made before a track's first sample is written
 // reaches the server before that sample.
 //
+// Changes made elsewhere (another program, the desktop's volume control) are reported as
+// they happen, not polled: see followChanges().
+//
 // Lifecycle: construct; open() (master mode) or waveOutDeviceCount() (WAVE mode) connects
 // to the server when there is no connection, no other call does; then any number of reads
 // and sets; destroy after the last call. A server that goes away makes reads fail (0 or
@@ -22,6 +25,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace sonelka::platform {
@@ -62,6 +66,12 @@ class Mixer {
   // nullopt when it cannot be read.
   virtual std::optional<StereoVolume> waveOutVolume() = 0;
   virtual void setWaveOutVolume(StereoVolume volume) = 0;
+
+  // From now on changed runs on the UI thread soon after the server reports that a sink
+  // (the master control's among them) or a playback stream changed, by any client, this
+  // program too; changes in a row may come as one call. The reads tell what changed. Takes
+  // effect once the server is connected; nullptr stops it.
+  virtual void followChanges(std::function<void()> changed) = 0;
 };
 
 }  // namespace sonelka::platform

@@ -1,6 +1,7 @@
 #include "platform/pulse_connection.h"
 
 #include <pulse/context.h>
+#include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
@@ -81,7 +82,27 @@ bool PulseConnection::ensureReady() {
     dropContext();
     return false;
   }
+  subscribe();
   return true;
+}
+
+void PulseConnection::setOnChange(ChangeEvent onChange) {
+  onChange_ = std::move(onChange);
+  if (isReady()) subscribe();
+}
+
+void PulseConnection::subscribe() {
+  if (!onChange_) return;
+  pa_context_set_subscribe_callback(context_, &PulseConnection::onServerEvent, this);
+  const auto mask =
+      static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT);
+  if (pa_operation* operation = pa_context_subscribe(context_, mask, nullptr, nullptr))
+    pa_operation_unref(operation);
+}
+
+void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t event, uint32_t, void* data) {
+  auto* self = static_cast<PulseConnection*>(data);
+  if (self->onChange_) self->onChange_(event);
 }
 
 bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -7,6 +7,7 @@
 // on the mainloop thread with the mainloop lock held. Every pa_* call outside a callback
 // must hold the lock (PulseConnection::Lock); waitUntil() releases it while it waits.
 
+#include <pulse/def.h>
 #include <pulse/mainloop-api.h>
 #include <pulse/sample.h>
 
@@ -62,6 +63,12 @@ class PulseConnection {
   // away or dropped us). Set before the first ensureReady().
   void setOnLost(std::function<void()> onLost) { onLost_ = std::move(onLost); }
 
+  // Lock held. Runs on the mainloop thread, lock held, for every change the server
+  // reports of a sink or a playback stream (any client's), on this context and on each
+  // one made after it. nullptr stops it.
+  using ChangeEvent = std::function<void(pa_subscription_event_type_t event)>;
+  void setOnChange(ChangeEvent onChange);
+
   // Lock held. Volume changes that wait behind an unanswered one (PulseVolumeSender);
   // the transport sends them before it writes a track's first samples, so those
   // samples are heard at the volume set before them.
@@ -71,6 +78,9 @@ class PulseConnection {
 
  private:
   static void onContextState(pa_context* context, void* self);
+  static void onServerEvent(pa_context* context, pa_subscription_event_type_t event, uint32_t index,
+                            void* self);
+  void subscribe();
   void dropContext();
 
   pa_threaded_mainloop* mainloop_ = nullptr;
@@ -78,6 +88,7 @@ class PulseConnection {
   pa_context* context_ = nullptr;
   bool wasReady_ = false;
   std::function<void()> onLost_;
+  ChangeEvent onChange_;
   std::vector<PulseVolumeSender*> volumeSenders_;
 };
 

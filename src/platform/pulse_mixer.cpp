@@ -1,7 +1,9 @@
 #include "platform/pulse_mixer.h"
 
 #include <pulse/introspect.h>
+#include <pulse/subscribe.h>
 
+#include <QMetaObject>
 #include <algorithm>
 
 #include "platform/pulse_connection.h"
@@ -58,6 +60,7 @@ PulseMixer::PulseMixer(PulseTransport& transport)
 
 PulseMixer::~PulseMixer() {
   PulseConnection::Lock lock(*connection_);
+  if (changed_) connection_->setOnChange(nullptr);
   masterSender_.reset();
 }
 
@@ -163,5 +166,37 @@ void PulseMixer::selectWaveOutDevice(int deviceId) {
 std::optional<StereoVolume> PulseMixer::waveOutVolume() { return transport_.streamVolume(); }
 
 void PulseMixer::setWaveOutVolume(StereoVolume volume) { transport_.setStreamVolume(volume); }
+
+void PulseMixer::followChanges(std::function<void()> changed) {
+  PulseConnection::Lock lock(*connection_);
+  changed_ = std::move(changed);
+  if (changed_) {
+    connection_->setOnChange([this](pa_subscription_event_type_t event) { onServerChange(event); });
+  } else {
+    connection_->setOnChange(nullptr);
+  }
+}
+
+void PulseMixer::onServerChange(pa_subscription_event_type_t event) {
+  const int facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+  const int type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+  if (type == PA_SUBSCRIPTION_EVENT_REMOVE || changePosted_) return;
+  // Any sink and any stream: the master sink's index changes with a new server, and a
+  // new stream may be this program's, with the volume it was given. They change seldom.
+  if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SINK_INPUT) return;
+  changePosted_ = true;
+  QMetaObject::invokeMethod(
+      &changeReceiver_,
+      [this] {
+        std::function<void()> changed;
+        {
+          PulseConnection::Lock lock(*connection_);
+          changePosted_ = false;
+          changed = changed_;
+        }
+        if (changed) changed();
+      },
+      Qt::QueuedConnection);
+}
 
 }  // namespace sonelka::platform

@@ -4,9 +4,11 @@
 // was the default sink when findMasterControl() ran; WAVE mode on the transport's stream.
 // Thread and lifecycle rules are Mixer's; destroy it before the transport.
 
+#include <pulse/def.h>
 #include <pulse/volume.h>
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -34,6 +36,7 @@ class PulseMixer : public Mixer {
   void selectWaveOutDevice(int deviceId) override;
   std::optional<StereoVolume> waveOutVolume() override;
   void setWaveOutVolume(StereoVolume volume) override;
+  void followChanges(std::function<void()> changed) override;
 
   // Master volume calls started so far (the bench checks that bursts coalesce).
   int masterCallsStarted() const;
@@ -46,6 +49,8 @@ class PulseMixer : public Mixer {
   };
   // Lock held. The sink's channel volumes, nullopt when it cannot be read.
   std::optional<pa_cvolume> readSinkVolume(const QByteArray& name);
+  // Audio thread, lock held: one server event.
+  void onServerChange(pa_subscription_event_type_t event);
 
   PulseTransport& transport_;
   std::shared_ptr<PulseConnection> connection_;
@@ -58,6 +63,11 @@ class PulseMixer : public Mixer {
   long foundValue_ = -1;
   // The channel balance last read, kept through a silent volume.
   pa_cvolume balance_{};
+  // Changes go to the UI thread as queued calls to this object, so none runs after the
+  // mixer is gone.
+  QObject changeReceiver_;
+  std::function<void()> changed_;
+  bool changePosted_ = false;  // lock held: a call is on its way
 };
 
 }  // namespace sonelka::platform

@@ -30,7 +30,6 @@
 #include "program/program.h"
 #include "program/setting_keys.h"
 #include "volume/volume_memory.h"
-#include "volume/volume_window.h"
 
 namespace sonelka {
 
@@ -79,7 +78,7 @@ PlayerWindow::PlayerWindow(Program& program)
        [this](double seconds) { return barValueForPosition(std::llround(seconds * 1000), mci().length()); }});
   placeTwips(hsbWave, 960, 120, 4095, 255);
 
-  lblWaveSec = new QLabel(this);
+  lblWaveSec = new platform::TimeLabel(this);
   lblWaveSec->setObjectName(QStringLiteral("lblWaveSec"));
   lblWaveSec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   platform::setColours(*lblWaveSec, QColor(0x00, 0x00, 0x80), QColor(0xFF, 0xFF, 0x80));
@@ -255,7 +254,6 @@ void PlayerWindow::mciWave_StatusUpdate() {
   }
   showTimeLabel(position);
   SeekArmed = true;
-  FollowDeviceVolume(program_);
 }
 
 void PlayerWindow::mciWave_Done(int notifyCode) {

@@ -4,10 +4,10 @@
 // windows. It picks the next track when one ends; closing it ends the program.
 
 #include "platform/toolkit/form.h"
+#include "platform/toolkit/time_label.h"
 #include "platform/transport.h"
 #include "playlist/entry_match.h"  // upward: the player finds its track among the playlist's entries
 
-class QLabel;
 class QPushButton;
 class QScrollBar;
 
@@ -25,7 +25,7 @@ class PlayerWindow : public platform::Form {
   QPushButton* CMD_Text;
   QPushButton* CMD_Graphic;
   QScrollBar* hsbWave;
-  QLabel* lblWaveSec;
+  platform::TimeLabel* lblWaveSec;
   QWidget* mciWave;
 
   bool SeekArmed = false;

@@ -83,6 +83,8 @@ void VolumeWindow::Form_Load() {
   VolumeWindowLoading = false;
   VolumeWindowActivated = false;
   setWheelHook(true);
+  // The window may go before the mixer does: the call holds the program, not the window.
+  program_.mixer()->followChanges([&program = program_] { FollowDeviceVolume(program); });
 }
 
 void VolumeWindow::writePlacement() {

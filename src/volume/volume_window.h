@@ -60,7 +60,7 @@ void PinOrUnpinVolumeWindow(Program& program);
 // The options dialog's OK: the volume window takes the options in force.
 void ApplyVolumeWindowOptions(Program& program);
 
-// Each status update while a track plays: the bar follows the device.
+// Each change the mixer reports: the shown bar follows the device.
 void FollowDeviceVolume(Program& program);
 
 }  // namespace sonelka

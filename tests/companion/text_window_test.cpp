@@ -99,6 +99,21 @@ TEST(CompanionLookup, WithoutTextAutoAHiddenWindowKeepsItsTextUntilTheButtonShow
   EXPECT_TRUE(PlayerWindow::isBold(music.player().CMD_Text));
 }
 
+// Brought up by the start's first track, the text box would take the focus and blink
+// its caret while the program stands still; the user starts from the playlist.
+TEST(CompanionLookup, AfterTheStartTheFocusIsInThePlaylistNotTheText) {
+  for (const QString& shown : {u"-1"_s, u"0"_s}) {
+    SCOPED_TRACE(u"TxtList.Show="_s.append(shown).toStdString());
+    CompanionFolder music({{u"Song.wav"_s, {}}, {u"Song.txt"_s, "words"}}, {u"TxtList.Show="_s + shown});
+    music.start();
+    ASSERT_TRUE(music.text().isVisible());
+    EXPECT_TRUE(testing::pumpUntil(
+        [&] { return QApplication::activeWindow() == &music.program().form<PlaylistWindow>(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &music.names());
+    EXPECT_FALSE(music.text().text1->hasFocus());
+  }
+}
+
 TEST(TextWindow, ShowsACp932TextAndSavesTheChangeBackInCp932) {
   CompanionFolder music({{u"Song.wav"_s, {}},
                          {u"Tune.wav"_s, {}},

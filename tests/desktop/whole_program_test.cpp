@@ -56,6 +56,37 @@ TEST_F(WholeProgram, TheSoundMenuSetsTheVolumeThroughTheVolumeWindow) {
   EXPECT_TRUE(endsCleanly(program));
 }
 
+class PropertyChanges : public QObject {
+  Q_OBJECT
+ public:
+  QList<QVariantMap> changes;
+ public slots:
+  void changed(const QString&, const QVariantMap& values, const QStringList&) { changes << values; }
+};
+
+// A sound menu hears of what changes, and of nothing while the track just plays on.
+TEST_F(WholeProgram, SteadyPlayAnnouncesNothingAndAVolumeChangeElsewhereIsAnnounced) {
+  writeSettingsFile({QStringLiteral("VolumeUse=-1"), QStringLiteral("VolumeAuto=True")});
+  QProcess& program = launch({QStringLiteral("--play"), music + QStringLiteral("/a.wav")});
+  ASSERT_TRUE(waitForPlayer());
+  ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
+  pumpFor(500);  // the start's own announcements
+  PropertyChanges listener;
+  ASSERT_TRUE(client_->connect(QString(), kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                               QStringLiteral("PropertiesChanged"), &listener,
+                               SLOT(changed(QString, QVariantMap, QStringList))));
+  pumpFor(3000);
+  EXPECT_EQ(listener.changes, QList<QVariantMap>{});
+
+  servers_->sound.pactl(
+      {QStringLiteral("set-sink-volume"), QString::fromLatin1(PulseServer::kSinkA), QStringLiteral("30%")});
+  ASSERT_TRUE(pumpUntil([&] { return !listener.changes.isEmpty(); }, kWaitMs));
+  EXPECT_EQ(listener.changes[0].keys(), QStringList{QStringLiteral("Volume")});
+  EXPECT_NEAR(listener.changes[0].value(QStringLiteral("Volume")).toDouble(), 0.3, 0.011);
+  callPlayer(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_TRUE(endsCleanly(program));
+}
+
 TEST_F(WholeProgram, TheDesktopsSignalLeavesWhatFileEndLeaves) {
   const QByteArray before = settingsBytes();
   QByteArray afterEnd;
@@ -278,3 +309,5 @@ TEST_F(WholeProgram, NamesThatAreNoUtf8OpenFromTheCommandLineAndTheHandOver) {
 
 }  // namespace
 }  // namespace sonelka::testing
+
+#include "whole_program_test.moc"

@@ -42,4 +42,10 @@ void ScriptedMixer::setWaveOutVolume(platform::StereoVolume volume) {
   if (serverAnswers && wave) wave = volume;
 }
 
+void ScriptedMixer::followChanges(std::function<void()> changedNow) { changed = std::move(changedNow); }
+
+void ScriptedMixer::reportChange() {
+  if (changed) changed();
+}
+
 }  // namespace sonelka::testing

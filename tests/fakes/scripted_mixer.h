@@ -25,6 +25,8 @@ class ScriptedMixer : public platform::Mixer {
   std::optional<platform::StereoVolume> wave =
       platform::StereoVolume{static_cast<quint16>(kFullScale), static_cast<quint16>(kFullScale)};
   QStringList log;
+  // What followChanges() was given last.
+  std::function<void()> changed;
 
   bool open() override;
   std::optional<platform::MasterControl> findMasterControl() override;
@@ -35,6 +37,10 @@ class ScriptedMixer : public platform::Mixer {
   void selectWaveOutDevice(int deviceId) override;
   std::optional<platform::StereoVolume> waveOutVolume() override;
   void setWaveOutVolume(platform::StereoVolume volume) override;
+  void followChanges(std::function<void()> changed) override;
+
+  // The server reports a change, as after another program set a volume.
+  void reportChange();
 };
 
 }  // namespace sonelka::testing

@@ -1,6 +1,7 @@
 // The whole program on the test server in WAVE mode with two sinks: the device choice
 // lists both, the wheel changes the stream's volume, the next start plays the track at
-// the volume it was left at from its first sample, and the sinks end as they began.
+// the volume it was left at from its first sample, and the sinks end as they began. A
+// volume another program sets reaches the bar, in either mode.
 
 #include <QApplication>
 #include <QScrollBar>
@@ -65,9 +66,49 @@ class VolumeProgramSoundTest : public SoundTest {
     }
   }
 
+  // Another program sets the volume of the only playback stream.
+  void setStreamVolumeElsewhere(long serverVolume) {
+    const QString stream =
+        server_->pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+            .section(u'\t', 0, 0);
+    ASSERT_FALSE(stream.isEmpty());
+    server_->pactl({QStringLiteral("set-sink-input-volume"), stream, QString::number(serverVolume)});
+  }
+
   TempConfigHome home;
   TempFolder music;
 };
+
+TEST_F(VolumeProgramSoundTest, AVolumeAnotherProgramSetsReachesTheBar) {
+  {
+    SCOPED_TRACE("WAVE mode, while the track plays");
+    ToneSpec spec;
+    spec.frames = spec.rate * 10;
+    ASSERT_TRUE(writeTone(music.file(QStringLiteral("tone.wav")), spec));
+    Run run;
+    PlayTrack(*run.program);
+    ASSERT_TRUE(pumpUntil([&] { return server_->sinkInputCount() == 1; }, kWaitMs));
+    setStreamVolumeElsewhere(platform::toPulseVolume(waveValueForBar(80)));
+    EXPECT_TRUE(pumpUntil([&] { return run.window().SCR_VOL->value() == 80; }, kWaitMs));
+    run.end();
+  }
+  {
+    SCOPED_TRACE("master mode, before any play");
+    resetSinks(*server_);
+    const QString settings =
+        QStringLiteral(
+            "[OPTIONS]\r\nDirectry=%1\r\nVolumeUse=-1\r\nVolumeAuto=True\r\nVolumeActivate=False\r\n")
+            .arg(music.path());
+    home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"), settings.toUtf8());
+    Run run;
+    ASSERT_TRUE(run.window().isVisible());
+    setSinkVolumes(
+        *server_, PulseServer::kSinkA,
+        {QString::number(platform::toPulseVolume(masterValueForBar(70, platform::Mixer::kFullScale)))});
+    EXPECT_TRUE(pumpUntil([&] { return run.window().SCR_VOL->value() == 70; }, kWaitMs));
+    run.end();
+  }
+}
 
 TEST_F(VolumeProgramSoundTest, TheNextStartPlaysTheTrackAtTheVolumeItWasLeftAt) {
   const long twentyPercent = platform::toPulseVolume(waveValueForBar(80));

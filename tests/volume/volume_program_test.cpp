@@ -1,5 +1,5 @@
-// Where the rest of the program meets the volume: start-up's showing, the player's status
-// update and shut-down, the playlist's menu item and the options dialog's OK.
+// Where the rest of the program meets the volume: start-up's showing, the mixer's change reports
+// and shut-down, the playlist's menu item and the options dialog's OK.
 
 #include <gtest/gtest.h>
 
@@ -23,33 +23,29 @@ using testing::VolumeProgram;
 
 const QStringList kTrack = {QStringLiteral("a.wav")};
 
-void playing(VolumeProgram& music) { music.mci().setMode(platform::TransportMode::Playing); }
-
-TEST(VolumeFollow, TheStatusUpdateMovesTheBarToAChangeMadeElsewhere) {
+TEST(VolumeFollow, AChangeTheMixerReportsMovesTheShownBar) {
   VolumeProgram music(kTrack, kMasterMode);
   music.start();
-  playing(music);
   music.mixer().master = 13107;
-  music.mci().fireStatus();
+  music.mixer().reportChange();
   EXPECT_EQ(music.bar().value(), 80);
 
   // Not while the window is hidden.
   music.window().close();
   music.mixer().master = 65535;
-  music.mci().fireStatus();
+  music.mixer().reportChange();
   EXPECT_EQ(music.bar().value(), 80);
 }
 
 TEST(VolumeFollow, WaveModeLeavesTheBarWhereTheProgramSetIt) {
   VolumeProgram music(kTrack, kWaveMode);
   music.start();
-  playing(music);
   music.bar().setValue(37);
-  music.mci().fireStatus();
+  music.mixer().reportChange();
   EXPECT_EQ(music.bar().value(), 37);
 
   music.mixer().wave = StereoVolume{16384, 16384};
-  music.mci().fireStatus();
+  music.mixer().reportChange();
   EXPECT_EQ(music.bar().value(), 75);
 }
 

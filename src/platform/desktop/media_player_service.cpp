@@ -189,6 +189,10 @@ bool MediaPlayerService::registerOnSessionBus(const QString& busSuffix) {
 void MediaPlayerService::publish() {
   if (!registered_) return;
   const MediaPlayerState now = controls_.state();
+  // The position moves on its own and is not announced; alone it needs no properties built.
+  MediaPlayerState unmoved = now;
+  unmoved.positionUs = published_.positionUs;
+  if (unmoved == published_) return;
   const QVariantMap before = PlayerAdaptor::properties(published_);
   const QVariantMap after = PlayerAdaptor::properties(now);
   published_ = now;
