@@ -19,9 +19,9 @@
 #include "companion/text_window.h"
 #include "platform/file_system.h"
 #include "platform/toolkit/list_box.h"
-#include "support/player_model.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
+#include "support/player_model.h"
 #include "support/program_fixture.h"
 
 namespace sonelka::testing {
