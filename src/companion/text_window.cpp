@@ -354,23 +354,23 @@ void TextWindow::stampCaretLine() {
   const std::optional<long long> lead = platform::toWholeNumber(OptionStore(program_).StampLead());
   // Never a stamp after the moment heard, nor further before it than the box can show.
   const qint64 leadMs = std::clamp<long long>(lead.value_or(0), 0, kMostStampLeadMs);
-  const std::optional<TimedLineFollower::TimingEdit> stamp = follower_->caretLineStamp(leadMs);
-  if (!stamp) {
-    program_.dialogs().beep();
-    return;
-  }
-  if (fitsTheLimit(*stamp, QStringLiteral("時刻を入れると"), QStringLiteral("入れられません。")))
-    follower_->stamp(*stamp);
+  applyTimingEdit(follower_->caretLineStamp(leadMs), &TimedLineFollower::stamp,
+                  QStringLiteral("時刻を入れると"), QStringLiteral("入れられません。"));
 }
 
 void TextWindow::nudgeTiming(qint64 earlierMs) {
-  const std::optional<TimedLineFollower::TimingEdit> nudge = follower_->timingNudge(earlierMs);
-  if (!nudge) {
+  applyTimingEdit(follower_->timingNudge(earlierMs), &TimedLineFollower::nudge,
+                  QStringLiteral("時刻をずらすと"), QStringLiteral("ずらせません。"));
+}
+
+void TextWindow::applyTimingEdit(const std::optional<TimedLineFollower::TimingEdit>& edit,
+                                 void (TimedLineFollower::*apply)(const TimedLineFollower::TimingEdit&),
+                                 const QString& doing, const QString& refused) {
+  if (!edit) {
     program_.dialogs().beep();
     return;
   }
-  if (fitsTheLimit(*nudge, QStringLiteral("時刻をずらすと"), QStringLiteral("ずらせません。")))
-    follower_->nudge(*nudge);
+  if (fitsTheLimit(*edit, doing, refused)) (follower_->*apply)(*edit);
 }
 
 bool TextWindow::fitsTheLimit(const TimedLineFollower::TimingEdit& edit, const QString& doing,

@@ -71,6 +71,10 @@ class TextWindow : public platform::Form {
   void nudgeTiming(qint64 earlierMs);
   // Whether the text with edit fits the size limit; when not, a box says so: doing
   // 「name」 passes the limit, so refused.
+  // Beeps when there is no edit, refuses one that would pass the size limit, else applies it.
+  void applyTimingEdit(const std::optional<TimedLineFollower::TimingEdit>& edit,
+                       void (TimedLineFollower::*apply)(const TimedLineFollower::TimingEdit&),
+                       const QString& doing, const QString& refused);
   bool fitsTheLimit(const TimedLineFollower::TimingEdit& edit, const QString& doing, const QString& refused);
   void putText(const QString& text);
   struct SaveForm {
