@@ -22,8 +22,8 @@
 
 #include "app/startup.h"
 #include "fakes/scripted_dialogs.h"
-#include "platform/pulse_mixer.h"
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_mixer.h"
+#include "platform/audio/pulse_transport.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"

@@ -45,7 +45,7 @@
 #include "companion/picture_window.h"
 #include "fakes/scripted_dialogs.h"
 #include "picture_fixtures.h"
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_transport.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"

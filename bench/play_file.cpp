@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_transport.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -26,8 +26,8 @@
 #include <string>
 
 #include "app/startup.h"
-#include "platform/pulse_mixer.h"
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_mixer.h"
+#include "platform/audio/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
 #include "playback/track_loader.h"
 #include "playlist/playlist_window.h"

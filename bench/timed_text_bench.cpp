@@ -24,7 +24,7 @@
 #include <cstdio>
 
 #include "companion/timed_line_follower.h"
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_transport.h"
 #include "sound_bench_main.h"
 #include "support/monitor_recorder.h"
 #include "support/pulse_server.h"

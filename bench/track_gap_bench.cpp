@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_transport.h"
 #include "sound_bench_main.h"
 #include "support/monitor_recorder.h"
 #include "support/pump.h"

@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_transport.h"
 #include "sound_bench_main.h"
 #include "support/pump.h"
 #include "support/temp_env.h"

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_transport.h"
 #include "sound_bench_main.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/pulse_mixer.h"
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_mixer.h"
+#include "platform/audio/pulse_transport.h"
 #include "sound_bench_main.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"

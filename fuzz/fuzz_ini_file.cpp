@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 using namespace sonelka::platform;
 

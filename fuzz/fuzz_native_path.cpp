@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 
 using namespace sonelka::platform;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/text_codec.h"
+#include "platform/files/text_codec.h"
 
 using namespace sonelka::platform;
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/transport.h"
-#include "platform/wave_reader.h"
+#include "platform/audio/transport.h"
+#include "platform/audio/wave_reader.h"
 
 using namespace sonelka::platform;
 

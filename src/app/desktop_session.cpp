@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "platform/program_facts.h"
+#include "platform/files/program_facts.h"
 #include "playback/player_window.h"
 #include "program/program.h"
 

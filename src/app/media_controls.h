@@ -2,8 +2,8 @@
 // The player as media keys and the desktop's sound menu see it: the open track, whether
 // it plays, and the player window's own controls to act on it.
 
+#include "platform/audio/transport.h"
 #include "platform/desktop/media_player_service.h"
-#include "platform/transport.h"
 
 namespace sonelka {
 

@@ -2,10 +2,10 @@
 
 #include <QStringList>
 
-#include "platform/file_system.h"
-#include "platform/native_path.h"
-#include "platform/owned_tree.h"
-#include "platform/process.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
+#include "platform/files/owned_tree.h"
+#include "platform/files/process.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 

@@ -3,7 +3,7 @@
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
 #include "options/option_store.h"
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 #include "playback/player_window.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"

@@ -4,8 +4,8 @@
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
 #include "options/option_store.h"
-#include "platform/file_system.h"
-#include "platform/native_path.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
 #include "program/program.h"
 
 namespace sonelka {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "platform/text_codec.h"
+#include "platform/files/text_codec.h"
 
 namespace sonelka {
 

@@ -6,7 +6,7 @@
 
 #include "companion/popup_place.h"
 #include "options/option_store.h"
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "program/program.h"

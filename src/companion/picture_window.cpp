@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "companion/companion_place.h"
-#include "platform/file_system.h"
-#include "platform/native_path.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/screen_picture.h"

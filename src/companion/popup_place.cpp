@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 #include "program/track_formats.h"
 
 namespace sonelka {

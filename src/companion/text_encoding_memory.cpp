@@ -1,6 +1,6 @@
 #include "companion/text_encoding_memory.h"
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "program/list_cache.h"
 #include "program/program.h"
 #include "program/settings.h"

@@ -5,10 +5,10 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/file_system.h"
-#include "platform/native_path.h"
-#include "platform/program_facts.h"
-#include "platform/user_file.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
+#include "platform/files/program_facts.h"
+#include "platform/files/user_file.h"
 #include "program/program.h"
 
 namespace sonelka {

@@ -6,7 +6,7 @@
 
 #include "companion/companion_text.h"
 #include "companion/timed_line_follower.h"
-#include "platform/safe_file.h"
+#include "platform/files/safe_file.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
 

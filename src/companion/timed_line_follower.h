@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "companion/timed_lines.h"
-#include "platform/transport.h"
+#include "platform/audio/transport.h"
 
 class QPlainTextEdit;
 

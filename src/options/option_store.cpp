@@ -5,9 +5,9 @@
 #include <QRadioButton>
 
 #include "options/options_dialog.h"
-#include "platform/file_system.h"
-#include "platform/numeric_text.h"
-#include "platform/text_trim.h"
+#include "platform/files/file_system.h"
+#include "platform/files/numeric_text.h"
+#include "platform/files/text_trim.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/text_box.h"
 #include "program/history_slots.h"

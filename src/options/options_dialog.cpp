@@ -15,8 +15,8 @@
 #include <algorithm>
 
 #include "options/option_store.h"
-#include "platform/numeric_text.h"
-#include "platform/program_facts.h"
+#include "platform/files/numeric_text.h"
+#include "platform/files/program_facts.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"

@@ -3,8 +3,8 @@
 #include <QStringView>
 #include <optional>
 
-#include "platform/numeric_text.h"
-#include "platform/text_trim.h"
+#include "platform/files/numeric_text.h"
+#include "platform/files/text_trim.h"
 #include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/text_box.h"
 

@@ -5,7 +5,7 @@
 #include "companion/companion_lookup.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 #include "playback/player_window.h"
 #include "program/program.h"
 #include "program/track_formats.h"

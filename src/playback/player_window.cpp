@@ -10,7 +10,7 @@
 
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 #include "platform/toolkit/back_colour.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/focus_marker.h"

@@ -3,9 +3,9 @@
 // position bar and time label, and the toggles for the playlist, text and picture
 // windows. It picks the next track when one ends; closing it ends the program.
 
+#include "platform/audio/transport.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/time_label.h"
-#include "platform/transport.h"
 #include "playlist/entry_match.h"  // upward: the player finds its track among the playlist's entries
 
 class QPushButton;

@@ -4,8 +4,8 @@
 
 #include "companion/companion_lookup.h"
 #include "options/option_store.h"
-#include "platform/file_system.h"
-#include "platform/native_path.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
 #include "playback/player_window.h"
 #include "playback/track_time.h"
 #include "program/program.h"

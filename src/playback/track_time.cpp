@@ -1,6 +1,6 @@
 #include "playback/track_time.h"
 
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 
 namespace sonelka {
 

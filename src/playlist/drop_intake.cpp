@@ -3,11 +3,11 @@
 #include <QDir>
 
 #include "options/option_store.h"
-#include "platform/file_system.h"
-#include "platform/native_path.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
+#include "platform/files/uri_list.h"
 #include "platform/toolkit/folder_list.h"
 #include "platform/toolkit/list_box.h"
-#include "platform/uri_list.h"
 #include "playlist/entry_match.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"

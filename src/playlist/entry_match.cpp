@@ -1,6 +1,6 @@
 #include "playlist/entry_match.h"
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/toolkit/list_box.h"
 
 namespace sonelka {

@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "platform/file_system.h"
-#include "platform/mount_probe.h"
-#include "platform/mount_table.h"
+#include "platform/files/file_system.h"
+#include "platform/files/mount_probe.h"
+#include "platform/files/mount_table.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/drive_list.h"
 #include "platform/toolkit/folder_list.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "options/option_store.h"
-#include "platform/file_system.h"
-#include "platform/native_path.h"
-#include "platform/shell_link.h"
-#include "platform/text_codec.h"
-#include "platform/text_trim.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
+#include "platform/files/shell_link.h"
+#include "platform/files/text_codec.h"
+#include "platform/files/text_trim.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/entry_match.h"
 #include "playlist/playlist_window.h"

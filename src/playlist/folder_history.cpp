@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "options/option_store.h"
-#include "platform/file_system.h"
-#include "platform/numeric_text.h"
-#include "platform/text_codec.h"
-#include "platform/text_trim.h"
+#include "platform/files/file_system.h"
+#include "platform/files/numeric_text.h"
+#include "platform/files/text_codec.h"
+#include "platform/files/text_trim.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
 

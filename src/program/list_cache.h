@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "platform/owned_tree.h"
+#include "platform/files/owned_tree.h"
 
 namespace sonelka {
 

@@ -1,6 +1,6 @@
 #include "program/placement_keys.h"
 
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 #include "platform/toolkit/form.h"
 #include "program/program.h"
 #include "program/setting_keys.h"

@@ -1,6 +1,6 @@
 #include "program/program.h"
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "program/setting_keys.h"
 #include "program/settings.h"
 

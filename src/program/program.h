@@ -10,13 +10,13 @@
 #include <memory>
 #include <optional>
 
-#include "platform/ini_file.h"
-#include "platform/mixer.h"
-#include "platform/platform_version.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/transport.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/platform_version.h"
 #include "platform/toolkit/dialogs.h"
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/unattended_dialogs.h"
-#include "platform/transport.h"
 #include "program/companion_signals.h"
 #include "program/volume_state.h"
 

@@ -1,8 +1,8 @@
 #include "program/settings.h"
 
-#include "platform/ini_file.h"
-#include "platform/text_codec.h"
-#include "platform/text_trim.h"
+#include "platform/files/ini_file.h"
+#include "platform/files/text_codec.h"
+#include "platform/files/text_trim.h"
 #include "platform/toolkit/dialogs.h"
 
 namespace sonelka {

@@ -3,7 +3,7 @@
 
 #include <QtGlobal>
 
-#include "platform/mixer.h"
+#include "platform/audio/mixer.h"
 #include "program/option_values.h"
 
 namespace sonelka {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "options/option_store.h"
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 #include "program/program.h"
 
 namespace sonelka {

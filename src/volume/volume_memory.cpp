@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "options/option_store.h"
-#include "platform/file_system.h"
-#include "platform/numeric_text.h"
+#include "platform/files/file_system.h"
+#include "platform/files/numeric_text.h"
 #include "program/list_cache.h"
 #include "program/program.h"
 #include "program/settings.h"

@@ -1,6 +1,6 @@
 #include "volume/volume_scale.h"
 
-#include "platform/mixer.h"
+#include "platform/audio/mixer.h"
 
 namespace sonelka {
 

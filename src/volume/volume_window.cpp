@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "options/option_store.h"
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 #include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/spoken_value.h"

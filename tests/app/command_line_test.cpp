@@ -6,8 +6,8 @@
 #include <QFile>
 
 #include "app/media_controls.h"
-#include "platform/native_path.h"
-#include "platform/unix_handles.h"
+#include "platform/files/native_path.h"
+#include "platform/files/unix_handles.h"
 #include "support/program_fixture.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"

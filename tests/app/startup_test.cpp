@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"

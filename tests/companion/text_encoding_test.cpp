@@ -9,7 +9,7 @@
 
 #include "companion/companion_fixture.h"
 #include "companion/text_encoding_memory.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "program/list_cache.h"
 #include "program/settings.h"
 

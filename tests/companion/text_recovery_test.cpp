@@ -9,7 +9,7 @@
 #include <climits>
 
 #include "companion/companion_fixture.h"
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 
 using namespace Qt::StringLiterals;
 

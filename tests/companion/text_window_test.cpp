@@ -14,7 +14,7 @@
 #include "companion/companion_fixture.h"
 #include "companion/companion_lookup.h"
 #include "options/options_dialog.h"
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "platform/mixer.h"
+#include "platform/audio/mixer.h"
 
 namespace sonelka::testing {
 

@@ -12,7 +12,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include "platform/transport.h"
+#include "platform/audio/transport.h"
 
 namespace sonelka::testing {
 

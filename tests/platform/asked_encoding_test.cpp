@@ -1,7 +1,7 @@
 // A user's text read in the encoding the user asked for, and written back in it.
 #include <gtest/gtest.h>
 
-#include "platform/text_codec.h"
+#include "platform/files/text_codec.h"
 #include "support/qt_printers.h"
 
 using namespace Qt::StringLiterals;

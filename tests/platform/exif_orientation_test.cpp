@@ -1,4 +1,4 @@
-#include "platform/exif_orientation.h"
+#include "platform/files/exif_orientation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ini_file.h"
+#include "platform/files/ini_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <functional>
 
-#include "platform/text_codec.h"
+#include "platform/files/text_codec.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 

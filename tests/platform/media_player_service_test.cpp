@@ -13,8 +13,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/native_path.h"
-#include "platform/uri_list.h"
+#include "platform/files/native_path.h"
+#include "platform/files/uri_list.h"
 #include "support/pump.h"
 #include "support/session_bus.h"
 

@@ -1,10 +1,10 @@
-#include "platform/mount_table.h"
+#include "platform/files/mount_table.h"
 
 #include <gtest/gtest.h>
 
 #include <latch>
 
-#include "platform/mount_probe.h"
+#include "platform/files/mount_probe.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 

@@ -1,4 +1,4 @@
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 #include <QFile>
 #include <cstdio>
 
-#include "platform/file_system.h"
-#include "platform/transport.h"
-#include "platform/wave_reader.h"
+#include "platform/audio/transport.h"
+#include "platform/audio/wave_reader.h"
+#include "platform/files/file_system.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"

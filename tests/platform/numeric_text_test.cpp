@@ -1,4 +1,4 @@
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 
 #include <gtest/gtest.h>
 

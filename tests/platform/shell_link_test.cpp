@@ -1,4 +1,4 @@
-#include "platform/shell_link.h"
+#include "platform/files/shell_link.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/text_codec.h"
+#include "platform/files/text_codec.h"
 #include "support/qt_printers.h"
 #include "support/shell_link_builder.h"
 #include "support/temp_env.h"

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/unix_handles.h"
+#include "platform/files/unix_handles.h"
 #include "support/pump.h"
 
 namespace sonelka::platform {

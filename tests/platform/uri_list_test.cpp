@@ -1,4 +1,4 @@
-#include "platform/uri_list.h"
+#include "platform/files/uri_list.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 #include "support/qt_printers.h"
 
 namespace sonelka::platform {

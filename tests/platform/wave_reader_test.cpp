@@ -1,7 +1,7 @@
 // WaveReader hands PCM and float samples over byte for byte as they lie in the file, and
 // decodes only what a sound server cannot take as it is.
 
-#include "platform/wave_reader.h"
+#include "platform/audio/wave_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/transport.h"
+#include "platform/audio/transport.h"
 #include "support/temp_env.h"
 #include "support/wave_fixtures.h"
 

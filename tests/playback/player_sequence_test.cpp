@@ -17,7 +17,7 @@
 #include <string>
 
 #include "companion/text_window.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"

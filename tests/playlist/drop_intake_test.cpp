@@ -16,7 +16,7 @@
 #include "companion/text_window.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_transport.h"
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 #include "platform/toolkit/drive_list.h"
 #include "playback/player_window.h"
 #include "playlist/library_fixture.h"

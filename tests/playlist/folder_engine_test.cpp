@@ -14,7 +14,7 @@
 #include <QPushButton>
 
 #include "options/options_dialog.h"
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/folder_history.h"
 #include "playlist/playlist_window.h"

@@ -1,8 +1,8 @@
 // The mixer on the test server: master mode on the default sink, WAVE mode on the
 // program's own stream and the sink it plays to, and what happens without a server.
 
-#include "platform/pulse_mixer.h"
-#include "platform/pulse_volume.h"
+#include "platform/audio/pulse_mixer.h"
+#include "platform/audio/pulse_volume.h"
 #include "sound_fixture.h"
 #include "support/server_volumes.h"
 

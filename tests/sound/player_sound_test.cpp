@@ -7,7 +7,7 @@
 
 #include "app/startup.h"
 #include "fakes/scripted_dialogs.h"
-#include "platform/pulse_mixer.h"
+#include "platform/audio/pulse_mixer.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_transport.h"
 #include "support/monitor_recorder.h"
 #include "support/pulse_server.h"
 #include "support/pump.h"

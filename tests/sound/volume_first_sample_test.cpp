@@ -5,7 +5,7 @@
 // The track before is silence, so every sound on the monitor is the second track's. (On
 // one stream the queued end of the track before is heard at the new volume too.)
 
-#include "platform/pulse_mixer.h"
+#include "platform/audio/pulse_mixer.h"
 #include "sound_fixture.h"
 #include "support/server_volumes.h"
 

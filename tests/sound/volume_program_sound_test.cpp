@@ -9,8 +9,8 @@
 
 #include "app/startup.h"
 #include "fakes/scripted_dialogs.h"
-#include "platform/pulse_mixer.h"
-#include "platform/pulse_volume.h"
+#include "platform/audio/pulse_mixer.h"
+#include "platform/audio/pulse_volume.h"
 #include "playback/player_window.h"
 #include "playback/track_loader.h"
 #include "program/program.h"

@@ -1,6 +1,6 @@
 #include "support/shell_link_builder.h"
 
-#include "platform/text_codec.h"
+#include "platform/files/text_codec.h"
 
 namespace sonelka::testing {
 

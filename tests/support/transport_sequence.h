@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pulse_transport.h"
+#include "platform/audio/pulse_transport.h"
 #include "support/heard_check.h"
 #include "support/pulse_server.h"
 #include "support/temp_env.h"

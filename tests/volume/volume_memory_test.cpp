@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "program/settings.h"
 #include "support/temp_env.h"
 #include "volume/volume_test_support.h"

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QStringList>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/toolkit/list_box.h"
 #include "playlist/playlist_window.h"
 #include "program/list_cache.h"

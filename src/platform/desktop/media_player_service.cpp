@@ -10,9 +10,9 @@
 #include <limits>
 
 #include "platform/desktop/media_player_adaptors.h"
-#include "platform/file_system.h"
-#include "platform/native_path.h"
-#include "platform/uri_list.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
+#include "platform/files/uri_list.h"
 
 namespace sonelka::platform {
 

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/native_path.h"
+#include "platform/files/native_path.h"
 
 namespace sonelka::platform {
 

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/unix_handles.h"
+#include "platform/files/unix_handles.h"
 
 class QDeadlineTimer;
 class QLocalServer;

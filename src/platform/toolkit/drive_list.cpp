@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/mount_table.h"
+#include "platform/files/mount_table.h"
 
 namespace sonelka::platform {
 

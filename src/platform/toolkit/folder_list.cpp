@@ -5,8 +5,8 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "platform/file_system.h"
-#include "platform/native_path.h"
+#include "platform/files/file_system.h"
+#include "platform/files/native_path.h"
 #include "platform/toolkit/list_box.h"
 #include "platform/toolkit/style_icon.h"
 

@@ -9,7 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "platform/exif_orientation.h"
+#include "platform/files/exif_orientation.h"
 #include "platform/toolkit/picture_memory.h"
 
 namespace sonelka::platform {

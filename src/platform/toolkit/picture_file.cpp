@@ -3,9 +3,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include "platform/files/user_file.h"
 #include "platform/toolkit/bitmap_picture.h"
 #include "platform/toolkit/jpeg_picture.h"
-#include "platform/user_file.h"
 
 namespace sonelka::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/toolkit/placement.h"
 
-#include "platform/numeric_text.h"
+#include "platform/files/numeric_text.h"
 #include "platform/toolkit/screen_metrics.h"
 
 namespace sonelka::platform {

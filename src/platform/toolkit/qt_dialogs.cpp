@@ -4,7 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "platform/program_facts.h"
+#include "platform/files/program_facts.h"
 
 namespace sonelka::platform {
 

@@ -5,8 +5,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "platform/audio/transport.h"
 #include "platform/toolkit/style_icon.h"
-#include "platform/transport.h"
 
 namespace sonelka::platform {
 

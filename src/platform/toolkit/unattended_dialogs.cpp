@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/program_facts.h"
+#include "platform/files/program_facts.h"
 
 namespace sonelka::platform {
 

@@ -1,0 +1,170 @@
+#pragma once
+// The transport over libsndfile (reading) and libpulse (playing). The contract is
+// Transport's; threads and lock order are described at the top of pulse_transport.cpp.
+//
+// Error numbers of open(): 30275 nothing at the path; 30304 a folder, an unreadable file
+// or anything that is not a playable WAVE/WAVEX/RF64 file; 30263 no sound server answers
+// (the connection is made at the first open and made again at a later open or play after
+// the server went away). After a failed open nothing is open (mode 524) and fileName() is "".
+//
+// play() starts from from() when it was set since the last play, otherwise from the
+// position; from the start when the position is at the end.
+
+#include <pulse/sample.h>
+#include <sys/time.h>
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/audio/mixer.h"
+#include "platform/audio/transport.h"
+
+struct pa_operation;
+struct pa_stream;
+struct pa_time_event;
+struct pa_mainloop_api;
+
+namespace sonelka::platform {
+
+class PulseConnection;
+class PulseStreamVolume;
+class WaveReader;
+
+// Where the current play stands on its stream.
+enum class PlayPhase {
+  Silent,    // nothing of it is queued: not started yet, cut short, or all heard
+  Feeding,   // the file is still being written
+  Tail,      // all of it is written; its end is still to be reported
+  Ended,     // its end was reported; its last samples are still to be heard
+  Draining,  // they have all gone to the sink, whose buffer still plays them
+};
+
+class PulseTransport : public Transport {
+  Q_OBJECT
+ public:
+  explicit PulseTransport(QObject* parent = nullptr);
+  ~PulseTransport() override;
+
+  QString fileName() const override { return fileName_; }
+  void setFileName(const QString& path) override { fileName_ = path; }
+
+  int open() override;
+  void close() override;
+  void play() override;
+  void stop() override;
+  void stopAtStart() override;
+  void pause() override;
+  void rewind() override;
+  void toEnd() override;
+
+  qint64 length() const override { return mode_ == TransportMode::NotOpen ? 0 : lengthMs_; }
+  qint64 position() const override;
+  qint64 from() const override { return from_; }
+  void setFrom(qint64 ms) override;
+  TransportMode mode() const override { return mode_; }
+  bool previousTrackStillHeard() const override { return audiblePending_; }
+
+  // Playback streams created so far: tracks of one sample format share one stream.
+  int streamsCreated() const { return streamsCreated_; }
+
+  // The WAVE-out side of the mixer (PulseMixer). The stream volume is kept while no
+  // stream exists and given to each new stream when it is made, so it is in force
+  // before the stream's first sample; a live stream gets a change at once.
+  void setStreamVolume(StereoVolume volume);
+  // The live stream's volume as the server has it (one round trip), else the kept one;
+  // nullopt when no server answers.
+  std::optional<StereoVolume> streamVolume() const;
+  // The sink new streams go to (empty: the server's default); a live stream moves there.
+  void setSink(const QByteArray& sinkName);
+  // The server connection, shared with the mixer so that volume changes and samples
+  // reach the server in the order they were made.
+  std::shared_ptr<PulseConnection> connection() const { return connection_; }
+
+ private:
+  bool playing() const;    // a play is running or paused
+  void cutPlay(int code);  // drops the queued audio and reports code
+  void dropQueuedAudio();
+  void startFeedingFrom(qint64 startMs);
+  void postCompletion(int code);
+  void onFeedEnded(quint64 generation);
+  void onStreamLost();
+  void reportServerLost();
+  void onAudible(quint64 openGeneration);
+
+  // Mainloop lock held (pulse_transport_stream.cpp).
+  bool ensureStream(const WaveReader& reader);
+  void retireStream();
+  void dropAllStreams();
+  void resumeStream();
+  void quietStream();
+  void refreshClock();
+  void feed(size_t bytes);
+  void onFileFed();
+  void askTiming();
+  void onFreshTiming();
+  void postEnd();
+  void becomeSilent();
+  void scheduleAudible(quint64 openGeneration);
+  void postAudible();
+  qint64 clockPositionMs() const;
+  std::optional<pa_usec_t> unheardUs() const;
+  void uncork();
+  static void onWriteRequest(pa_stream* stream, size_t bytes, void* self);
+  static void onStreamState(pa_stream* stream, void* self);
+  static void onTiming(pa_stream* stream, int success, void* self);
+  static void onTailDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+  static void onAudibleDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+  static void onRetiredTiming(pa_stream* stream, int success, void* self);
+  static void onRetiredDrained(pa_stream* stream, int success, void* self);
+  static void onRetiredDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+  void onRetiredHeard();
+  void stopRetiredStart();
+  void startAfterRetired();
+  static bool isLive(pa_stream* stream);
+  static void runAndForget(pa_operation* operation);
+
+  std::shared_ptr<PulseConnection> connection_;
+  std::unique_ptr<PulseStreamVolume> streamVolume_;  // mainloop lock held
+
+  // UI thread only.
+  QString fileName_;
+  TransportMode mode_ = TransportMode::NotOpen;
+  qint64 lengthMs_ = 0;
+  qint64 from_ = 0;
+  bool fromSet_ = false;
+  qint64 stoppedAtMs_ = 0;
+  qint64 playStartMs_ = 0;
+  quint64 generation_ = 0;
+  bool endWhilePaused_ = false;
+  bool serverLossReported_ = false;
+  mutable qint64 lastPositionMs_ = 0;  // where the play was last heard
+  int streamsCreated_ = 0;
+  quint64 openGeneration_ = 0;
+  bool audiblePending_ = false;  // the open track is heard once the last one's tail ends
+  // The sink new streams go to; empty for the server's default sink.
+  QByteArray sinkName_;
+
+  // Shared with the audio thread: mainloop lock held.
+  std::unique_ptr<WaveReader> reader_;
+  pa_stream* stream_ = nullptr;
+  int streamFormat_ = 0;  // the stream's pa_sample_spec
+  quint32 streamRate_ = 0;
+  int streamChannels_ = 0;
+  pa_stream* retiring_ = nullptr;  // the previous format's stream playing out its tail
+  bool retiringDrained_ = false;   // all of it has gone to the sink, which may still play it
+  bool startWhenRetired_ = false;  // the current stream starts as the retired one ends
+  pa_time_event* retiredDue_ = nullptr;
+  PlayPhase phase_ = PlayPhase::Silent;
+  struct timeval startedAt_ {};  // when the stream was last uncorked
+  quint64 feedGeneration_ = 0;
+  quint64 writtenThisPlay_ = 0;  // bytes, since the play started or the track was opened
+  int timingRequests_ = 0;       // asked of the server and not answered yet
+  pa_time_event* tailDue_ = nullptr;
+  pa_time_event* audibleDue_ = nullptr;
+  bool audibleWanted_ = false;     // the open track waits for the last one's tail
+  quint64 audibleGeneration_ = 0;  // the open whose track becomes audible then
+};
+
+}  // namespace sonelka::platform

@@ -1,7 +1,0 @@
-#include "platform/platform_version.h"
-
-namespace sonelka::platform {
-
-PlatformVersion currentPlatformVersion() { return PlatformVersion{2, 10}; }
-
-}  // namespace sonelka::platform
