@@ -1,5 +1,5 @@
 #pragma once
-// A reference model of the transport's contract (platform/transport.h), for checking the
+// A reference model of the transport's contract (platform/audio/transport.h), for checking the
 // real transport against random sequences of commands. Times are milliseconds on the
 // test's own clock. The model knows what the listener hears only within the tolerances
 // below: where its answer is not sure (a play's end is due), it says so, and the runner
