@@ -12,7 +12,7 @@
 #include "picture_fixtures.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/picture_memory.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "support/program_fixture.h"
 #include "support/pump.h"
 #include "window_bench_main.h"

@@ -10,7 +10,7 @@
 
 #include "companion/picture_window.h"
 #include "picture_fixtures.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "support/program_fixture.h"
 #include "support/pump.h"
 

@@ -29,7 +29,7 @@
 #include "platform/audio/pulse_mixer.h"
 #include "platform/audio/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
 

@@ -21,7 +21,7 @@
 #include "platform/toolkit/transport_bar.h"
 #include "playback/command_key.h"
 #include "playback/companion_toggle.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "playback/track_navigator.h"
 #include "playback/track_time.h"
 #include "playlist/drop_intake.h"      // upward: a file dropped here goes to the playlist's intake

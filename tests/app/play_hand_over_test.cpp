@@ -11,7 +11,7 @@
 #include "app/desktop_session.h"
 #include "app/media_controls.h"
 #include "companion/companion_fixture.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "program/settings.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_test_support.h"

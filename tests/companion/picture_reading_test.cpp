@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 
 #include "companion/companion_fixture.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "support/picture_builder.h"
 
 using namespace Qt::StringLiterals;

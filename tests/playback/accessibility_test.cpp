@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "playback/player.h"
 #include "playback/player_test_support.h"
-#include "playback/track_loader.h"
 
 namespace sonelka {
 namespace {

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "companion/text_window.h"
+#include "playback/player.h"
 #include "playback/player_test_support.h"
-#include "playback/track_loader.h"
 #include "playback/track_time.h"
 
 namespace sonelka {

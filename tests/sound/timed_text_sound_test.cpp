@@ -11,7 +11,7 @@
 #include "companion/text_window.h"
 #include "companion/timed_line_follower.h"
 #include "fakes/scripted_dialogs.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "program/program.h"
 #include "sound_fixture.h"
 #include "support/qt_printers.h"

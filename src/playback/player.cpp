@@ -1,4 +1,4 @@
-#include "playback/track_loader.h"
+#include "playback/player.h"
 
 #include <QScrollBar>
 
