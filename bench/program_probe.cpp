@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     before = sample();
     cpuBefore = processCpuSeconds();
     span.start();
-    sonelka::PlayTrack(program);
+    program.player().PlayTrack();
   }
   return QApplication::exec();
 }

@@ -241,7 +241,7 @@ void PlaylistWindow::LST_DspFileName_Click() {
   const QString path = LST_FullPass->text(current);
   if (isCurrentTrack(path)) return;
   ConfirmSaveText(program_);
-  LoadTrack(program_, path);
+  program_.player().LoadTrack(path);
 }
 
 void PlaylistWindow::LST_DspFileName_DblClick() { PlayCurrentEntry(); }
@@ -254,10 +254,10 @@ void PlaylistWindow::PlayCurrentEntry() {
   // Also the loaded track is loaded again, its text with it: what was typed is offered first.
   ConfirmSaveText(program_);
   if (isCurrentTrack(path)) {
-    PlayTrack(program_);  // the file already loaded, from its start
+    program_.player().PlayTrack();  // the file already loaded, from its start
     return;
   }
-  PlayTrack(program_, path);
+  program_.player().PlayTrack(path);
 }
 
 void PlaylistWindow::MN_OPEN_Click() {

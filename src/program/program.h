@@ -22,6 +22,8 @@
 
 namespace sonelka {
 
+class Player;
+
 struct ProgramServices {
   std::unique_ptr<platform::Dialogs> dialogs;
   std::unique_ptr<platform::Transport> transport;
@@ -80,6 +82,14 @@ class Program {
   CompanionSignals& companionSignals() { return companionSignals_; }
   const ProgramServices& services() const { return services_; }
 
+  // The player's playing rules (playback/player.h), made when first referred to. A
+  // template, so that this floor names nothing of the floors above it.
+  template <class P = Player>
+  P& player() {
+    if (!player_) player_ = std::make_unique<P>(*this);
+    return static_cast<P&>(*player_);
+  }
+
   // The window of type W; referring to it loads it when it is not loaded.
   template <class W>
   W& form() {
@@ -109,6 +119,7 @@ class Program {
  private:
   ProgramServices services_;
   CompanionSignals companionSignals_;  // before the windows, so it outlives them
+  std::unique_ptr<QObject> player_;    // and so does the player
   platform::FormRegistry forms_;
   platform::UnattendedDialogs unattendedDialogs_;
   bool ended_ = false;

@@ -30,7 +30,7 @@ class BoxSizes : public QObject {
 
 void playNow(CompanionFolder& music, const QString& name) {
   music.program().CurrentWavePath = music.path(name);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
 }
 
 TEST(PictureReading, TheSoundStartsBeforeThePictureIsDecoded) {

@@ -28,7 +28,7 @@ TEST_P(TrackLoadFailure, ReportsAndLeavesNothingOpenButKeepsRunning) {
   music.fixture.dialogs().shown.clear();
   music.mci().log.clear();
 
-  PlayTrack(music.program(), music.path(QStringLiteral("bad.wav")));
+  music.program().player().PlayTrack(music.path(QStringLiteral("bad.wav")));
 
   ASSERT_EQ(music.fixture.dialogs().shown.size(), 1);
   EXPECT_EQ(music.fixture.dialogs().shown[0].text, QString::fromUtf16(row.message));
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrackLoad, AnAdvanceOntoABrokenFileStopsThereAndTheUserGoesOn) {
   PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
   music.mci().setOpenError(music.path(QStringLiteral("b.wav")), 30304);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().fireCompletion(platform::completion_code::kSuccessful);
   EXPECT_EQ(music.mci().mode(), TransportMode::NotOpen);
   EXPECT_FALSE(music.program().ended());
