@@ -77,6 +77,11 @@ bool Player::LoadTrack(const QString& path) {
   mci.command(QStringLiteral("Close"));
   mci.setUpdateInterval(0);
   if (mci.mode() != TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
+  // The transport reports the Close's cut of a play queued, so after the next track has
+  // opened; it is the closed track's, whose volume was kept above.
+  ++closedTrackCuts_;
+  QMetaObject::invokeMethod(
+      this, [this] { --closedTrackCuts_; }, Qt::QueuedConnection);
   mci.setFileName(path);
   mci.setOtherFormats(OptionStore(program_).OtherFormats());
 
@@ -241,7 +246,7 @@ void Player::mciWave_StatusUpdate() {
 void Player::mciWave_Done(int notifyCode) {
   if (notifyCode == platform::completion_code::kAborted) {
     SeekArmed = false;
-    if (volumeControlled(program_)) SaveTrackVolume(program_);
+    if (volumeControlled(program_) && closedTrackCuts_ == 0) SaveTrackVolume(program_);
     return;
   }
   if (notifyCode != platform::completion_code::kSuccessful) return;

@@ -91,6 +91,9 @@ class Player : public QObject {
   bool SeekArmed = false;
   // Prev's own completion is no end of the track.
   bool SkipNextCompletion = false;
+  // LoadTrack's Closes whose queued events have not run yet: a cut reported meanwhile
+  // is a closed track's.
+  int closedTrackCuts_ = 0;
   // The loaded track's caption and the rest, waiting until the track is heard.
   QMetaObject::Connection pendingTrackShow_;
 };

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <memory>
+
 #include "platform/files/file_system.h"
+#include "playback/player.h"
 #include "program/settings.h"
 #include "support/temp_env.h"
 #include "volume/volume_test_support.h"
@@ -138,6 +142,39 @@ TEST(VolumeMemory, AHiddenWindowStillSavesButRestoresNothing) {
   music.program().form<PlaylistWindow>().MN_VOL->trigger();
   EXPECT_TRUE(music.window().isVisible());
   EXPECT_EQ(music.bar().value(), 10);
+}
+
+// The sound server's transport reports a play cut by a Close or a Stop with completion 4,
+// queued; the scripted one is made to do so here.
+void reportCutPlays(testing::ScriptedTransport& mci) {
+  auto mode = std::make_shared<platform::TransportMode>(mci.mode());
+  QObject::connect(&mci, &platform::Transport::stateChanged, &mci, [&mci, mode] {
+    if (*mode == platform::TransportMode::Playing && mci.mode() != platform::TransportMode::Playing)
+      QMetaObject::invokeMethod(
+          &mci, [&mci] { mci.fireCompletion(platform::completion_code::kAborted); }, Qt::QueuedConnection);
+    *mode = mci.mode();
+  });
+}
+
+// The cut of a.wav's play is reported after b.wav has opened: a.wav's volume was kept
+// before the Close, and b.wav is not given a.wav's. A Stop of b.wav's play keeps b.wav's.
+TEST(VolumeMemory, ACutReportedAfterTheNextTrackOpenedKeepsNothingForIt) {
+  VolumeProgram music(kTracks, kWaveMode);
+  music.start();
+  reportCutPlays(music.mci());
+  music.bar().setValue(30);
+  music.window().close();  // nothing is restored: the bar keeps a.wav's volume
+  music.program().player().PlayTrack();
+  music.program().player().PlayTrack(music.path(QStringLiteral("b.wav")));
+  QCoreApplication::processEvents();
+  const QString file = music.mirrorFile(kWaveVolumeFileName);
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), file), u"70");
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("b.wav"), file), QString());
+
+  music.bar().setValue(45);
+  music.mci().pressButton(platform::TransportButton::Stop);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("b.wav"), file), u"55");
 }
 
 TEST(VolumeMemory, TrackNamesTheFileCannotHoldAreNotRemembered) {
