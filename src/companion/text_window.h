@@ -28,8 +28,6 @@ class TextWindow : public platform::Form {
   // The text box's text with '\n' line ends, exactly as typed.
   QString text() const;
 
-  CompanionDocument& document() { return *document_; }
-
   void LoadCompanionText() { document_->LoadCompanionText(); }
   // Asks only while the window is on show: the question waits until the user sees the text.
   void ConfirmSaveText();
