@@ -235,43 +235,64 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{"TheSelectedOnes", "SEL", {1800, 2600, 2200}, {0, 2}, false, {0, 2, 0}}),
     [](const ::testing::TestParamInfo<JoinCase>& row) { return std::string(row.param.name); });
 
-// Tracks of one of the other formats, a folder of them played with the option on, on sinks
-// of 48 kHz (Opus's only rate; the others are written at it too), so the samples the
-// reader decodes reach the monitor unconverted. libsndfile decodes each file to exactly
-// the frames written, aligned with them (encoder delay, padding and pre-skip dropped),
-// which the reader's tests hold; heard against that decoding, every track is whole and
-// the next follows from its last sample, as WAVE tracks do.
-struct OtherFormat {
+// A folder of tracks of the other formats, played with the option on, on sinks of 48 kHz
+// (Opus's only rate; the others are written at it too), so the samples the reader decodes
+// reach the monitor unconverted. libsndfile decodes each file to exactly the frames
+// written, aligned with them (encoder delay, padding and pre-skip dropped), which the
+// reader's tests hold; heard against that decoding, every track is whole and the next
+// follows from its last sample, as WAVE tracks do, whatever their containers.
+struct TrackFile {
   const char* suffix;
   WaveContainer container;
+  qint64 ms;
 };
-void PrintTo(const OtherFormat& row, std::ostream* out) { *out << row.suffix; }
+struct FormatFolder {
+  const char* name;
+  std::vector<TrackFile> tracks;  // in the folder's order
+};
+void PrintTo(const FormatFolder& row, std::ostream* out) { *out << row.name; }
 
-class OtherFormatJoinTest : public RewindingSinkTest, public ::testing::WithParamInterface<OtherFormat> {
+class OtherFormatJoinTest : public RewindingSinkTest, public ::testing::WithParamInterface<FormatFolder> {
  protected:
   static void SetUpTestSuite() { startRewindingServer(48000); }
 };
 
 TEST_P(OtherFormatJoinTest, EveryTrackIsHeardWholeAndTheNextFromItsLastSample) {
-  const std::vector<qint64> lengthsMs = {2300, 1700, 900};
-  ToneSpec spec;
-  spec.container = GetParam().container;
-  spec.rate = 48000;
-  for (size_t i = 0; i < lengthsMs.size(); ++i)
-    writeTrack(QStringLiteral("t%1.").arg(i) + QString::fromLatin1(GetParam().suffix), lengthsMs[i], spec);
-  for (size_t i = 0; i < lengthsMs.size(); ++i)
-    ASSERT_EQ(trackFrames(static_cast<int>(i)), lengthsMs[i] * 48);
+  const std::vector<TrackFile>& tracks = GetParam().tracks;
+  std::vector<int> heard;
+  qint64 ms = 0;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    ToneSpec spec;
+    spec.container = tracks[i].container;
+    spec.rate = 48000;
+    writeTrack(QStringLiteral("t%1.").arg(i) + QString::fromLatin1(tracks[i].suffix), tracks[i].ms, spec);
+    ASSERT_EQ(trackFrames(static_cast<int>(i)), tracks[i].ms * 48);
+    heard.push_back(static_cast<int>(i));
+    ms += tracks[i].ms;
+  }
+  heard.push_back(0);
   otherFormats = true;
   startProgram(QStringLiteral("ALL"));
   playFirst(false);
-  expectHeardWholeInTurn(recordFor(2300 + 1700 + 900 + 2300), {0, 1, 2, 0});
+  expectHeardWholeInTurn(recordFor(ms + tracks[0].ms), heard);
+}
+
+// Three tracks of one format, the last shorter than the stream's buffer.
+FormatFolder threeOf(const char* suffix, WaveContainer container) {
+  return {suffix, {{suffix, container, 2300}, {suffix, container, 1700}, {suffix, container, 900}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Containers, OtherFormatJoinTest,
-    ::testing::Values(OtherFormat{"flac", WaveContainer::Flac}, OtherFormat{"ogg", WaveContainer::Vorbis},
-                      OtherFormat{"opus", WaveContainer::Opus}, OtherFormat{"mp3", WaveContainer::Mp3}),
-    [](const ::testing::TestParamInfo<OtherFormat>& row) { return std::string(row.param.suffix); });
+    Folders, OtherFormatJoinTest,
+    ::testing::Values(threeOf("flac", WaveContainer::Flac), threeOf("ogg", WaveContainer::Vorbis),
+                      threeOf("opus", WaveContainer::Opus), threeOf("mp3", WaveContainer::Mp3),
+                      FormatFolder{"mixed",
+                                   {{"wav", WaveContainer::Wav, 1900},
+                                    {"flac", WaveContainer::Flac, 1300},
+                                    {"mp3", WaveContainer::Mp3, 800},
+                                    {"opus", WaveContainer::Opus, 1100},
+                                    {"ogg", WaveContainer::Vorbis, 700}}}),
+    [](const ::testing::TestParamInfo<FormatFolder>& row) { return std::string(row.param.name); });
 
 class FormatChangeTest : public RewindingSinkTest, public ::testing::WithParamInterface<unsigned long> {};
 
