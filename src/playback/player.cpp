@@ -8,8 +8,8 @@
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/toolkit/list_box.h"
+#include "playback/entry_match.h"
 #include "playback/track_navigator.h"
-#include "playlist/entry_match.h"      // upward: the player finds its track among the playlist's entries
 #include "playlist/playlist_window.h"  // upward: the player plays and shows the playlist's entries
 #include "program/program.h"
 #include "program/track_formats.h"
