@@ -4,8 +4,10 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <memory>
 
 #include "playback/player_test_support.h"
+#include "support/temp_env.h"
 
 namespace sonelka {
 namespace {
@@ -73,6 +75,33 @@ TEST(TrackLoad, ABrokenFirstEntryAtStartDoesNotEndTheProgram) {
   EXPECT_TRUE(program.IsFormVisible(QStringLiteral("frmWave")));
   EXPECT_TRUE(program.IsFormVisible(QStringLiteral("dirlist")));
   EXPECT_EQ(fixture.dialogs().texts(), QStringList{QStringLiteral("ﾌｧｲﾙ名が無効です。")});
+}
+
+// The player needs no window: it keeps what it shows, and a window only mirrors it.
+TEST(Player, WithoutItsWindowKeepsWhatItShows) {
+  testing::TempConfigHome home;
+  testing::TempFolder files;
+  const QString track = files.write(QStringLiteral("a.wav"), {});
+  ProgramServices services;
+  services.dialogs = std::make_unique<testing::ScriptedDialogs>();
+  auto transport = std::make_unique<testing::ScriptedTransport>();
+  testing::ScriptedTransport& mci = *transport;
+  mci.setLengthFor(track, 247000);
+  services.transport = std::move(transport);
+  Program program(std::move(services));
+  program.SettingsFilePath = files.file(QStringLiteral("SONELKA.INI"));
+  Player& player = program.player();
+
+  ASSERT_TRUE(player.LoadTrack(track));
+  EXPECT_EQ(player.caption(), u"a.wav");
+  EXPECT_EQ(player.timeText(), u"0:0/4:07");
+  EXPECT_EQ(player.barScale().maximum, 32767);
+  player.PlayLoadedTrack();
+  mci.setPosition(3000);
+  mci.fireStatus();
+  EXPECT_EQ(player.timeText(), u"0:03/4:07");
+  EXPECT_EQ(player.barValue(), 398);
+  EXPECT_FALSE(program.IsFormLoaded(PlayerWindow::kFormName()));
 }
 
 }  // namespace
