@@ -163,6 +163,7 @@ void Player::showNoTrack() {
   showCaption(QString());
   program_.TrackLengthText.clear();
   showTimeText(QString());
+  SeekArmed = false;  // nothing is open to seek in
   setBar(0);
 }
 

@@ -101,6 +101,15 @@ TEST(Player, WithoutItsWindowKeepsWhatItShows) {
   mci.fireStatus();
   EXPECT_EQ(player.timeText(), u"0:03/4:07");
   EXPECT_EQ(player.barValue(), 398);
+
+  // A track that cannot be opened empties the player, also its time: the bar's return
+  // to 0 is no seek on nothing.
+  mci.log.clear();
+  player.PlayTrack(files.file(QStringLiteral("missing.wav")));
+  EXPECT_EQ(player.caption(), QString());
+  EXPECT_EQ(player.timeText(), QString());
+  EXPECT_EQ(player.barValue(), 0);
+  EXPECT_FALSE(mci.log.contains(u"From=0"));
   EXPECT_FALSE(program.IsFormLoaded(PlayerWindow::kFormName()));
 }
 
