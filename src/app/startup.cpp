@@ -15,6 +15,7 @@
 #include "platform/files/text_trim.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
+#include "playlist/drop_intake.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
@@ -75,6 +76,7 @@ void focusThePlaylist(Program& program) {
 
 void StartUp(Program& program) {
   program.ShutDownStep = ShutDown;
+  program.DropStep = AcceptDrop;
   const QString ownFolder = program.services().programFolder;
   program.ProgramFolder = ownFolder.isEmpty() ? platform::executableFolder() : ownFolder;
   program.ProgramFolderSlash = platform::withTrailingSlash(program.ProgramFolder);

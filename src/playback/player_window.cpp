@@ -24,8 +24,8 @@
 #include "playback/track_loader.h"
 #include "playback/track_navigator.h"
 #include "playback/track_time.h"
-#include "playlist/drop_intake.h"      // upward: a file dropped here goes to the playlist's intake
 #include "playlist/playlist_window.h"  // upward: the player plays and shows the playlist's entries
+#include "program/drop_route.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 #include "volume/volume_memory.h"

@@ -62,11 +62,6 @@ void AcceptDrop(Program& program, const QMimeData& data) {
   }
 }
 
-platform::DropEffect ShowDropEffect(const QMimeData& data, platform::DropEffect offered) {
-  if (platform::droppedFilePaths(data).isEmpty()) return platform::DropEffect::None;
-  return offered == platform::DropEffect::Copy ? platform::DropEffect::Copy : platform::DropEffect::None;
-}
-
 void SelectDroppedFile(Program& program, const QString& name) {
   PlaylistWindow* playlist = program.loadedForm<PlaylistWindow>();
   if (playlist == nullptr) return;
@@ -74,11 +69,6 @@ void SelectDroppedFile(Program& program, const QString& name) {
   const int match = findEntry(
       names.count(), [&names](int i) { return names.text(i); }, name);
   if (match >= 0) names.setListIndex(match);
-}
-
-void RouteDropsToIntake(Program& program, QWidget& target) {
-  platform::routeFileDrops(
-      target, {[&program](const QMimeData& data) { AcceptDrop(program, data); }, ShowDropEffect});
 }
 
 }  // namespace sonelka

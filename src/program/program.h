@@ -20,6 +20,8 @@
 #include "program/companion_signals.h"
 #include "program/volume_state.h"
 
+class QMimeData;
+
 namespace sonelka {
 
 struct ProgramServices {
@@ -72,6 +74,9 @@ class Program {
   // The program's last code, run by the player window's unload. The start-up hands it
   // in, so the player does not include the top of the program; unset: nothing runs.
   std::function<void(Program&)> ShutDownStep;
+  // What a drop of files on any window does, handed in by the start-up as ShutDownStep
+  // is (see program/drop_route.h); unset: a drop does nothing.
+  std::function<void(Program&, const QMimeData&)> DropStep;
 
   platform::Dialogs& dialogs() { return Unattended ? unattendedDialogs_ : *services_.dialogs; }
   platform::Transport& transport() { return *services_.transport; }
