@@ -17,6 +17,7 @@
 #include "playback/player_window.h"
 #include "playlist/drop_intake.h"
 #include "playlist/folder_chooser.h"
+#include "playlist/playlist.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
@@ -77,6 +78,8 @@ void focusThePlaylist(Program& program) {
 void StartUp(Program& program) {
   program.ShutDownStep = ShutDown;
   program.DropStep = AcceptDrop;
+  program.PlaylistWindowStep = PlaylistWindow::showOrHide;
+  program.setPlaylist(std::make_unique<Playlist>());
   const QString ownFolder = program.services().programFolder;
   program.ProgramFolder = ownFolder.isEmpty() ? platform::executableFolder() : ownFolder;
   program.ProgramFolderSlash = platform::withTrailingSlash(program.ProgramFolder);

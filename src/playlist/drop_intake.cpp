@@ -7,10 +7,10 @@
 #include "platform/files/native_path.h"
 #include "platform/files/uri_list.h"
 #include "platform/toolkit/folder_list.h"
-#include "platform/toolkit/list_box.h"
 #include "playback/entry_match.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
+#include "playlist/playlist.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
 #include "program/track_formats.h"
@@ -63,12 +63,11 @@ void AcceptDrop(Program& program, const QMimeData& data) {
 }
 
 void SelectDroppedFile(Program& program, const QString& name) {
-  PlaylistWindow* playlist = program.loadedForm<PlaylistWindow>();
-  if (playlist == nullptr) return;
-  platform::ListBox& names = *playlist->LST_DspFileName;
+  if (program.loadedForm<PlaylistWindow>() == nullptr) return;
+  Playlist& playlist = Playlist::of(program);
   const int match = findEntry(
-      names.count(), [&names](int i) { return names.text(i); }, name);
-  if (match >= 0) names.setListIndex(match);
+      playlist.count(), [&playlist](int i) { return playlist.name(i); }, name);
+  if (match >= 0) playlist.setCurrent(match);
 }
 
 }  // namespace sonelka
