@@ -9,7 +9,8 @@
 // bench/README.md). No command reads the file's samples or waits for the sound server to
 // play anything:
 //   Open     reads the file's header; a FLAC, Ogg Vorbis, Opus or MP3 file's last frame
-//            is decoded too, to refuse a cut one (about a millisecond). A file of another
+//            is decoded too, to refuse a cut one (up to 2 ms for a minute of Opus or
+//            MP3, more for longer files, whose end the decoder seeks). A file of another
 //            sample format than the last track's needs a new stream: one round trip to the
 //            server, at most 3 s when it does not answer. The first Open, and the first
 //            Open or Play after the server went away, connects: at most 5 s more.
