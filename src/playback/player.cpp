@@ -7,10 +7,8 @@
 #include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
-#include "platform/toolkit/list_box.h"
 #include "playback/entry_match.h"
 #include "playback/track_navigator.h"
-#include "playlist/playlist_window.h"  // upward: the player plays and shows the playlist's entries
 #include "program/program.h"
 #include "program/track_formats.h"
 #include "volume/volume_memory.h"
@@ -24,7 +22,7 @@ using platform::TransportMode;
 bool volumeControlled(Program& program) { return OptionStore(program).VolumeUse() != VolumeMode::None; }
 
 int openTrackIndex(Program& program, SearchFrom from) {
-  return findTrackEntry(*program.form<PlaylistWindow>().LST_FullPass, program.transport().fileName(), from);
+  return findTrackEntry(program.playlist(), program.transport().fileName(), from);
 }
 
 }  // namespace
@@ -274,8 +272,8 @@ void Player::trackEnded() {
 }
 
 void Player::advanceAfterTrack() {
-  const PlaylistWindow& playlist = program_.form<PlaylistWindow>();
-  const int count = playlist.LST_FullPass->count();
+  const PlaylistState& playlist = program_.playlist();
+  const int count = playlist.count();
   if (count == 0) return;
   const RepeatMode repeat = playlist.repeatMode();
   if (repeat == RepeatMode::None) return;
@@ -284,17 +282,16 @@ void Player::advanceAfterTrack() {
     return;
   }
   const int next = NeighbourEntry(count, openTrackIndex(program_, SearchFrom::Top), Direction::Next, repeat,
-                                  playlist.LST_DspFileName->selectedFlags());
+                                  playlist.selectedFlags());
   if (next >= 0) playEntry(next, false);
 }
 
 void Player::playEntry(int entry, bool select) {
-  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
-  platform::ListBox& names = *playlist.LST_DspFileName;
+  PlaylistState& playlist = program_.playlist();
   const QString before = program_.CurrentWavePath;
-  names.setListIndex(entry);
-  names.setTopIndex(entry);
-  if (select) names.setSelected(entry, true);
+  playlist.setCurrent(entry);
+  playlist.showAtTop(entry);
+  if (select) playlist.setSelected(entry, true);
   // Making the entry current ran the playlist's click rule, which may have loaded it
   // already: it is played as it is, or, when that load failed, the user has been told
   // and once is enough.
@@ -302,7 +299,7 @@ void Player::playEntry(int entry, bool select) {
     if (program_.transport().mode() != TransportMode::NotOpen) PlayLoadedTrack();
     return;
   }
-  PlayTrack(playlist.LST_FullPass->text(names.listIndex()));
+  PlayTrack(playlist.path(playlist.current()));
 }
 
 void Player::mciWave_ButtonClick(platform::TransportButton button) {
@@ -349,7 +346,7 @@ void Player::mciWave_NextActed() {
 
 void Player::mciWave_PrevClick() {
   platform::Transport& mci = program_.transport();
-  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
+  const PlaylistState& playlist = program_.playlist();
   const RepeatMode repeat = playlist.repeatMode();
   // The transport's Prev raises a completion of its own at once; the flag takes it, so
   // the next natural end (of the track replayed from its start) advances as usual. A
@@ -368,14 +365,14 @@ void Player::mciWave_PrevClick() {
   }
   mci.command(QStringLiteral("Stop"));
   ConfirmSaveText(program_);
-  const int count = playlist.LST_FullPass->count();
+  const int count = playlist.count();
   if (count == 0) return;
   if (repeat == RepeatMode::One) {
     PlayTrack();
     return;
   }
   const int previous = NeighbourEntry(count, openTrackIndex(program_, SearchFrom::Bottom),
-                                      Direction::Previous, repeat, playlist.LST_DspFileName->selectedFlags());
+                                      Direction::Previous, repeat, playlist.selectedFlags());
   if (previous < 0) return;
   playEntry(previous, repeat == RepeatMode::Selected);
 }

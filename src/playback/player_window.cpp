@@ -20,8 +20,7 @@
 #include "playback/companion_toggle.h"
 #include "playback/player.h"
 #include "playback/track_time.h"
-#include "playlist/drop_intake.h"      // upward: a file dropped here goes to the playlist's intake
-#include "playlist/playlist_window.h"  // upward: the Dir List button shows and hides the playlist
+#include "program/drop_route.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 
@@ -207,14 +206,10 @@ void PlayerWindow::showTimeText(const QString& text) {
 }
 
 void PlayerWindow::CMD_DIRLIST_Click() {
-  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
-  if (isBold(CMD_DIRLIST)) {
-    setBold(CMD_DIRLIST, false);
-    if (program_.IsFormVisible(PlaylistWindow::kFormName())) playlist.hide();
-  } else {
-    playlist.show();
-    setBold(CMD_DIRLIST, true);
-  }
+  const bool shown = !isBold(CMD_DIRLIST);
+  if (!shown) setBold(CMD_DIRLIST, false);
+  if (program_.PlaylistWindowStep) program_.PlaylistWindowStep(program_, shown);
+  if (shown) setBold(CMD_DIRLIST, true);
 }
 
 void PlayerWindow::CMD_Text_Click() { toggleCompanionText(program_, *this); }
