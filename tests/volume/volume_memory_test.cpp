@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <memory>
 
 #include "platform/files/file_system.h"
 #include "playback/player.h"
@@ -159,24 +158,12 @@ TEST(VolumeMemory, AHiddenWindowStillSavesButRestoresNothing) {
   EXPECT_EQ(music.bar().value(), 10);
 }
 
-// The sound server's transport reports a play cut by a Close or a Stop with completion 4,
-// queued; the scripted one is made to do so here.
-void reportCutPlays(testing::ScriptedTransport& mci) {
-  auto mode = std::make_shared<platform::TransportMode>(mci.mode());
-  QObject::connect(&mci, &platform::Transport::stateChanged, &mci, [&mci, mode] {
-    if (*mode == platform::TransportMode::Playing && mci.mode() != platform::TransportMode::Playing)
-      QMetaObject::invokeMethod(
-          &mci, [&mci] { mci.fireCompletion(platform::completion_code::kAborted); }, Qt::QueuedConnection);
-    *mode = mci.mode();
-  });
-}
-
-// The cut of a.wav's play is reported after b.wav has opened: a.wav's volume was kept
-// before the Close, and b.wav is not given a.wav's. A Stop of b.wav's play keeps b.wav's.
+// The transport reports the Close's cut of a.wav's play from the event loop, after b.wav
+// has opened: a.wav's volume was kept before the Close, and b.wav is not given a.wav's.
+// A Stop of b.wav's play keeps b.wav's.
 TEST(VolumeMemory, ACutReportedAfterTheNextTrackOpenedKeepsNothingForIt) {
   VolumeProgram music(kTracks, kWaveMode);
   music.start();
-  reportCutPlays(music.mci());
   music.bar().setValue(30);
   music.window().close();  // nothing is restored: the bar keeps a.wav's volume
   music.program().player().PlayTrack();
