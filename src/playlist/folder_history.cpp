@@ -5,7 +5,6 @@
 #include <climits>
 #include <limits>
 
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/numeric_text.h"
 #include "platform/files/text_codec.h"
@@ -48,7 +47,7 @@ void setHistoryFolder(QAction* item, const QString& folder) {
 void LoadFolderHistory(Program& program) {
   QList<QAction*>& entries = items(program);
   for (QAction* item : entries) clearSlot(item);
-  const std::optional<platform::Fixed4> limit = platform::parseNumber(OptionStore(program).DirHistoryMax());
+  const std::optional<platform::Fixed4> limit = platform::parseNumber(program.options.DirHistoryMax);
   QStringList taken;
   const auto full = [&] {
     return taken.size() >= entries.size() ||
@@ -88,7 +87,7 @@ void AddFolderHistory(Program& program, const QString& folder) {
     clearSlot(entries[last]);
     --last;
   }
-  const std::optional<long long> limit = platform::toWholeNumber(OptionStore(program).DirHistoryMax());
+  const std::optional<long long> limit = platform::toWholeNumber(program.options.DirHistoryMax);
   const int highest = limit ? static_cast<int>(std::min<long long>(*limit - 1, entries.size() - 1)) : 16;
   if (last < highest) {
     ++last;

@@ -18,6 +18,8 @@
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/unattended_dialogs.h"
 #include "program/companion_signals.h"
+#include "program/option_signals.h"
+#include "program/options.h"
 #include "program/volume_state.h"
 
 namespace sonelka {
@@ -55,6 +57,7 @@ class Program {
   // The save question of the companion text is up (with what follows its answer).
   bool SaveQuestionOpen = false;
   VolumeDeviceState volume;
+  Options options;
   // The folder the chooser last showed on each of its drives in this run.
   QHash<QString, QString> LastFolderOfDrive;
   // The selection Ctrl+A remembered, to give back on the next press.
@@ -78,6 +81,7 @@ class Program {
   platform::Mixer* mixer() { return services_.mixer.get(); }
   platform::FormRegistry& forms() { return forms_; }
   CompanionSignals& companionSignals() { return companionSignals_; }
+  OptionSignals& optionSignals() { return optionSignals_; }
   const ProgramServices& services() const { return services_; }
 
   // The window of type W; referring to it loads it when it is not loaded.
@@ -109,6 +113,7 @@ class Program {
  private:
   ProgramServices services_;
   CompanionSignals companionSignals_;  // before the windows, so it outlives them
+  OptionSignals optionSignals_;
   platform::FormRegistry forms_;
   platform::UnattendedDialogs unattendedDialogs_;
   bool ended_ = false;
