@@ -1,6 +1,6 @@
 #pragma once
-// A companion text as the text window holds it: the text, how its file was written, and
-// the caption marker of unsaved changes.
+// A companion text's file form, as its document keeps it: the text, how its file was
+// written, what a save writes, and the caption marker of unsaved changes.
 
 #include <QByteArray>
 #include <QString>

@@ -7,23 +7,18 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
-#include <utility>
 
 #include "companion/companion_place.h"
-#include "companion/text_encoding_memory.h"
-#include "companion/text_recovery.h"
 #include "companion/timed_line_follower.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/files/numeric_text.h"
-#include "platform/files/user_file.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
 #include "program/program.h"
 #include "program/setting_keys.h"
-#include "program/track_formats.h"
 
 namespace sonelka {
 
@@ -33,12 +28,6 @@ constexpr long long kLargestPointSize = 1638;  // what a font size can still hol
 constexpr long long kMostStampLeadMs = 9999;
 // What Ctrl+Shift+Left/Right move a timed text's timing by.
 constexpr qint64 kNudgeMs = 100;
-// Characters of the shortest track extension with its dot.
-constexpr int kExtensionLength = 4;
-
-bool onlySpaces(const QString& text) {
-  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
-}
 
 }  // namespace
 
@@ -61,6 +50,10 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
   connect(text1, &QPlainTextEdit::textChanged, this, &TextWindow::text1_Change);
   text1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(text1, &QPlainTextEdit::customContextMenuRequested, this, &TextWindow::text1_ContextMenu);
+  document_ = new CompanionDocument(program, this);
+  connect(document_, &CompanionDocument::textLoaded, this, &TextWindow::document_TextLoaded);
+  connect(document_, &CompanionDocument::textRewritten, this, &TextWindow::document_TextRewritten);
+  connect(document_, &CompanionDocument::captionChanged, this, &TextWindow::setWindowTitle);
   follower_ = new TimedLineFollower(*text1, program.transport(), this);
 }
 
@@ -83,12 +76,18 @@ QString TextWindow::text() const {
   return raw;
 }
 
-void TextWindow::putText(const QString& text) { text1->setPlainText(text); }
+void TextWindow::document_TextLoaded(const QString& text) {
+  selectAllOn_ = false;
+  text1->setPlainText(text);
+  follower_->followOpenTrack();
+}
 
-void TextWindow::startNewFile() {
-  saved_ = CompanionText();
-  fileIdentity_ = {};
-  unreadable_ = false;
+void TextWindow::document_TextRewritten(const QString& text) {
+  const int caret = text1->textCursor().position();
+  text1->setPlainText(text);
+  QTextCursor cursor = text1->textCursor();
+  cursor.setPosition(std::min(caret, text1->document()->characterCount() - 1));
+  text1->setTextCursor(cursor);
 }
 
 void TextWindow::Form_Load() {
@@ -111,150 +110,8 @@ void TextWindow::Form_Load() {
   recordPlacement();
 }
 
-void TextWindow::showNoText(const QString& caption) {
-  putText(QString());
-  setWindowTitle(caption);
-  program_.TextModified = false;
-  startNewFile();
-  follower_->followOpenTrack();
-}
-
-void TextWindow::LoadCompanionText() {
-  loadCompanionTextIn(RememberedTextEncoding(program_, program_.CurrentTextPath));
-}
-
-void TextWindow::loadCompanionTextIn(std::optional<platform::TextEncoding> asked) {
-  const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
-  const std::optional<platform::FileHead> file =
-      platform::readUserFileHead(program_.CurrentTextPath, kCompanionTextHeadBytes);
-  if (!file) {
-    program_.TextTooLarge = false;
-    showNoText(name + QStringLiteral("（読み込めません）"));
-    unreadable_ = true;
-    return;
-  }
-  const CompanionText loaded = companionTextFromFile(file->bytes, file->size, asked);
-  setWindowTitle(name);
-  program_.TextTooLarge = loaded.tooLarge;
-  unreadable_ = false;
-  selectAllOn_ = false;
-  putText(loaded.text);
-  saved_ = loaded;
-  saved_.text = text();
-  fileIdentity_ = file->identity;
-  ClearModifiedMarker();
-  program_.TextModified = false;
-  follower_->followOpenTrack();
-}
-
-bool TextWindow::SaveCompanionText() {
-  platform::Dialogs& dialogs = program_.dialogs();
-  const QString& path = program_.CurrentTextPath;
-  const QString shownPath = platform::displayPath(path);
-  if (path.isEmpty()) {
-    dialogs.messageBox(
-        QStringLiteral("曲が読み込まれていないため、このテキストを保存するファイルがありません。"),
-        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    return false;
-  }
-  if (unreadable_) {
-    dialogs.messageBox(
-        QStringLiteral("「") + shownPath + QStringLiteral("」は読み込めなかったため、上書きしません。"),
-        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    return false;
-  }
-  const std::optional<SaveForm> form = formToSave(text());
-  if (!form) return false;
-  const QString failure = platform::replaceUserFile(path, form->bytes, fileIdentity_);
-  if (!failure.isEmpty()) {
-    dialogs.messageBox(
-        QStringLiteral("「") + shownPath + QStringLiteral("」を保存できませんでした。\n") + failure,
-        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    return false;
-  }
-  if (form->encoding != saved_.encoding && !form->userAsked) {
-    dialogs.messageBox(QStringLiteral("「") + platform::fileNamePart(shownPath) + QStringLiteral("」には ") +
-                           platform::encodingName(saved_.encoding) +
-                           QStringLiteral(" で書けない文字があるため、UTF-8 で保存しました。"),
-                       platform::MsgButtons::Ok, platform::MsgIcon::Information);
-  }
-  // A text read in an encoding the user asked for is read in the one it now has.
-  if (form->encoding != saved_.encoding && RememberedTextEncoding(program_, path))
-    RememberTextEncoding(program_, path, form->encoding);
-  saved_.encoding = form->encoding;
-  saved_.text = text();
-  saved_.unchangedBytes = form->bytes;
-  ClearModifiedMarker();
-  return true;
-}
-
-std::optional<TextWindow::SaveForm> TextWindow::formToSave(const QString& content) {
-  bool lossless = true;
-  QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
-  if (lossless || saved_.encoding == platform::TextEncoding::Utf8 ||
-      saved_.encoding == platform::TextEncoding::Utf8WithBom) {
-    return SaveForm{bytes, saved_.encoding, false};
-  }
-  const bool ask = platform::holdsKeptBytes(content);
-  if (ask) {
-    // Bytes of another encoding cannot stand in a UTF-8 file; they go only on the user's word.
-    const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
-    const QString question = QStringLiteral("「") + name + QStringLiteral("」には ") +
-                             platform::encodingName(saved_.encoding) +
-                             QStringLiteral(
-                                 " で書けない文字があるため UTF-8 で保存しますが、読み取れなかったバイトは"
-                                 " UTF-8 では残せません。それらを除いて保存しますか");
-    if (program_.dialogs().messageBox(question, platform::MsgButtons::YesNo, platform::MsgIcon::Warning) !=
-        platform::MsgAnswer::Yes) {
-      return std::nullopt;
-    }
-    const int caret = text1->textCursor().position();
-    putText(platform::withoutKeptBytes(content));
-    QTextCursor cursor = text1->textCursor();
-    cursor.setPosition(std::min(caret, text1->document()->characterCount() - 1));
-    text1->setTextCursor(cursor);
-  }
-  return SaveForm{bytesToSave(saved_, text(), platform::TextEncoding::Utf8), platform::TextEncoding::Utf8,
-                  ask};
-}
-
-QByteArray TextWindow::bytesASaveWrites(const QString& content) const {
-  bool lossless = true;
-  const QByteArray bytes = bytesToSave(saved_, content, saved_.encoding, &lossless);
-  return lossless ? bytes : bytesToSave(saved_, content, platform::TextEncoding::Utf8);
-}
-
 void TextWindow::ConfirmSaveText() {
-  // One question, one answer: what would ask while it is up waits (AfterSaveQuestion).
-  if (program_.SaveQuestionOpen) return;
-  if (!program_.IsFormVisible(keys::kTxtList) || !program_.TextModified) return;
-  program_.SaveQuestionOpen = true;
-  bool saved = false;
-  if (program_.TextTooLarge) {
-    const QString name = platform::displayPath(platform::fileNamePart(program_.CurrentTextPath));
-    if (!program_.Unattended)
-      program_.dialogs().messageBox(QStringLiteral("「") + name + QStringLiteral("」は ") +
-                                        QString::number(kCompanionTextLimit) +
-                                        QStringLiteral(" バイトを超えるため、変更を保存できません。"),
-                                    platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-  } else {
-    // A failed save asks again, so the words are only dropped on the user's own No.
-    while (!program_.Unattended &&
-           program_.dialogs().messageBox(QStringLiteral("保存しますか"), platform::MsgButtons::YesNo) ==
-               platform::MsgAnswer::Yes) {
-      if (SaveCompanionText()) {
-        saved = true;
-        program_.dialogs().messageBox(QStringLiteral("保存しました"));
-        break;
-      }
-    }
-  }
-  // Nobody can answer once the desktop ends the program, also when it does so while a
-  // box is up: keep the words, and tell the user next time.
-  if (program_.Unattended && !saved) KeepRecoveryCopy(program_, bytesASaveWrites(text()));
-  program_.TextModified = false;
-  program_.SaveQuestionOpen = false;
-  emit program_.companionSignals().saveQuestionAnswered();
+  if (program_.IsFormVisible(keys::kTxtList)) document_->ConfirmSaveText();
 }
 
 QMenu* TextWindow::createContextMenu() {
@@ -262,7 +119,7 @@ QMenu* TextWindow::createContextMenu() {
   menu->addSeparator();
   QMenu* reopen = menu->addMenu(QStringLiteral("文字コードを指定して開き直す"));
   // Only a file that was read can be read again.
-  reopen->setEnabled(!program_.CurrentTextPath.isEmpty() && fileIdentity_.exists && !unreadable_);
+  reopen->setEnabled(document_->canReopen());
   const QString labels[] = {QStringLiteral("UTF-8"),   QStringLiteral("Shift_JIS (CP932)"),
                             QStringLiteral("EUC-JP"),  QStringLiteral("ISO-2022-JP"),
                             QStringLiteral("GB18030"), QStringLiteral("Big5"),
@@ -272,7 +129,7 @@ QMenu* TextWindow::createContextMenu() {
     QAction* action = reopen->addAction(labels[i]);
     action->setCheckable(true);
     action->setChecked(platform::encodingFamilyName(encoding) ==
-                       platform::encodingFamilyName(saved_.encoding));
+                       platform::encodingFamilyName(document_->encoding()));
     connect(action, &QAction::triggered, this, [this, encoding] { mnuReopenIn_Click(encoding); });
   }
   return menu;
@@ -284,42 +141,11 @@ void TextWindow::text1_ContextMenu(const QPoint& at) {
   menu->popup(text1->viewport()->mapToGlobal(at));
 }
 
-void TextWindow::mnuReopenIn_Click(platform::TextEncoding encoding) {
-  if (program_.TextModified &&
-      program_.dialogs().messageBox(
-          QStringLiteral("変更を破棄して、") + platform::encodingFamilyName(encoding) +
-              QStringLiteral(" で開き直しますか"),
-          platform::MsgButtons::YesNo, platform::MsgIcon::Question) != platform::MsgAnswer::Yes) {
-    return;
-  }
-  RememberTextEncoding(program_, program_.CurrentTextPath, encoding);
-  loadCompanionTextIn(encoding);
-}
-
-void TextWindow::SetModifiedMarker() { setWindowTitle(withModifiedMarker(windowTitle())); }
-
-void TextWindow::ClearModifiedMarker() { setWindowTitle(withoutModifiedMarker(windowTitle())); }
-
 void TextWindow::text1_Change() {
   // The box says "changed" also for an input method's composition, which lives outside
-  // the text until it is committed, and for changes of format: only the words count.
-  QString words = text();
-  if (words == wordsAtLastChange_) return;
-  wordsAtLastChange_ = std::move(words);
-  // Back to exactly the file's text (undone, say): nothing is left to save.
-  if (wordsAtLastChange_ == saved_.text) {
-    program_.TextModified = false;
-    ClearModifiedMarker();
-    return;
-  }
-  program_.TextModified = true;
-  const QString& track = program_.CurrentWavePath;
-  if (program_.CurrentTextPath.isEmpty() && track.size() >= kExtensionLength && !onlySpaces(text())) {
-    program_.TextTooLarge = false;
-    program_.CurrentTextPath = trackBasePath(track) + QStringLiteral(".TXT");
-    startNewFile();
-  }
-  SetModifiedMarker();
+  // the text until it is committed, and for changes of format: the document weighs the
+  // words only.
+  document_->wordsChanged(text());
 }
 
 bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -330,7 +156,7 @@ bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   }
   if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
   if (key == Qt::Key_S) {
-    if (!program_.TextTooLarge && SaveCompanionText()) program_.TextModified = false;
+    document_->saveOnRequest();
     return false;
   }
   if (key == Qt::Key_A) {
@@ -368,21 +194,9 @@ void TextWindow::applyTimingEdit(const std::optional<TimedLineFollower::TimingEd
     program_.dialogs().beep();
     return;
   }
-  if (fitsTheLimit(*edit, doing, refused)) (follower_->*apply)(*edit);
-}
-
-bool TextWindow::fitsTheLimit(const TimedLineFollower::TimingEdit& edit, const QString& doing,
-                              const QString& refused) {
   QString edited = text();
-  edited.replace(edit.from, edit.length, edit.text);
-  // The next load would cut what passes the limit.
-  if (bytesASaveWrites(edited).size() <= kCompanionTextLimit) return true;
-  program_.dialogs().messageBox(doing + QStringLiteral("「") +
-                                    platform::displayPath(platform::fileNamePart(program_.CurrentTextPath)) +
-                                    QStringLiteral("」が ") + QString::number(kCompanionTextLimit) +
-                                    QStringLiteral(" バイトを超えるため、") + refused,
-                                platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-  return false;
+  edited.replace(edit->from, edit->length, edit->text);
+  if (document_->fitsTheLimit(edited, doing, refused)) (follower_->*apply)(*edit);
 }
 
 void TextWindow::playFromCaretLine() {

@@ -1,12 +1,12 @@
 #pragma once
-// The companion text window Txtlist: the current track's text, editable, with a caption
-// marker for unsaved changes. Closing it asks to save and only hides it.
+// The companion text window Txtlist: the view of the current track's text (its
+// document), editable, under the document's caption. Closing it asks to save and only
+// hides it.
 
 #include <optional>
 
-#include "companion/companion_text.h"
+#include "companion/companion_document.h"
 #include "companion/timed_line_follower.h"
-#include "platform/files/safe_file.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
 
@@ -28,13 +28,11 @@ class TextWindow : public platform::Form {
   // The text box's text with '\n' line ends, exactly as typed.
   QString text() const;
 
-  void LoadCompanionText();
-  // Writes the text to CurrentTextPath; false (after telling the user why) when it
-  // could not be written.
-  bool SaveCompanionText();
+  void LoadCompanionText() { document_->LoadCompanionText(); }
+  // Asks only while the window is on show: the question waits until the user sees the text.
   void ConfirmSaveText();
   // An empty, unmodified text box under caption (a track without a companion text).
-  void showNoText(const QString& caption);
+  void showNoText(const QString& caption) { document_->showNoText(caption); }
 
   // Lights up the line being sung of a timed text.
   TimedLineFollower& follower() { return *follower_; }
@@ -56,57 +54,29 @@ class TextWindow : public platform::Form {
   void Options_TextFontChanged();
   void text1_Change();
   void text1_ContextMenu(const QPoint& at);
-  // Reads the file again in encoding and remembers it for the file, after asking when
-  // there are unsaved changes.
-  void mnuReopenIn_Click(platform::TextEncoding encoding);
-  void loadCompanionTextIn(std::optional<platform::TextEncoding> asked);
+  void mnuReopenIn_Click(platform::TextEncoding encoding) { document_->reopenIn(encoding); }
   // True when the key was acted upon and must not reach the text box.
   bool text1_KeyDown(int key, Qt::KeyboardModifiers modifiers);
-  void SetModifiedMarker();
-  void ClearModifiedMarker();
+  void document_TextLoaded(const QString& text);
+  void document_TextRewritten(const QString& text);
   void toggleSelectAll();
   // Ctrl+T, Ctrl+G and Ctrl+Shift+Left/Right of a timed text; a beep when they cannot act.
   void stampCaretLine();
   void playFromCaretLine();
   void nudgeTiming(qint64 earlierMs);
-  // Whether the text with edit fits the size limit; when not, a box says so: doing
-  // 「name」 passes the limit, so refused.
   // Beeps when there is no edit, refuses one that would pass the size limit, else applies it.
   void applyTimingEdit(const std::optional<TimedLineFollower::TimingEdit>& edit,
                        void (TimedLineFollower::*apply)(const TimedLineFollower::TimingEdit&),
                        const QString& doing, const QString& refused);
-  bool fitsTheLimit(const TimedLineFollower::TimingEdit& edit, const QString& doing, const QString& refused);
-  void putText(const QString& text);
-  struct SaveForm {
-    QByteArray bytes;
-    platform::TextEncoding encoding;
-    bool userAsked;  // the user agreed to a change of encoding
-  };
-  // What a save of content writes, after asking when needed; nullopt when the user would
-  // rather not save.
-  std::optional<SaveForm> formToSave(const QString& content);
-  // What a save of content writes when nobody can be asked: characters the file's
-  // encoding cannot hold send it to UTF-8, bytes that could not be read kept.
-  QByteArray bytesASaveWrites(const QString& content) const;
-  // The companion file of a new text: UTF-8, CR LF.
-  void startNewFile();
 
   Program& program_;
+  CompanionDocument* document_;
   TimedLineFollower* follower_;
   double frameWidth_ = 0;
   double frameHeight_ = 0;
   bool selectAllOn_ = false;
   int savedAnchor_ = 0;
   int savedPosition_ = 0;
-  // The file as loaded or last saved: the box's text then, the file's bytes, its encoding
-  // and line end.
-  CompanionText saved_;
-  // The box's text when its change was last acted upon.
-  QString wordsAtLastChange_;
-  // What CurrentTextPath named at the load or the last save; a save replaces that file only.
-  platform::FileIdentity fileIdentity_;
-  // The file under CurrentTextPath could not be read; writing over it would lose it.
-  bool unreadable_ = false;
 };
 
 }  // namespace sonelka

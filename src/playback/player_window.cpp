@@ -24,7 +24,6 @@
 #include "playback/track_navigator.h"
 #include "playback/track_time.h"
 #include "playlist/drop_intake.h"      // upward: a file dropped here goes to the playlist's intake
-#include "playlist/entry_match.h"      // upward: as in the header
 #include "playlist/playlist_window.h"  // upward: the player plays and shows the playlist's entries
 #include "program/program.h"
 #include "program/setting_keys.h"

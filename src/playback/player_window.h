@@ -6,7 +6,7 @@
 #include "platform/audio/transport.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/time_label.h"
-#include "playlist/entry_match.h"  // upward: the player finds its track among the playlist's entries
+#include "playback/entry_match.h"
 
 class QPushButton;
 class QScrollBar;

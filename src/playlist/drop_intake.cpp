@@ -7,7 +7,7 @@
 #include "platform/files/uri_list.h"
 #include "platform/toolkit/folder_list.h"
 #include "platform/toolkit/list_box.h"
-#include "playlist/entry_match.h"
+#include "playback/entry_match.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
 #include "playlist/playlist_window.h"

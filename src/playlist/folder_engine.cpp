@@ -9,7 +9,7 @@
 #include "platform/files/text_codec.h"
 #include "platform/files/text_trim.h"
 #include "platform/toolkit/list_box.h"
-#include "playlist/entry_match.h"
+#include "playback/entry_match.h"
 #include "playlist/playlist_window.h"
 #include "program/list_cache.h"
 #include "program/program.h"

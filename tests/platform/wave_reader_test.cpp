@@ -166,27 +166,71 @@ TEST_F(WaveReaderTest, OtherFormatsAreReadWholeOnlyWhenAskedFor) {
   }
 }
 
-// A seek gives the samples a reading from the start gives at that frame, in every format,
-// MP3 of variable and of constant bit rate (libsndfile's own Vorbis seek lands elsewhere,
-// its MP3 seek too before the decoder has been through that part).
+// Where in `written` (interleaved 16-bit, channels) the first channel of `decoded` fits
+// best, within maxLag frames either way: 0 when the decoder gives the samples back where
+// they were written.
+int bestLag(const QByteArray& decoded, const QByteArray& written, int channels, int maxLag) {
+  const auto* d = reinterpret_cast<const int16_t*>(decoded.constData());
+  const auto* w = reinterpret_cast<const int16_t*>(written.constData());
+  const qint64 frames = std::min(decoded.size(), written.size()) / 2 / channels;
+  int best = 0;
+  double bestSum = -1;
+  for (int lag = -maxLag; lag <= maxLag; ++lag) {
+    double sum = 0;
+    for (qint64 f = maxLag; f + maxLag < frames; f += 3)
+      sum += double(w[f * channels]) * d[(f + lag) * channels];
+    if (sum > bestSum) {
+      bestSum = sum;
+      best = lag;
+    }
+  }
+  return best;
+}
+
+// Lossy encoders put a delay before the sound and padding after it (MP3 over 1,100
+// frames, Opus its pre-skip); the decoding must drop both, or each join would be heard
+// with the encoder's silence in it. Noise, not a tone: it fits in one place only.
+TEST_F(WaveReaderTest, LossyFormatsComeOutWhereTheSoundWasWritten) {
+  for (const OtherFormatCase& row : kOtherFormats) {
+    if (row.lossless) continue;
+    SCOPED_TRACE(row.name);
+    ToneSpec spec = row.spec;
+    spec.noiseSeed = 7;
+    const QString path = folder.file(QString::fromLatin1(row.name));
+    ASSERT_TRUE(writeTone(path, spec));
+    int error = -1;
+    std::unique_ptr<WaveReader> reader = WaveReader::open(path, &error, true);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->frames(), spec.frames);
+    EXPECT_EQ(bestLag(readAllFrames(*reader), waveTwin(folder, spec), spec.channels, 2000), 0);
+  }
+}
+
+// A seek in a long file gives the samples a reading from the start gives at that frame,
+// forward and back, in every format, MP3 of variable and of constant bit rate
+// (libsndfile's own Vorbis seek lands elsewhere, its MP3 seek too before the decoder has
+// been through that part). Noise: samples that match lie at that frame and no other.
 TEST_F(WaveReaderTest, OtherFormatsSeekToTheFrameOfTheMillisecond) {
   for (const OtherFormatCase& row : kOtherFormats) {
     if (row.encoding != SampleEncoding::S16) continue;
     SCOPED_TRACE(row.name);
+    ToneSpec spec = row.spec;
+    spec.frames = spec.rate * 12;
+    spec.noiseSeed = 3;
     const QString path = folder.file(QString::fromLatin1(row.name));
-    ASSERT_TRUE(writeTone(path, row.spec));
+    ASSERT_TRUE(writeTone(path, spec));
     const QByteArray whole = decodeToShorts(path);
     int error = -1;
     std::unique_ptr<WaveReader> reader = WaveReader::open(path, &error, true);
     ASSERT_NE(reader, nullptr);
     const int frameBytes = reader->bytesPerFrame();
-    for (const qint64 ms : {730, 125, 0, 999, 500}) {
+    for (const qint64 ms : {9730, 3125, 0, 11999, 6500, 6510}) {
       SCOPED_TRACE(ms);
       reader->seekMs(ms);
-      const qint64 frame = ms * row.spec.rate / 1000;
+      const qint64 frame = ms * spec.rate / 1000;
       QByteArray got(200 * frameBytes, '\0');
       const qint64 frames = reader->read(got.data(), 200);
-      EXPECT_EQ(frames, std::min<qint64>(200, row.spec.frames - frame));
+      EXPECT_EQ(frames, std::min<qint64>(200, spec.frames - frame));
       EXPECT_TRUE(got.left(frames * frameBytes) == whole.mid(frame * frameBytes, 200 * frameBytes));
     }
   }

@@ -24,22 +24,25 @@ class PlayerSoundTest : public SoundTest {
     for (const QString& name : names) writeTrack(name, ms);
     startProgram(repeat);
   }
-  // A track of ms in the folder, in spec's format; its samples go to trackSamples when
-  // that is the sink's (none otherwise: the server converts it).
+  // A track of ms in the folder, in spec's format; its samples as decoded go to
+  // trackSamples when they are in the sink's format (none otherwise: the server converts
+  // them).
   void writeTrack(const QString& name, qint64 ms, ToneSpec spec = {}) {
     spec.frames = ms * spec.rate / 1000;
     // Not a whole number of cycles in any stretch a track holds: every place in a track
     // is told apart from the others on the monitor.
     spec.frequency = 331.7 + 110.3 * static_cast<double>(trackSamples.size());
     ASSERT_TRUE(writeTone(music.file(name), spec));
-    const bool sinkFormat = spec.encoding == WaveEncoding::Pcm16 && spec.rate == 44100 && spec.channels == 2;
-    const QByteArray data = sinkFormat ? readDataChunk(music.file(name)) : QByteArray();
+    const bool sinkFormat =
+        spec.encoding == WaveEncoding::Pcm16 && spec.rate == sinkRate && spec.channels == 2;
+    const QByteArray data = sinkFormat ? decodeToShorts(music.file(name)) : QByteArray();
     const auto* first = reinterpret_cast<const int16_t*>(data.constData());
     trackSamples.emplace_back(first, first + data.size() / 2);
   }
   void startProgram(const QString& repeat) {
     const QString settings =
-        QStringLiteral("[OPTIONS]\r\nDirectry=%1\r\nRepeat=%2\r\n").arg(music.path(), repeat);
+        QStringLiteral("[OPTIONS]\r\nDirectry=%1\r\nRepeat=%2\r\nOtherFormats=%3\r\n")
+            .arg(music.path(), repeat, otherFormats ? QStringLiteral("True") : QStringLiteral("False"));
     home.root().write(QStringLiteral("config/tavur/sonelka/SONELKA.INI"), settings.toUtf8());
     auto real = std::make_unique<platform::PulseTransport>();
     mci = real.get();
@@ -77,6 +80,8 @@ class PlayerSoundTest : public SoundTest {
 
   TempConfigHome home;
   TempFolder music;
+  int sinkRate = MonitorRecorder::kRate;
+  bool otherFormats = false;
   std::vector<std::vector<int16_t>> trackSamples;
   unsigned long busyAtEndMs = 0;  // how long the program works elsewhere when a track ends
   platform::PulseTransport* mci = nullptr;
@@ -132,11 +137,15 @@ void PrintTo(const JoinCase& row, std::ostream* out) { *out << row.name; }
 // for, as a desktop's sound card does, their monitor read in the server's own 2 s blocks.
 class RewindingSinkTest : public PlayerSoundTest {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { startRewindingServer(MonitorRecorder::kRate); }
+  static void startRewindingServer(int rate) {
+    rewindingSinkRate_ = rate;
     server_ = std::make_unique<PulseServer>();
     server_->letSinksRewind();
+    server_->setSinkRate(rate);
     server_->start();
   }
+  RewindingSinkTest() { sinkRate = rewindingSinkRate_; }
 
   // Starts the recording, then the first entry by Play or by a double-click.
   void playFirst(bool byDoubleClick) {
@@ -150,7 +159,7 @@ class RewindingSinkTest : public PlayerSoundTest {
   // Records until ms of sound have been heard, ends the program and returns the stretches
   // of the sink-format tracks heard.
   std::vector<HeardRun> recordFor(qint64 ms) {
-    const qint64 expectedFrames = ms * MonitorRecorder::kRate / 1000;
+    const qint64 expectedFrames = ms * recorder.rate() / 1000;
     // The recording comes in the server's 2 s blocks, and a sink that idled starts the
     // first track up to one of them late.
     const bool recorded = pumpUntil(
@@ -178,7 +187,26 @@ class RewindingSinkTest : public PlayerSoundTest {
     return text;
   }
 
-  MonitorRecorder recorder{PulseServer::kSinkA, MonitorRecorder::kServerLatency};
+  // The first of heard from wherever the monitor shows its start (the sink rewinds to
+  // start it at once, and its monitor may not take back all of the silence it had given
+  // out): to its last sample. Every later one whole, from right after the one before.
+  void expectHeardWholeInTurn(const std::vector<HeardRun>& stretches, const std::vector<int>& heard) {
+    ASSERT_GE(stretches.size(), heard.size()) << describe(stretches);
+    for (size_t i = 0; i < heard.size(); ++i) {
+      const HeardRun& run = stretches[i];
+      const int track = heard[i];
+      EXPECT_EQ(run.track, track) << "stretch " << i << describe(stretches);
+      EXPECT_EQ(run.trackFrame + run.frames, trackFrames(track)) << "stretch " << i << describe(stretches);
+      if (i == 0) continue;
+      EXPECT_EQ(run.trackFrame, 0) << "stretch " << i << describe(stretches);
+      const HeardRun& before = stretches[i - 1];
+      EXPECT_EQ(run.recordedFrame, before.recordedFrame + before.frames)
+          << "stretch " << i << describe(stretches);
+    }
+  }
+
+  static inline int rewindingSinkRate_ = MonitorRecorder::kRate;
+  MonitorRecorder recorder{PulseServer::kSinkA, MonitorRecorder::kServerLatency, rewindingSinkRate_};
 };
 
 class PlayerJoinTest : public RewindingSinkTest, public ::testing::WithParamInterface<JoinCase> {};
@@ -192,22 +220,7 @@ TEST_P(PlayerJoinTest, EveryTrackIsHeardWholeAndTheNextFromItsLastSample) {
   playFirst(row.doubleClick);
   qint64 ms = 0;
   for (const int track : row.heard) ms += row.lengthsMs[static_cast<size_t>(track)];
-  const std::vector<HeardRun> stretches = recordFor(ms);
-  ASSERT_GE(stretches.size(), row.heard.size()) << describe(stretches);
-  // The first track from wherever the monitor shows its start (the sink rewinds to start
-  // it at once, and its monitor may not take back all of the silence it had given out):
-  // to its last sample. Every later one whole, from right after the one before.
-  for (size_t i = 0; i < row.heard.size(); ++i) {
-    const HeardRun& run = stretches[i];
-    const int track = row.heard[i];
-    EXPECT_EQ(run.track, track) << "stretch " << i << describe(stretches);
-    EXPECT_EQ(run.trackFrame + run.frames, trackFrames(track)) << "stretch " << i << describe(stretches);
-    if (i == 0) continue;
-    EXPECT_EQ(run.trackFrame, 0) << "stretch " << i << describe(stretches);
-    const HeardRun& before = stretches[i - 1];
-    EXPECT_EQ(run.recordedFrame, before.recordedFrame + before.frames)
-        << "stretch " << i << describe(stretches);
-  }
+  expectHeardWholeInTurn(recordFor(ms), row.heard);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,6 +234,65 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{"OneAgain", "ONE", {2500}, {}, false, {0, 0, 0}},
                       JoinCase{"TheSelectedOnes", "SEL", {1800, 2600, 2200}, {0, 2}, false, {0, 2, 0}}),
     [](const ::testing::TestParamInfo<JoinCase>& row) { return std::string(row.param.name); });
+
+// A folder of tracks of the other formats, played with the option on, on sinks of 48 kHz
+// (Opus's only rate; the others are written at it too), so the samples the reader decodes
+// reach the monitor unconverted. libsndfile decodes each file to exactly the frames
+// written, aligned with them (encoder delay, padding and pre-skip dropped), which the
+// reader's tests hold; heard against that decoding, every track is whole and the next
+// follows from its last sample, as WAVE tracks do, whatever their containers.
+struct TrackFile {
+  const char* suffix;
+  WaveContainer container;
+  qint64 ms;
+};
+struct FormatFolder {
+  const char* name;
+  std::vector<TrackFile> tracks;  // in the folder's order
+};
+void PrintTo(const FormatFolder& row, std::ostream* out) { *out << row.name; }
+
+class OtherFormatJoinTest : public RewindingSinkTest, public ::testing::WithParamInterface<FormatFolder> {
+ protected:
+  static void SetUpTestSuite() { startRewindingServer(48000); }
+};
+
+TEST_P(OtherFormatJoinTest, EveryTrackIsHeardWholeAndTheNextFromItsLastSample) {
+  const std::vector<TrackFile>& tracks = GetParam().tracks;
+  std::vector<int> heard;
+  qint64 ms = 0;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    ToneSpec spec;
+    spec.container = tracks[i].container;
+    spec.rate = 48000;
+    writeTrack(QStringLiteral("t%1.").arg(i) + QString::fromLatin1(tracks[i].suffix), tracks[i].ms, spec);
+    ASSERT_EQ(trackFrames(static_cast<int>(i)), tracks[i].ms * 48);
+    heard.push_back(static_cast<int>(i));
+    ms += tracks[i].ms;
+  }
+  heard.push_back(0);
+  otherFormats = true;
+  startProgram(QStringLiteral("ALL"));
+  playFirst(false);
+  expectHeardWholeInTurn(recordFor(ms + tracks[0].ms), heard);
+}
+
+// Three tracks of one format, the last shorter than the stream's buffer.
+FormatFolder threeOf(const char* suffix, WaveContainer container) {
+  return {suffix, {{suffix, container, 2300}, {suffix, container, 1700}, {suffix, container, 900}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, OtherFormatJoinTest,
+    ::testing::Values(threeOf("flac", WaveContainer::Flac), threeOf("ogg", WaveContainer::Vorbis),
+                      threeOf("opus", WaveContainer::Opus), threeOf("mp3", WaveContainer::Mp3),
+                      FormatFolder{"mixed",
+                                   {{"wav", WaveContainer::Wav, 1900},
+                                    {"flac", WaveContainer::Flac, 1300},
+                                    {"mp3", WaveContainer::Mp3, 800},
+                                    {"opus", WaveContainer::Opus, 1100},
+                                    {"ogg", WaveContainer::Vorbis, 700}}}),
+    [](const ::testing::TestParamInfo<FormatFolder>& row) { return std::string(row.param.name); });
 
 class FormatChangeTest : public RewindingSinkTest, public ::testing::WithParamInterface<unsigned long> {};
 

@@ -264,5 +264,64 @@ TEST_F(TransportPlayTest, CloseDuringPlayDropsWhatIsQueued) {
   EXPECT_LT(framesToMs(span.lastFrame - span.firstFrame), closedAt + 150.0);
 }
 
+// Tracks of the other formats on sinks of 48 kHz (Opus's only rate; the others are written
+// at it too), so what the reader decodes reaches the monitor unconverted.
+class OtherFormatSeekTest : public SoundTest {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<PulseServer>();
+    server_->setSinkRate(48000);
+    server_->start();
+  }
+};
+
+// A play from a time, forward and then back, is heard from that time's frame to the end,
+// in each format, MP3 of variable bit rate too. Noise: heard samples match at one place
+// of the track only.
+TEST_F(OtherFormatSeekTest, APlayFromATimeIsHeardFromItsFrameToTheEnd) {
+  transport.setOtherFormats(true);
+  const struct {
+    const char* name;
+    WaveContainer container;
+  } formats[] = {{"a.flac", WaveContainer::Flac},
+                 {"a.ogg", WaveContainer::Vorbis},
+                 {"a.opus", WaveContainer::Opus},
+                 {"a.mp3", WaveContainer::Mp3}};
+  constexpr qint64 kFromMs[] = {3100, 1230};
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.name);
+    ToneSpec spec;
+    spec.container = format.container;
+    spec.rate = 48000;
+    spec.frames = 4 * spec.rate;
+    spec.noiseSeed = 11;
+    const QString path = tone(QString::fromLatin1(format.name), spec);
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray decoded = decodeToShorts(path);
+    const auto* first = reinterpret_cast<const int16_t*>(decoded.constData());
+    const std::vector<std::vector<int16_t>> samples = {{first, first + decoded.size() / 2}};
+    completions.clear();
+    MonitorRecorder recorder(PulseServer::kSinkA, 20, spec.rate);
+    ASSERT_TRUE(recorder.start());
+    ASSERT_EQ(openFile(path), 0);
+    for (const qint64 from : kFromMs) {
+      transport.setFrom(from);
+      transport.command(QStringLiteral("Play"));
+      ASSERT_TRUE(waitForCompletions(static_cast<int>(completions.size()) + 1));
+      pumpFor(300);  // the tail reaches the monitor
+    }
+    const std::vector<HeardRun> runs =
+        joinRuns(decodeRuns(recorder.stop(), MonitorRecorder::kChannels, samples).runs);
+    ASSERT_EQ(runs.size(), std::size(kFromMs));
+    for (size_t i = 0; i < runs.size(); ++i) {
+      SCOPED_TRACE(kFromMs[i]);
+      EXPECT_NEAR(static_cast<double>(runs[i].trackFrame), static_cast<double>(kFromMs[i] * spec.rate / 1000),
+                  spec.rate / 100.0);
+      EXPECT_EQ(runs[i].trackFrame + runs[i].frames, spec.frames);
+    }
+    transport.command(QStringLiteral("Close"));
+  }
+}
+
 }  // namespace
 }  // namespace sonelka::testing

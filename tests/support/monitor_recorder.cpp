@@ -5,14 +5,14 @@
 
 namespace sonelka::testing {
 
-MonitorRecorder::MonitorRecorder(const char* sink, int latencyMs)
-    : source_(QString::fromLatin1(sink) + QStringLiteral(".monitor")), latencyMs_(latencyMs) {}
+MonitorRecorder::MonitorRecorder(const char* sink, int latencyMs, int rate)
+    : source_(QString::fromLatin1(sink) + QStringLiteral(".monitor")), latencyMs_(latencyMs), rate_(rate) {}
 
 MonitorRecorder::~MonitorRecorder() { stop(); }
 
 bool MonitorRecorder::start() {
   QStringList arguments{QStringLiteral("--device=") + source_, QStringLiteral("--format=s16le"),
-                        QStringLiteral("--rate=%1").arg(kRate),
+                        QStringLiteral("--rate=%1").arg(rate_),
                         QStringLiteral("--channels=%1").arg(kChannels), QStringLiteral("--raw")};
   if (latencyMs_ != kServerLatency) arguments << QStringLiteral("--latency-msec=%1").arg(latencyMs_);
   process_.start(QStringLiteral("parec"), arguments);

@@ -1,7 +1,7 @@
 #pragma once
 // Records what a null sink really played, from its monitor source, with parec: 16-bit
-// stereo at 44.1 kHz, the null sinks' own format, so samples of a track in that format
-// arrive unchanged. Uses the server PulseServer::start() pointed this process at.
+// stereo at 44.1 kHz (or the rate asked for), the null sinks' own format, so samples of a
+// track in that format arrive unchanged. Uses the server PulseServer::start() pointed this process at.
 
 #include <QProcess>
 #include <QString>
@@ -21,7 +21,7 @@ class MonitorRecorder {
   // records; a sink that rewinds is then recorded as it played, each rewound span taken
   // back before parec reads it.
   static constexpr int kServerLatency = 0;
-  explicit MonitorRecorder(const char* sink = "sonelka_a", int latencyMs = 20);
+  explicit MonitorRecorder(const char* sink = "sonelka_a", int latencyMs = 20, int rate = kRate);
   ~MonitorRecorder();
   MonitorRecorder(const MonitorRecorder&) = delete;
   MonitorRecorder& operator=(const MonitorRecorder&) = delete;
@@ -32,12 +32,14 @@ class MonitorRecorder {
   const std::vector<int16_t>& samples();
   // Stops parec and returns everything it recorded.
   const std::vector<int16_t>& stop();
+  int rate() const { return rate_; }
 
  private:
   void collect();
 
   QString source_;
   int latencyMs_;
+  int rate_;
   QProcess process_;
   QByteArray pending_;
   std::vector<int16_t> samples_;

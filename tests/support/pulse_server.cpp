@@ -118,10 +118,11 @@ bool PulseServer::start() {
   // short blocks, and after idling it starts a new stream up to its 2 s block late.
   for (const char* sink : {kSinkA, kSinkB}) {
     arguments << QStringLiteral(
-                     "--load=module-null-sink sink_name=%1%2 "
+                     "--load=module-null-sink sink_name=%1%2%3 "
                      "sink_properties=device.description=%1")
                      .arg(QString::fromLatin1(sink),
-                          sinksRewind_ ? QString() : QStringLiteral(" norewinds=1"));
+                          sinksRewind_ ? QString() : QStringLiteral(" norewinds=1"),
+                          sinkRate_ > 0 ? QStringLiteral(" rate=%1").arg(sinkRate_) : QString());
   }
   if (idleSuspendSeconds_ > 0) {
     arguments << QStringLiteral("--load=module-suspend-on-idle timeout=%1").arg(idleSuspendSeconds_);

@@ -32,6 +32,9 @@ class PulseServer {
   // Before start(): the sinks rewind, as a desktop's do, and take the latency the playing
   // streams ask for; their monitors are then recorded with MonitorRecorder::kServerLatency.
   void letSinksRewind() { sinksRewind_ = true; }
+  // Before start(): the sinks run at this rate instead of 44.1 kHz, so tracks of that rate
+  // reach them, and their monitors, unconverted.
+  void setSinkRate(int rate) { sinkRate_ = rate; }
   // Starts the server and waits (10 s at most) until it accepts connections.
   bool start();
   // Orderly stop (SIGTERM), waited for.
@@ -64,6 +67,7 @@ class PulseServer {
   std::vector<SavedVariable> saved_;
   int idleSuspendSeconds_ = 0;
   bool sinksRewind_ = false;
+  int sinkRate_ = 0;
 };
 
 }  // namespace sonelka::testing

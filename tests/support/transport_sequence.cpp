@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "support/heard_check.h"
 #include "support/monitor_recorder.h"
@@ -53,6 +55,21 @@ const StepName kStepNames[] = {
     {Step::Wait, "wait", true},
 };
 
+// The first change of the play phase the transport's table does not allow, made on any
+// of its threads.
+std::mutex phaseFaultLock;
+std::optional<std::string> phaseFault;
+
+void recordPhaseFault(const char* description) {
+  const std::lock_guard<std::mutex> hold(phaseFaultLock);
+  if (!phaseFault) phaseFault = description;
+}
+
+std::optional<std::string> takePhaseFault() {
+  const std::lock_guard<std::mutex> hold(phaseFaultLock);
+  return std::exchange(phaseFault, std::nullopt);
+}
+
 const StepName& nameOf(Step step) {
   for (const StepName& each : kStepNames)
     if (each.step == step) return each;
@@ -64,10 +81,15 @@ class SequenceRun {
  public:
   SequenceRun(const SequenceTracks& tracks, const PulseServer& server, bool listen)
       : tracks_(tracks), server_(server), listen_(listen) {
+    takePhaseFault();
+    platform::PulseTransport::setPhaseFaultHandler(&recordPhaseFault);
     QObject::connect(&transport_, &platform::Transport::completion,
                      [this](int code) { actual_.push_back(code); });
     clock_.start();
   }
+  ~SequenceRun() { platform::PulseTransport::setPhaseFaultHandler(nullptr); }
+  SequenceRun(const SequenceRun&) = delete;
+  SequenceRun& operator=(const SequenceRun&) = delete;
 
   std::optional<std::string> run(const Sequence& sequence, HeardFigures* figures) {
     if (listen_ && !recorder_.start()) return "the monitor could not be recorded";
@@ -186,6 +208,7 @@ class SequenceRun {
   void check() {
     takeCompletions();
     if (failure_) return;
+    if (const std::optional<std::string> fault = takePhaseFault()) return fail(*fault);
     if (model_.endOverdue(now())) return fail("the end of the play never came");
     if (model_.completions().size() != actual_.size()) return fail("a completion is missing");
     if (model_.endUncertain(now())) return;
@@ -215,6 +238,7 @@ class SequenceRun {
       takeCompletions();
     }
     if (failure_) return;
+    if (const std::optional<std::string> fault = takePhaseFault()) return fail(*fault);
     if (model_.completions().size() != actual_.size()) return fail("completions differ at the end");
     // While paused the tail before it waits too.
     if (model_.mode() != TransportModel::Mode::Paused && transport_.previousTrackStillHeard())

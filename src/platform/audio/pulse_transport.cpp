@@ -95,7 +95,8 @@ int PulseTransport::open() {
     reader_ = std::move(reader);
     lengthMs_ = reader_->lengthMs();
     writtenThisPlay_ = 0;  // what is queued now is the last track's tail
-    audiblePending_ = phase_ != PlayPhase::Silent || retiring_ != nullptr;
+    const bool tailPlays = phase_ == PlayPhase::Ended || phase_ == PlayPhase::Draining;
+    audiblePending_ = tailPlays || retiring_ != nullptr;
     if (audiblePending_) scheduleAudible(++openGeneration_);
   }
   fileName_ = QFileInfo(fileName_).absoluteFilePath();
@@ -137,7 +138,12 @@ void PulseTransport::startFeedingFrom(qint64 startMs) {
     if (reached) {
       reader_->seekMs(startMs);
       connection_->sendWaitingVolumes();
-      phase_ = PlayPhase::Feeding;
+      if (retiring_ != nullptr) {
+        setPhase(PlayPhase::Waiting, "a play starts behind the retired stream's tail");
+      } else {
+        setPhase(PlayPhase::Feeding, "a play starts");
+      }
+      fileFed_ = false;
       feedGeneration_ = ++generation_;
       writtenThisPlay_ = 0;
       connection_->stopTimer(tailDue_);
@@ -146,7 +152,6 @@ void PulseTransport::startFeedingFrom(qint64 startMs) {
     }
   }
   fromSet_ = false;
-  endWhilePaused_ = false;
   if (!reached) {
     mode_ = TransportMode::Stopped;
     stoppedAtMs_ = startMs;
@@ -178,15 +183,17 @@ void PulseTransport::pause() {
   if (mode_ == TransportMode::Playing) {
     position();  // where it pauses: the position while paused
     PulseConnection::Lock lock(*connection_);
-    quietStream();
+    holdPlay();
     mode_ = TransportMode::Paused;
   } else if (mode_ == TransportMode::Paused) {
+    bool endDue = false;
     {
       PulseConnection::Lock lock(*connection_);
-      if (isLive(stream_)) resumeStream();
+      // Reported before the pause, the end was not taken then: it ends now.
+      endDue = phase_ == PlayPhase::EndHeld || phase_ == PlayPhase::Heard;
+      resumePlay();
     }
-    if (endWhilePaused_) {  // the end fell due during the pause: it ends now
-      endWhilePaused_ = false;
+    if (endDue) {
       mode_ = TransportMode::Stopped;
       stoppedAtMs_ = lengthMs_;
       postCompletion(completion_code::kSuccessful);
@@ -248,14 +255,13 @@ void PulseTransport::cutPlay(int code) {
 void PulseTransport::dropQueuedAudio() {
   {
     PulseConnection::Lock lock(*connection_);
-    phase_ = PlayPhase::Silent;
+    setPhase(PlayPhase::Silent, "cut short");
     if (isLive(stream_)) runAndForget(pa_stream_flush(stream_, nullptr, nullptr));
     refreshClock();
     quietStream();
     // The flush took the last track's tail too: the open one is what is heard now.
     if (audiblePending_ && retiring_ == nullptr) scheduleAudible(openGeneration_);
   }
-  endWhilePaused_ = false;
 }
 
 void PulseTransport::postCompletion(int code) {
@@ -264,14 +270,11 @@ void PulseTransport::postCompletion(int code) {
 }
 
 void PulseTransport::onFeedEnded(quint64 generation) {
-  if (generation != generation_) return;
-  if (mode_ == TransportMode::Playing) {
-    mode_ = TransportMode::Stopped;
-    stoppedAtMs_ = lengthMs_;
-    emit completion(completion_code::kSuccessful);
-  } else if (mode_ == TransportMode::Paused) {
-    endWhilePaused_ = true;  // reported when the listener resumes and the tail plays
-  }
+  // Paused meanwhile, the phase keeps the end for the resume.
+  if (generation != generation_ || mode_ != TransportMode::Playing) return;
+  mode_ = TransportMode::Stopped;
+  stoppedAtMs_ = lengthMs_;
+  emit completion(completion_code::kSuccessful);
 }
 
 // The track stays open: the next Play or Open connects again. A play that was running
@@ -288,7 +291,6 @@ void PulseTransport::onStreamLost() {
   if (!playing()) return;
   mode_ = TransportMode::Stopped;
   stoppedAtMs_ = lastPositionMs_;
-  endWhilePaused_ = false;
   emit completion(completion_code::kAborted);
   reportServerLost();
 }

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/audio/mixer.h"
+#include "platform/audio/play_phase.h"
 #include "platform/audio/transport.h"
 
 struct pa_operation;
@@ -31,15 +32,6 @@ namespace sonelka::platform {
 class PulseConnection;
 class PulseStreamVolume;
 class WaveReader;
-
-// Where the current play stands on its stream.
-enum class PlayPhase {
-  Silent,    // nothing of it is queued: not started yet, cut short, or all heard
-  Feeding,   // the file is still being written
-  Tail,      // all of it is written; its end is still to be reported
-  Ended,     // its end was reported; its last samples are still to be heard
-  Draining,  // they have all gone to the sink, whose buffer still plays them
-};
 
 class PulseTransport : public Transport {
   Q_OBJECT
@@ -82,6 +74,12 @@ class PulseTransport : public Transport {
   // reach the server in the order they were made.
   std::shared_ptr<PulseConnection> connection() const { return connection_; }
 
+  // Debug builds call this with a description of every change of the play phase that
+  // play_phase.h does not allow, on whichever thread made it; nullptr, the default,
+  // aborts there. Release builds do not check.
+  using PhaseFaultHandler = void (*)(const char* description);
+  static void setPhaseFaultHandler(PhaseFaultHandler handler);
+
  private:
   bool playing() const;    // a play is running or paused
   void cutPlay(int code);  // drops the queued audio and reports code
@@ -94,6 +92,9 @@ class PulseTransport : public Transport {
   void onAudible(quint64 openGeneration);
 
   // Mainloop lock held (pulse_transport_stream.cpp).
+  void setPhase(PlayPhase next, const char* why);
+  void holdPlay();
+  void resumePlay();
   bool ensureStream(const WaveReader& reader);
   void retireStream();
   void dropAllStreams();
@@ -137,7 +138,6 @@ class PulseTransport : public Transport {
   qint64 stoppedAtMs_ = 0;
   qint64 playStartMs_ = 0;
   quint64 generation_ = 0;
-  bool endWhilePaused_ = false;
   bool serverLossReported_ = false;
   mutable qint64 lastPositionMs_ = 0;  // where the play was last heard
   int streamsCreated_ = 0;
@@ -154,10 +154,10 @@ class PulseTransport : public Transport {
   int streamChannels_ = 0;
   pa_stream* retiring_ = nullptr;  // the previous format's stream playing out its tail
   bool retiringDrained_ = false;   // all of it has gone to the sink, which may still play it
-  bool startWhenRetired_ = false;  // the current stream starts as the retired one ends
   pa_time_event* retiredDue_ = nullptr;
-  PlayPhase phase_ = PlayPhase::Silent;
-  struct timeval startedAt_ {};  // when the stream was last uncorked
+  PlayPhase phase_ = PlayPhase::Silent;  // changed only through setPhase
+  bool fileFed_ = false;                 // the file has given this play's last sample
+  struct timeval startedAt_ {};          // when the stream was last uncorked
   quint64 feedGeneration_ = 0;
   quint64 writtenThisPlay_ = 0;  // bytes, since the play started or the track was opened
   int timingRequests_ = 0;       // asked of the server and not answered yet

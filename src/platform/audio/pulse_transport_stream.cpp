@@ -9,7 +9,9 @@
 #include <pulse/timeval.h>
 
 #include <QMetaObject>
+#include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "platform/audio/pulse_connection.h"
@@ -36,6 +38,8 @@ constexpr pa_usec_t kSinkLatencyUs = 50 * PA_USEC_PER_MSEC;
 // again, and what is due within this much is done then.
 constexpr pa_usec_t kDueSlackUs = 2 * PA_USEC_PER_MSEC;
 constexpr int kStreamTimeoutMs = 3000;
+
+std::atomic<PulseTransport::PhaseFaultHandler> phaseFaultHandler{nullptr};
 
 pa_sample_format_t paFormat(SampleEncoding encoding) {
   switch (encoding) {
@@ -107,6 +111,49 @@ std::optional<pa_usec_t> PulseTransport::unheardUs() const {
   return written > heard ? written - heard : 0;
 }
 
+const char* phaseName(PlayPhase phase) {
+  switch (phase) {
+    case PlayPhase::Silent:
+      return "Silent";
+    case PlayPhase::Waiting:
+      return "Waiting";
+    case PlayPhase::Held:
+      return "Held";
+    case PlayPhase::Feeding:
+      return "Feeding";
+    case PlayPhase::Tail:
+      return "Tail";
+    case PlayPhase::Ended:
+      return "Ended";
+    case PlayPhase::Draining:
+      return "Draining";
+    case PlayPhase::EndHeld:
+      return "EndHeld";
+    case PlayPhase::Heard:
+      return "Heard";
+  }
+  return "?";
+}
+
+void PulseTransport::setPhaseFaultHandler(PhaseFaultHandler handler) { phaseFaultHandler = handler; }
+
+void PulseTransport::setPhase(PlayPhase next, const char* why) {
+#ifndef NDEBUG
+  if (!phaseMayFollow(phase_, next)) {
+    const QByteArray description = QByteArray("play phase ") + phaseName(phase_) + " -> " + phaseName(next) +
+                                   " (" + why + ") is not allowed";
+    if (const PhaseFaultHandler handler = phaseFaultHandler.load()) {
+      handler(description.constData());
+    } else {
+      qFatal("%s", description.constData());
+    }
+  }
+#else
+  Q_UNUSED(why);
+#endif
+  phase_ = next;
+}
+
 bool PulseTransport::isLive(pa_stream* stream) {
   return stream != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream));
 }
@@ -122,6 +169,7 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
     return true;
   }
   retireStream();
+  setPhase(PlayPhase::Silent, "a new stream; the last one's tail plays out on the retired one");
 
   pa_channel_map map;
   pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
@@ -134,7 +182,6 @@ bool PulseTransport::ensureStream(const WaveReader& reader) {
   streamFormat_ = spec.format;
   streamRate_ = spec.rate;
   streamChannels_ = spec.channels;
-  phase_ = PlayPhase::Silent;
   timingRequests_ = 0;
   pa_stream_set_state_callback(stream_, &PulseTransport::onStreamState, this);
   pa_stream_set_write_callback(stream_, &PulseTransport::onWriteRequest, this);
@@ -195,8 +242,7 @@ void PulseTransport::dropAllStreams() {
   stream_ = nullptr;
   retiring_ = nullptr;
   retiringDrained_ = false;
-  startWhenRetired_ = false;
-  phase_ = PlayPhase::Silent;
+  setPhase(PlayPhase::Silent, "the streams are gone");
   timingRequests_ = 0;
   audibleWanted_ = false;
   connection_->stopTimer(retiredDue_);
@@ -204,12 +250,48 @@ void PulseTransport::dropAllStreams() {
   connection_->stopTimer(audibleDue_);
 }
 
-// Starts the current stream, behind the retired one's tail when there is one. Whatever
-// waits on the stream's clock is timed again from a report made after the start.
+// The listener pauses: the stream is corked, and nothing waits to start it.
+void PulseTransport::holdPlay() {
+  switch (phase_) {
+    case PlayPhase::Waiting:
+    case PlayPhase::Feeding:
+    case PlayPhase::Tail:
+      setPhase(PlayPhase::Held, "paused");
+      break;
+    case PlayPhase::Ended:
+    case PlayPhase::Draining:
+      setPhase(PlayPhase::EndHeld, "paused after its end was reported");
+      break;
+    default:
+      break;  // nothing of it is queued
+  }
+  quietStream();
+}
+
+// The listener resumes: a held play goes on, behind the retired stream's tail when that
+// still plays; a held end plays its tail out.
+void PulseTransport::resumePlay() {
+  if (!isLive(stream_)) return;
+  if (phase_ == PlayPhase::Held) {
+    if (retiring_ != nullptr) {
+      setPhase(PlayPhase::Waiting, "resumed behind the retired stream's tail");
+    } else {
+      setPhase(fileFed_ ? PlayPhase::Tail : PlayPhase::Feeding, "resumed");
+    }
+  } else if (phase_ == PlayPhase::EndHeld) {
+    setPhase(PlayPhase::Ended, "resumed after its end was reported");
+  } else {
+    return;
+  }
+  resumeStream();
+}
+
+// Starts the current stream, or when the play waits for the retired stream's tail, asks
+// when that will have been heard. Whatever waits on the stream's clock is timed again
+// from a report made after the start.
 void PulseTransport::resumeStream() {
   if (!isLive(stream_)) return;
-  if (retiring_ != nullptr) {
-    startWhenRetired_ = true;
+  if (phase_ == PlayPhase::Waiting) {
     runAndForget(pa_stream_update_timing_info(retiring_, &PulseTransport::onRetiredTiming, this));
     return;
   }
@@ -231,9 +313,11 @@ void PulseTransport::quietStream() {
 // Writes up to bytes of the current play straight into the server's buffer, in large
 // blocks and in the file's own format.
 void PulseTransport::feed(size_t bytes) {
-  if (phase_ != PlayPhase::Feeding || reader_ == nullptr || !isLive(stream_)) return;
+  const bool written =
+      phase_ == PlayPhase::Feeding || phase_ == PlayPhase::Waiting || phase_ == PlayPhase::Held;
+  if (!written || fileFed_ || reader_ == nullptr || !isLive(stream_)) return;
   const auto frameBytes = static_cast<size_t>(reader_->bytesPerFrame());
-  while (phase_ == PlayPhase::Feeding && bytes >= frameBytes) {
+  while (!fileFed_ && bytes >= frameBytes) {
     void* buffer = nullptr;
     size_t size = bytes;
     if (pa_stream_begin_write(stream_, &buffer, &size) < 0 || buffer == nullptr) return;
@@ -250,13 +334,15 @@ void PulseTransport::feed(size_t bytes) {
     if (wanted == 0) break;
     if (got < wanted || reader_->atEnd()) onFileFed();
   }
-  if (phase_ == PlayPhase::Feeding) refreshClock();
+  if (!fileFed_) refreshClock();
 }
 
 // The file has given its last sample: the server starts even if less than its prebuffer
-// is queued (a very short file), and the end is timed by the server's next report.
+// is queued (a very short file), and the end is timed by the server's next report. A
+// play that waits or is held takes the tail's phase when it starts.
 void PulseTransport::onFileFed() {
-  phase_ = PlayPhase::Tail;
+  fileFed_ = true;
+  if (phase_ == PlayPhase::Feeding) setPhase(PlayPhase::Tail, "the file has given its last sample");
   runAndForget(pa_stream_trigger(stream_, nullptr, nullptr));
   askTiming();
 }
@@ -318,7 +404,8 @@ void PulseTransport::onFreshTiming() {
   }
   if (phase_ == PlayPhase::Ended || phase_ == PlayPhase::Draining) {
     const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-    if (timing->read_index >= timing->write_index) phase_ = PlayPhase::Draining;
+    if (phase_ == PlayPhase::Ended && timing->read_index >= timing->write_index)
+      setPhase(PlayPhase::Draining, "all of it has gone to the sink");
     if (unheard <= kDueSlackUs) {
       becomeSilent();
       return;
@@ -342,14 +429,14 @@ void PulseTransport::onTailDue(pa_mainloop_api*, pa_time_event*, const struct ti
 
 // The last track has been heard to its end and nothing plays behind it.
 void PulseTransport::becomeSilent() {
-  phase_ = PlayPhase::Silent;
+  setPhase(PlayPhase::Heard, "its last sample has been heard");
   if (audibleWanted_) postAudible();
   quietStream();
 }
 
 void PulseTransport::postEnd() {
   if (phase_ != PlayPhase::Tail) return;
-  phase_ = PlayPhase::Ended;
+  setPhase(PlayPhase::Ended, "its end is reported");
   const quint64 generation = feedGeneration_;
   QMetaObject::invokeMethod(
       this, [this, generation] { onFeedEnded(generation); }, Qt::QueuedConnection);
@@ -370,7 +457,8 @@ void PulseTransport::scheduleAudible(quint64 openGeneration) {
     audibleDue_ = connection_->startTimer(waitUs, &PulseTransport::onAudibleDue, this);
     return;
   }
-  if (!isLive(stream_) || phase_ == PlayPhase::Silent || pa_stream_is_corked(stream_)) {
+  const bool nothingQueued = phase_ == PlayPhase::Silent || phase_ == PlayPhase::Heard;
+  if (!isLive(stream_) || nothingQueued || pa_stream_is_corked(stream_)) {
     postAudible();
     return;
   }
@@ -398,7 +486,7 @@ void PulseTransport::postAudible() {
 // ends: the server ends it when the sink has taken the last samples, not played them.
 void PulseTransport::onRetiredTiming(pa_stream* stream, int success, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
-  if (stream != self->retiring_ || !(self->startWhenRetired_ || self->retiringDrained_)) return;
+  if (stream != self->retiring_ || !(self->phase_ == PlayPhase::Waiting || self->retiringDrained_)) return;
   const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
   if (timing == nullptr || spec == nullptr) {
@@ -433,11 +521,10 @@ void PulseTransport::onRetiredDrained(pa_stream* stream, int, void* data) {
   pa_operation_unref(asked);
 }
 
-// Nothing waits for the retired stream's tail to start the current one. A drained one
-// is still timed, to go when its tail has been heard: connected and uncorked, it would
-// keep the sink running.
+// Nothing waits for the retired stream's tail to start the current one (the play has
+// left Waiting). A drained one is still timed, to go when its tail has been heard:
+// connected and uncorked, it would keep the sink running.
 void PulseTransport::stopRetiredStart() {
-  startWhenRetired_ = false;
   if (!retiringDrained_) connection_->stopTimer(retiredDue_);
 }
 
@@ -458,9 +545,8 @@ void PulseTransport::onRetiredHeard() {
 
 void PulseTransport::startAfterRetired() {
   connection_->stopTimer(retiredDue_);
-  if (!startWhenRetired_) return;
-  startWhenRetired_ = false;
-  if (!isLive(stream_)) return;
+  if (phase_ != PlayPhase::Waiting || !isLive(stream_)) return;
+  setPhase(fileFed_ ? PlayPhase::Tail : PlayPhase::Feeding, "the retired stream's tail has been heard");
   uncork();
   askTiming();
 }

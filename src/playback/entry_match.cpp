@@ -1,4 +1,4 @@
-#include "playlist/entry_match.h"
+#include "playback/entry_match.h"
 
 #include "platform/files/file_system.h"
 #include "platform/toolkit/list_box.h"

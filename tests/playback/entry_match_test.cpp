@@ -1,4 +1,4 @@
-#include "playlist/entry_match.h"
+#include "playback/entry_match.h"
 
 #include <gtest/gtest.h>
 
