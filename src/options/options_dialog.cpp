@@ -17,10 +17,9 @@
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
-#include "playback/player_window.h"  // upward: the dialog belongs to it; a new volume mode ends it
 #include "program/options.h"
 #include "program/program.h"
-#include "volume/volume_window.h"  // upward: OK puts the volume options on the volume window
+#include "program/setting_keys.h"
 
 namespace sonelka {
 
@@ -168,7 +167,8 @@ void OptionsDialog::setVisible(bool visible) {
   if (visible && !fitted_) fitToFaces();
   if (visible && !isVisible()) {
     fillControls();
-    becomeDialogOf(program_.loadedForm<PlayerWindow>());
+    // The player's window name is its settings prefix.
+    becomeDialogOf(program_.forms().find(keys::kPlayerPrefix));
   }
   Form::setVisible(visible);
 }
@@ -460,7 +460,7 @@ void OptionsDialog::CMD_OK_Click() {
            QStringLiteral("Font Size Numetic error (数字を入力して下さい)"));
     return;
   }
-  ApplyVolumeWindowOptions(program_);
+  emit program_.optionSignals().volumeOptionsConfirmed();
   const bool otherFormatsBefore = storedOtherFormats(program_);
   Save_Option(program_);
   if (storedOtherFormats(program_) != otherFormatsBefore) emit program_.optionSignals().otherFormatsChanged();
@@ -468,7 +468,7 @@ void OptionsDialog::CMD_OK_Click() {
     program_.dialogs().messageBox(QStringLiteral("ボリュームオプションを変えた時は、\r\n\r\n") +
                                   platform::programFileName() +
                                   QStringLiteral("を一端終了させて起動し直して下さい。"));
-    program_.form<PlayerWindow>().unload();
+    emit program_.optionSignals().volumeModeChanged();
     return;
   }
   hide();

@@ -115,6 +115,7 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(&companions, &CompanionSignals::pictureWindowInFront, this,
           [this](bool inFront) { setBold(CMD_Graphic, inFront); });
   connect(&companions, &CompanionSignals::playFromRequested, this, &PlayerWindow::playAt);
+  connect(&program.optionSignals(), &OptionSignals::volumeModeChanged, this, [this] { unload(); });
 }
 
 platform::Transport& PlayerWindow::mci() const { return program_.transport(); }

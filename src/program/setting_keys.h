@@ -16,7 +16,8 @@ inline const QString kDirInputShow = QStringLiteral("DirInput.Show");
 inline const QString kTxtListShow = QStringLiteral("TxtList.Show");
 inline const QString kGrpDspShow = QStringLiteral("GrpDsp.Show");
 
-// Player window.
+// Player window: prefix, place, track.
+inline const QString kPlayerPrefix = QStringLiteral("frmWave");
 inline const QString kPlayerTop = QStringLiteral("frmWave.Top");
 inline const QString kPlayerLeft = QStringLiteral("frmWave.Left");
 inline const QString kWaveFile = QStringLiteral("WaveFile");

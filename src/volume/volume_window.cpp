@@ -63,6 +63,8 @@ VolumeWindow::VolumeWindow(Program& program)
   setHeight(kDesignHeightTwips);
   SCR_VOL->setGeometry(0, 0, width(), height());
   connect(SCR_VOL, &QScrollBar::valueChanged, this, &VolumeWindow::SCR_VOL_Change);
+  connect(&program.optionSignals(), &OptionSignals::volumeOptionsConfirmed, this,
+          [this] { ApplyVolumeWindowOptions(program_); });
 }
 
 void VolumeWindow::Form_Load() {
