@@ -37,7 +37,7 @@ inline const QString kDirInputPrefix = QStringLiteral("DirInput");
 // Volume window: placement prefix (top, left and height; no width).
 inline const QString kVolumeWindowPrefix = QStringLiteral("frmVolCtrl");
 
-// Options (the options dialog owns them).
+// Options (program/options.h loads and saves them; the options dialog edits them).
 inline const QString kPopupWaveStart = QStringLiteral("PopupWaveStart");
 inline const QString kPopupWaveStartSec = QStringLiteral("PopupWaveStart_Sec");
 inline const QString kPopupWaveStartPos = QStringLiteral("PopupWaveStart_Pos");
