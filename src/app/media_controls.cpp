@@ -8,7 +8,6 @@
 #include "options/option_store.h"
 #include "platform/files/native_path.h"
 #include "platform/files/uri_list.h"
-#include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
@@ -129,8 +128,8 @@ platform::MediaPlayerState ProgramMediaControls::state() const {
   state.lengthUs = mci.length() * kMicrosecondsPerMillisecond;
   state.positionUs = mci.position() * kMicrosecondsPerMillisecond;
   const PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();
-  state.canGoNext = playlist != nullptr && playlist->repeatMode() != RepeatMode::None &&
-                    playlist->LST_FullPass->count() > 0;
+  state.canGoNext = playlist != nullptr && program_.playlist().repeatMode() != RepeatMode::None &&
+                    program_.playlist().count() > 0;
   state.canGoPrevious = true;
   state.canPlay = true;
   state.canPause = state.status == platform::PlaybackStatus::Playing;

@@ -15,7 +15,9 @@
 #include "platform/files/text_trim.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
+#include "playlist/drop_intake.h"
 #include "playlist/folder_chooser.h"
+#include "playlist/playlist.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
@@ -75,6 +77,9 @@ void focusThePlaylist(Program& program) {
 
 void StartUp(Program& program) {
   program.ShutDownStep = ShutDown;
+  program.DropStep = AcceptDrop;
+  program.PlaylistWindowStep = PlaylistWindow::showOrHide;
+  program.setPlaylist(std::make_unique<Playlist>());
   const QString ownFolder = program.services().programFolder;
   program.ProgramFolder = ownFolder.isEmpty() ? platform::executableFolder() : ownFolder;
   program.ProgramFolderSlash = platform::withTrailingSlash(program.ProgramFolder);

@@ -18,7 +18,7 @@
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
-#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
+#include "program/drop_route.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 
