@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "companion/companion_lookup.h"
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "playback/entry_match.h"
@@ -19,7 +18,7 @@ namespace {
 
 using platform::TransportMode;
 
-bool volumeControlled(Program& program) { return OptionStore(program).VolumeUse() != VolumeMode::None; }
+bool volumeControlled(Program& program) { return program.options.VolumeUse != VolumeMode::None; }
 
 int openTrackIndex(Program& program, SearchFrom from) {
   return findTrackEntry(program.playlist(), program.transport().fileName(), from);
@@ -46,7 +45,7 @@ Player::Player(Program& program) : program_(program) {
 void Player::ShowLoadedTrack() {
   platform::Transport& mci = program_.transport();
   showCaption(platform::displayPath(platform::fileNamePart(mci.fileName())));
-  if (OptionStore(program_).PopupWaveStart()) emit nowPlayingPopupAsked();
+  if (program_.options.PopupWaveStart) emit nowPlayingPopupAsked();
   mci.setTimeFormat(0);
   program_.TrackLengthText = minutesSecondsText(mci.length());
   showTimeText(QStringLiteral("0:0/") + program_.TrackLengthText);
@@ -81,7 +80,7 @@ bool Player::LoadTrack(const QString& path) {
   QMetaObject::invokeMethod(
       this, [this] { --closedTrackCuts_; }, Qt::QueuedConnection);
   mci.setFileName(path);
-  mci.setOtherFormats(OptionStore(program_).OtherFormats());
+  mci.setOtherFormats(program_.options.OtherFormats);
 
   const int error = mci.command(QStringLiteral("Open"));
   if (error != platform::transport_error::kNone) {

@@ -112,6 +112,7 @@ PlayerWindow::PlayerWindow(Program& program)
           [this](bool inFront) { setBold(CMD_Text, inFront); });
   connect(&companions, &CompanionSignals::pictureWindowInFront, this,
           [this](bool inFront) { setBold(CMD_Graphic, inFront); });
+  connect(&program.optionSignals(), &OptionSignals::volumeModeChanged, this, [this] { unload(); });
 }
 
 platform::Transport& PlayerWindow::mci() const { return program_.transport(); }
