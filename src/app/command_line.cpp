@@ -4,7 +4,6 @@
 #include <QMimeData>
 
 #include "companion/companion_lookup.h"
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/files/program_facts.h"
@@ -84,8 +83,7 @@ QString commandLineVersion() {
 }
 
 QString otherFormatsRefusal(Program& program, const QString& path) {
-  if (OptionStore(program).OtherFormats() || !isOtherFormatFileName(path) || platform::isFolder(path))
-    return {};
+  if (program.options.OtherFormats || !isOtherFormatFileName(path) || platform::isFolder(path)) return {};
   return otherFormatsOffMessage(platform::displayPath(path));
 }
 

@@ -5,7 +5,6 @@
 #include "app/command_line.h"
 #include "companion/companion_lookup.h"
 #include "companion/popup_place.h"
-#include "options/option_store.h"
 #include "platform/files/native_path.h"
 #include "platform/files/uri_list.h"
 #include "playback/player_window.h"
@@ -24,7 +23,7 @@ constexpr qint64 kMicrosecondsPerMillisecond = 1000;
 
 // The volume window's bar when volume control is in use and its device check passed.
 QScrollBar* volumeBar(Program& program) {
-  if (OptionStore(program).VolumeUse() == VolumeMode::None) return nullptr;
+  if (program.options.VolumeUse == VolumeMode::None) return nullptr;
   VolumeWindow* window = program.loadedForm<VolumeWindow>();
   if (window == nullptr || window->VolumeWindowLoading) return nullptr;
   return window->SCR_VOL;

@@ -8,7 +8,6 @@
 #include "companion/picture_window.h"
 #include "companion/text_recovery.h"
 #include "companion/text_window.h"
-#include "options/option_store.h"
 #include "options/options_dialog.h"
 #include "platform/files/file_system.h"
 #include "platform/files/numeric_text.h"
@@ -50,7 +49,7 @@ void showOrLoad(Program& program, bool show) {
 }
 
 void showVolumeWindowAtStart(Program& program) {
-  if (OptionStore(program).VolumeUse() == VolumeMode::None) return;
+  if (program.options.VolumeUse == VolumeMode::None) return;
   if (!program.settingsFileExists()) return;
   if (platform::trimSpaces(program.readOption(keys::kVolumeAuto)).compare(u"True", Qt::CaseInsensitive) != 0)
     return;

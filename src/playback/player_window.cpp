@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "companion/companion_lookup.h"
-#include "options/option_store.h"
 #include "platform/files/numeric_text.h"
 #include "platform/toolkit/back_colour.h"
 #include "platform/toolkit/design_font.h"
@@ -114,6 +113,7 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(&companions, &CompanionSignals::pictureWindowInFront, this,
           [this](bool inFront) { setBold(CMD_Graphic, inFront); });
   connect(&companions, &CompanionSignals::playFromRequested, this, &PlayerWindow::playAt);
+  connect(&program.optionSignals(), &OptionSignals::volumeModeChanged, this, [this] { unload(); });
 }
 
 platform::Transport& PlayerWindow::mci() const { return program_.transport(); }
@@ -256,7 +256,7 @@ void PlayerWindow::mciWave_StatusUpdate() {
 void PlayerWindow::mciWave_Done(int notifyCode) {
   if (notifyCode == platform::completion_code::kAborted) {
     SeekArmed = false;
-    if (OptionStore(program_).VolumeUse() != VolumeMode::None) SaveTrackVolume(program_);
+    if (program_.options.VolumeUse != VolumeMode::None) SaveTrackVolume(program_);
     return;
   }
   if (notifyCode != platform::completion_code::kSuccessful) return;

@@ -2,7 +2,6 @@
 
 #include <QDir>
 
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/files/uri_list.h"
@@ -21,7 +20,7 @@ namespace {
 
 // The option is asked only for a name it decides on.
 bool isTrackFile(Program& program, const QString& path) {
-  return isWaveFileName(path) || (isOtherFormatFileName(path) && OptionStore(program).OtherFormats());
+  return isWaveFileName(path) || (isOtherFormatFileName(path) && program.options.OtherFormats);
 }
 
 // The folder of a file path, without a trailing "/" unless it is the root.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/files/shell_link.h"
@@ -73,7 +72,7 @@ void ScanFolder(Program& program, const QString& folder) {
   if (!platform::isFolder(scanned)) return;
   const QString prefix = platform::withTrailingSlash(scanned);
   // Shortcuts and tracks in one pass: the order of adding is lost in the sort anyway.
-  const bool otherFormats = OptionStore(program).OtherFormats();
+  const bool otherFormats = program.options.OtherFormats;
   std::optional<QStringList> found =
       platform::listFiles(prefix, QStringList{QStringLiteral("*.LNK")} + trackPatterns(otherFormats));
   Playlist& playlist = Playlist::of(program);

@@ -6,7 +6,6 @@
 #include <climits>
 #include <limits>
 
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/numeric_text.h"
 #include "platform/files/text_codec.h"
@@ -36,7 +35,7 @@ void setHistoryFolder(QAction* item, const QString& folder) {
 
 void LoadFolderHistory(Program& program) {
   Playlist& playlist = Playlist::of(program);
-  const std::optional<platform::Fixed4> limit = platform::parseNumber(OptionStore(program).DirHistoryMax());
+  const std::optional<platform::Fixed4> limit = platform::parseNumber(program.options.DirHistoryMax);
   QStringList taken;
   const auto full = [&] {
     return taken.size() >= kHistorySlots ||
@@ -68,7 +67,7 @@ void AddFolderHistory(Program& program, const QString& folder) {
   Playlist& playlist = Playlist::of(program);
   QStringList folders = playlist.history();
   folders.removeIf([&folder](const QString& kept) { return kept.compare(folder, Qt::CaseInsensitive) == 0; });
-  const std::optional<long long> limit = platform::toWholeNumber(OptionStore(program).DirHistoryMax());
+  const std::optional<long long> limit = platform::toWholeNumber(program.options.DirHistoryMax);
   const int highest = limit ? static_cast<int>(std::min<long long>(*limit - 1, kHistorySlots - 1)) : 16;
   // A history already at its size loses its oldest folder to the new one.
   const bool grows = folders.size() - 1 < highest;

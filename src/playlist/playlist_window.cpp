@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "companion/companion_lookup.h"
-#include "options/options_dialog.h"
 #include "options/version_window.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
@@ -177,7 +176,7 @@ void PlaylistWindow::showHistory() {
 void PlaylistWindow::Form_Load() {
   widthMargin_ = static_cast<int>(Width()) - platform::pixelsToTwipsX(LST_DspFileName->width());
   heightMargin_ = static_cast<int>(Height()) - platform::pixelsToTwipsY(LST_DspFileName->height());
-  connect(&program_.form<OptionsDialog>(), &OptionsDialog::otherFormatsChanged, this,
+  connect(&program_.optionSignals(), &OptionSignals::otherFormatsChanged, this,
           &PlaylistWindow::frmOpt_OtherFormatsChanged);
   ScanFolder(program_, startFolder());
   if (!playlist_.missingStartFolder().isEmpty())
@@ -327,7 +326,7 @@ void PlaylistWindow::MN_VOL_Click() {
   RestoreTrackVolume(program_);
 }
 
-void PlaylistWindow::MN_OPT_Click() { program_.form<OptionsDialog>().show(); }
+void PlaylistWindow::MN_OPT_Click() { emit program_.optionSignals().dialogAsked(); }
 
 // Modal: returns once the user has closed the version window, which then unloads.
 void PlaylistWindow::MN_VER_Click() { program_.form<VersionWindow>().showModal(); }

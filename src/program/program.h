@@ -18,6 +18,8 @@
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/unattended_dialogs.h"
 #include "program/companion_signals.h"
+#include "program/option_signals.h"
+#include "program/options.h"
 #include "program/playlist_state.h"
 #include "program/volume_state.h"
 
@@ -58,6 +60,7 @@ class Program {
   // The save question of the companion text is up (with what follows its answer).
   bool SaveQuestionOpen = false;
   VolumeDeviceState volume;
+  Options options;
   // The folder the chooser last showed on each of its drives in this run.
   QHash<QString, QString> LastFolderOfDrive;
   // The selection Ctrl+A remembered, to give back on the next press.
@@ -92,6 +95,7 @@ class Program {
   platform::Mixer* mixer() { return services_.mixer.get(); }
   platform::FormRegistry& forms() { return forms_; }
   CompanionSignals& companionSignals() { return companionSignals_; }
+  OptionSignals& optionSignals() { return optionSignals_; }
   const ProgramServices& services() const { return services_; }
 
   // The window of type W; referring to it loads it when it is not loaded.
@@ -123,6 +127,7 @@ class Program {
  private:
   ProgramServices services_;
   CompanionSignals companionSignals_;        // before the windows, so it outlives them
+  OptionSignals optionSignals_;              // the same
   std::unique_ptr<PlaylistState> playlist_;  // the same
   platform::FormRegistry forms_;
   platform::UnattendedDialogs unattendedDialogs_;
