@@ -4,12 +4,10 @@
 #include <QMimeData>
 
 #include "companion/companion_lookup.h"
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/files/program_facts.h"
 #include "platform/files/uri_list.h"
-#include "platform/toolkit/list_box.h"
 #include "playlist/drop_intake.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
@@ -85,8 +83,7 @@ QString commandLineVersion() {
 }
 
 QString otherFormatsRefusal(Program& program, const QString& path) {
-  if (OptionStore(program).OtherFormats() || !isOtherFormatFileName(path) || platform::isFolder(path))
-    return {};
+  if (program.options.OtherFormats || !isOtherFormatFileName(path) || platform::isFolder(path)) return {};
   return otherFormatsOffMessage(platform::displayPath(path));
 }
 
@@ -113,8 +110,8 @@ void openFromCommandLine(Program& program, const CommandLine& commandLine) {
     // plays as a double-click on its entry plays it: over a track that plays too.
     const QString& first = usable.first();
     if (!play || platform::isFolder(first)) return;
-    const int current = playlist.LST_DspFileName->listIndex();
-    if (current >= 0 && platform::isSameFile(playlist.LST_FullPass->text(current), first))
+    const int current = program.playlist().current();
+    if (current >= 0 && platform::isSameFile(program.playlist().path(current), first))
       playlist.PlayCurrentEntry();
   });
 }

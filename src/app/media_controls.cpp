@@ -5,10 +5,8 @@
 #include "app/command_line.h"
 #include "companion/companion_lookup.h"
 #include "companion/popup_place.h"
-#include "options/option_store.h"
 #include "platform/files/native_path.h"
 #include "platform/files/uri_list.h"
-#include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
@@ -25,7 +23,7 @@ constexpr qint64 kMicrosecondsPerMillisecond = 1000;
 
 // The volume window's bar when volume control is in use and its device check passed.
 QScrollBar* volumeBar(Program& program) {
-  if (OptionStore(program).VolumeUse() == VolumeMode::None) return nullptr;
+  if (program.options.VolumeUse == VolumeMode::None) return nullptr;
   VolumeWindow* window = program.loadedForm<VolumeWindow>();
   if (window == nullptr || window->VolumeWindowLoading) return nullptr;
   return window->SCR_VOL;
@@ -129,8 +127,8 @@ platform::MediaPlayerState ProgramMediaControls::state() const {
   state.lengthUs = mci.length() * kMicrosecondsPerMillisecond;
   state.positionUs = mci.position() * kMicrosecondsPerMillisecond;
   const PlaylistWindow* playlist = program_.loadedForm<PlaylistWindow>();
-  state.canGoNext = playlist != nullptr && playlist->repeatMode() != RepeatMode::None &&
-                    playlist->LST_FullPass->count() > 0;
+  state.canGoNext = playlist != nullptr && program_.playlist().repeatMode() != RepeatMode::None &&
+                    program_.playlist().count() > 0;
   state.canGoPrevious = true;
   state.canPlay = true;
   state.canPause = state.status == platform::PlaybackStatus::Playing;

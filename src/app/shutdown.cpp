@@ -2,7 +2,6 @@
 
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
-#include "options/option_store.h"
 #include "platform/files/numeric_text.h"
 #include "playback/player_window.h"
 #include "playlist/folder_chooser.h"
@@ -18,7 +17,7 @@ namespace sonelka {
 void ShutDown(Program& program) {
   // The open track keeps the volume it was left at, as the next track's load would
   // remember it: the next start plays it so.
-  if (OptionStore(program).VolumeUse() != VolumeMode::None) SaveTrackVolume(program);
+  if (program.options.VolumeUse != VolumeMode::None) SaveTrackVolume(program);
   program.transport().command(QStringLiteral("Close"));
   const PlayerWindow& player = program.form<PlayerWindow>();
   program.writeOption(keys::kPlayerTop, platform::formatMeasure(player.Top()));

@@ -8,14 +8,15 @@
 #include "companion/picture_window.h"
 #include "companion/text_recovery.h"
 #include "companion/text_window.h"
-#include "options/option_store.h"
 #include "options/options_dialog.h"
 #include "platform/files/file_system.h"
 #include "platform/files/numeric_text.h"
 #include "platform/files/text_trim.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/player_window.h"
+#include "playlist/drop_intake.h"
 #include "playlist/folder_chooser.h"
+#include "playlist/playlist.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
@@ -48,7 +49,7 @@ void showOrLoad(Program& program, bool show) {
 }
 
 void showVolumeWindowAtStart(Program& program) {
-  if (OptionStore(program).VolumeUse() == VolumeMode::None) return;
+  if (program.options.VolumeUse == VolumeMode::None) return;
   if (!program.settingsFileExists()) return;
   if (platform::trimSpaces(program.readOption(keys::kVolumeAuto)).compare(u"True", Qt::CaseInsensitive) != 0)
     return;
@@ -75,6 +76,9 @@ void focusThePlaylist(Program& program) {
 
 void StartUp(Program& program) {
   program.ShutDownStep = ShutDown;
+  program.DropStep = AcceptDrop;
+  program.PlaylistWindowStep = PlaylistWindow::showOrHide;
+  program.setPlaylist(std::make_unique<Playlist>());
   const QString ownFolder = program.services().programFolder;
   program.ProgramFolder = ownFolder.isEmpty() ? platform::executableFolder() : ownFolder;
   program.ProgramFolderSlash = platform::withTrailingSlash(program.ProgramFolder);

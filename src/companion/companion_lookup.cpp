@@ -3,7 +3,6 @@
 #include "companion/now_playing_popup.h"
 #include "companion/picture_window.h"
 #include "companion/text_window.h"
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "program/program.h"
@@ -58,7 +57,7 @@ void FindCompanionText(Program& program, const QString& base) {
     return;
   }
   program.CurrentTextPath = found;
-  if (OptionStore(program).TextAuto()) {
+  if (program.options.TextAuto) {
     bringUp(program.form<TextWindow>());
   } else {
     TextWindow* window = program.loadedForm<TextWindow>();
@@ -76,7 +75,7 @@ void FindCompanionImage(Program& program, const QString& base) {
     return;
   }
   program.CurrentImagePath = found;
-  if (OptionStore(program).GraphicAuto()) {
+  if (program.options.GraphicAuto) {
     bringUp(program.form<PictureWindow>());
   } else {
     PictureWindow* window = program.loadedForm<PictureWindow>();

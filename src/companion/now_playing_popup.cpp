@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "companion/popup_place.h"
-#include "options/option_store.h"
 #include "platform/files/native_path.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/screen_metrics.h"
@@ -47,10 +46,10 @@ NowPlayingPopup::NowPlayingPopup(Program& program)
 }
 
 void NowPlayingPopup::ShowNowPlayingPopup(platform::Form& keptClear) {
-  const OptionStore options(program_);
-  if (!options.PopupWaveStart()) return;
+  const Options& options = program_.options;
+  if (!options.PopupWaveStart) return;
   const QRect available = platform::primaryScreenMetrics().availableTwips;
-  const PopupPosition position = options.PopupWaveStart_Pos();
+  const PopupPosition position = options.PopupWaveStart_Pos;
   const QMargins frame = keptClear.windowManagerFrame();
   const QRect covered(static_cast<int>(std::lround(keptClear.Left())),
                       static_cast<int>(std::lround(keptClear.Top())),
@@ -64,7 +63,7 @@ void NowPlayingPopup::ShowNowPlayingPopup(platform::Form& keptClear) {
   setTop(place.y());
   LBL_MSG->setText(popupText(platform::displayPath(program_.CurrentWavePath)));
   // Every popup counts down afresh; 0 stops the timer and keeps the popup up.
-  const int interval = popupIntervalMs(options.PopupWaveStart_Sec());
+  const int interval = popupIntervalMs(options.PopupWaveStart_Sec);
   Timer1->stop();
   Timer1->setInterval(interval);
   if (interval > 0) Timer1->start();

@@ -13,7 +13,7 @@
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/screen_picture.h"
-#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
+#include "program/drop_route.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 

@@ -10,15 +10,13 @@
 
 #include "companion/companion_place.h"
 #include "companion/timed_line_follower.h"
-#include "options/option_store.h"
-#include "options/options_dialog.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/files/numeric_text.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
-#include "playlist/drop_intake.h"  // upward: a file dropped here goes to the playlist's intake
+#include "program/drop_route.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 
@@ -60,9 +58,9 @@ TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), p
 }
 
 void TextWindow::Options_TextFontChanged() {
-  const OptionStore options(program_);
-  const QString name = options.TextFontName();
-  const QString sizeText = options.TextFontSize();
+  const Options& options = program_.options;
+  const QString name = options.TextFontName;
+  const QString sizeText = options.TextFontSize;
   QFont font = text1->font();
   if (!name.trimmed().isEmpty()) font.setFamily(name.trimmed());
   const std::optional<long long> size = platform::toWholeNumber(sizeText);
@@ -97,7 +95,7 @@ void TextWindow::Form_Load() {
   frameHeight_ = Height() - platform::pixelsToTwipsY(text1->height());
   loadCompanionPlace(program_, *this, keys::kTxtList, program_.CurrentTextPath);
   recordPlacement();
-  connect(&program_.form<OptionsDialog>(), &OptionsDialog::textFontChanged, this,
+  connect(&program_.optionSignals(), &OptionSignals::textFontChanged, this,
           &TextWindow::Options_TextFontChanged);
   Options_TextFontChanged();
   if (program_.CurrentTextPath.isEmpty()) {
@@ -177,7 +175,7 @@ bool TextWindow::text1_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TextWindow::stampCaretLine() {
-  const std::optional<long long> lead = platform::toWholeNumber(OptionStore(program_).StampLead());
+  const std::optional<long long> lead = platform::toWholeNumber(program_.options.StampLead);
   // Never a stamp after the moment heard, nor further before it than the box can show.
   const qint64 leadMs = std::clamp<long long>(lead.value_or(0), 0, kMostStampLeadMs);
   applyTimingEdit(follower_->caretLineStamp(leadMs), &TimedLineFollower::stamp,

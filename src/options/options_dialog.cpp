@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,31 +11,26 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "options/option_store.h"
 #include "platform/files/numeric_text.h"
 #include "platform/files/program_facts.h"
 #include "platform/toolkit/design_font.h"
-#include "platform/toolkit/list_box.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/text_box.h"
-#include "playback/player_window.h"  // upward: the dialog belongs to it; a new volume mode ends it
+#include "program/options.h"
 #include "program/program.h"
-#include "volume/volume_window.h"  // upward: OK puts the volume options on the volume window
+#include "program/setting_keys.h"
 
 namespace sonelka {
 
 namespace {
 
-const QString kDefaultFontName = QStringLiteral("ＭＳ 明朝");
 const QStringList kFontSizes = {
     QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
     QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
     QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
     QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")};
-constexpr int kDefaultFontSizeIndex = 5;  // "14"
-constexpr int kStampLeadStep = 10;        // ms a spin button moves the stamping lead
+constexpr int kStampLeadStep = 10;  // ms a spin button moves the stamping lead
 // A frame caption's inset and padding as the style sheet sets them, and a margin after it.
 constexpr int kCaptionRoom = 16;
 constexpr double kDesignWidth = 5925;
@@ -150,19 +144,6 @@ QGroupBox* numberFrame(const NumberFrameNames& names, const QString& spoken, pla
 
 }  // namespace
 
-const std::array<QString, 9>& OptionsDialog::popupPositionNames() {
-  static const std::array<QString, 9> names = {QStringLiteral("OPT_PopupWaveStart_Pos_LeftTop"),
-                                               QStringLiteral("OPT_PopupWaveStart_Pos_CenterTop"),
-                                               QStringLiteral("OPT_PopupWaveStart_Pos_RightTop"),
-                                               QStringLiteral("OPT_PopupWaveStart_Pos_Left"),
-                                               QStringLiteral("OPT_PopupWaveStart_Pos_Center"),
-                                               QStringLiteral("OPT_PopupWaveStart_Pos_Right"),
-                                               QStringLiteral("OPT_PopupWaveStart_Pos_LeftUnder"),
-                                               QStringLiteral("OPT_PopupWaveStart_Pos_CenterUnder"),
-                                               QStringLiteral("OPT_PopupWaveStart_Pos_RightUnder")};
-  return names;
-}
-
 OptionsDialog::OptionsDialog(Program& program)
     : Form(program.forms(), kFormName(),
            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -176,6 +157,7 @@ OptionsDialog::OptionsDialog(Program& program)
                      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
   buildLayout();
   connectEvents();
+  connect(&program.optionSignals(), &OptionSignals::dialogAsked, this, [this] { show(); });
   // OK is both the default and the cancel button; no key presses Cancel.
   setDefaultButton(CMD_OK);
   setCancelButton(CMD_OK);
@@ -183,7 +165,11 @@ OptionsDialog::OptionsDialog(Program& program)
 
 void OptionsDialog::setVisible(bool visible) {
   if (visible && !fitted_) fitToFaces();
-  if (visible && !isVisible()) becomeDialogOf(program_.loadedForm<PlayerWindow>());
+  if (visible && !isVisible()) {
+    fillControls();
+    // The player's window name is its settings prefix.
+    becomeDialogOf(program_.forms().find(keys::kPlayerPrefix));
+  }
   Form::setVisible(visible);
 }
 
@@ -362,35 +348,100 @@ void OptionsDialog::connectEvents() {
   connect(TXT_PopupWaveStart_Sec, &platform::TextBox::LostFocus, this,
           &OptionsDialog::TXT_PopupWaveStart_Sec_LostFocus);
   connect(TXT_DIR_HISTORY, &platform::TextBox::LostFocus, this, &OptionsDialog::TXT_DIR_HISTORY_LostFocus);
+
+  followEdits();
+}
+
+// Every edit is in force at once: each control puts its value into its option.
+void OptionsDialog::followEdits() {
+  const auto yesNo = [this](QAbstractButton* yes, bool Options::*option) {
+    connect(yes, &QAbstractButton::toggled, this, [this, option](bool checked) {
+      if (!filling_) program_.options.*option = checked;
+    });
+  };
+  yesNo(OPT_PopupWaveStart_YES, &Options::PopupWaveStart);
+  yesNo(OPT_TXT_YES, &Options::TextAuto);
+  yesNo(OPT_GRP_YES, &Options::GraphicAuto);
+  yesNo(OPT_VOl_Active, &Options::VolumeActivate);
+  yesNo(OPT_VOLUME_YES, &Options::VolumeAuto);
+  yesNo(CHK_OtherFormats, &Options::OtherFormats);
+  const auto text = [this](auto* control, auto changed, QString Options::*option) {
+    connect(control, changed, this, [this, option](const QString& value) {
+      if (!filling_) program_.options.*option = value;
+    });
+  };
+  text(TXT_PopupWaveStart_Sec, &QLineEdit::textChanged, &Options::PopupWaveStart_Sec);
+  text(TXT_DIR_HISTORY, &QLineEdit::textChanged, &Options::DirHistoryMax);
+  text(TXT_STAMP_LEAD, &QLineEdit::textChanged, &Options::StampLead);
+  text(CMB_FONTNAME, &QComboBox::currentTextChanged, &Options::TextFontName);
+  text(CMB_FONTSIZE, &QComboBox::currentTextChanged, &Options::TextFontSize);
+  for (size_t i = 0; i < OPT_PopupWaveStart_Pos.size(); ++i) {
+    connect(OPT_PopupWaveStart_Pos[i], &QAbstractButton::toggled, this, [this, i](bool checked) {
+      if (checked && !filling_) program_.options.PopupWaveStart_Pos = static_cast<PopupPosition>(i);
+    });
+  }
+  for (const VolumeMode mode : {VolumeMode::None, VolumeMode::Master, VolumeMode::Wave}) {
+    connect(volumeButton(mode), &QAbstractButton::toggled, this, [this, mode](bool checked) {
+      if (checked && !filling_) program_.options.VolumeUse = mode;
+    });
+  }
+}
+
+QRadioButton* OptionsDialog::volumeButton(VolumeMode mode) const {
+  if (mode == VolumeMode::Master) return OPT_VOLUME_USE;
+  return mode == VolumeMode::Wave ? OPT_VOLUME_WAVE_USE : OPT_VOLUME_NOTUSE;
+}
+
+void OptionsDialog::fillControls() {
+  const Options& o = program_.options;
+  filling_ = true;
+  (o.PopupWaveStart ? OPT_PopupWaveStart_YES : OPT_PopupWaveStart_NO)->setChecked(true);
+  TXT_PopupWaveStart_Sec->setText(o.PopupWaveStart_Sec);
+  OPT_PopupWaveStart_Pos[static_cast<int>(o.PopupWaveStart_Pos)]->setChecked(true);
+  (o.TextAuto ? OPT_TXT_YES : OPT_TXT_NO)->setChecked(true);
+  (o.GraphicAuto ? OPT_GRP_YES : OPT_GRP_NO)->setChecked(true);
+  volumeButton(o.VolumeUse)->setChecked(true);
+  (o.VolumeActivate ? OPT_VOl_Active : OPT_VOl_DeActive)->setChecked(true);
+  (o.VolumeAuto ? OPT_VOLUME_YES : OPT_VOLUME_NO)->setChecked(true);
+  CMB_FONTNAME->setCurrentIndex(CMB_FONTNAME->findText(o.TextFontName));
+  // A listed size is selected in the list too.
+  const int listedSize = CMB_FONTSIZE->findText(o.TextFontSize);
+  if (listedSize >= 0) {
+    CMB_FONTSIZE->setCurrentIndex(listedSize);
+  } else {
+    CMB_FONTSIZE->setCurrentText(o.TextFontSize);
+  }
+  TXT_DIR_HISTORY->setText(o.DirHistoryMax);
+  CHK_OtherFormats->setChecked(o.OtherFormats);
+  TXT_STAMP_LEAD->setText(o.StampLead);
+  filling_ = false;
 }
 
 void OptionsDialog::Form_Load() {
-  OPT_TXT_YES->setChecked(true);
-  OPT_GRP_YES->setChecked(true);
-
-  QStringList families = program_.services().fontFamilies.value_or(QFontDatabase::families());
-  std::sort(families.begin(), families.end(), platform::ListBox::sortsBefore);
+  const QStringList families = offeredFontFamilies(program_);
   CMB_FONTNAME->clear();
   CMB_FONTNAME->addItems(families);
-  const QString defaultFamily = platform::installedFamily(kDefaultFontName, families);
-  CMB_FONTNAME->setCurrentIndex(static_cast<int>(families.indexOf(defaultFamily)));
-
   CMB_FONTSIZE->clear();
   CMB_FONTSIZE->addItems(kFontSizes);
-  CMB_FONTSIZE->setCurrentIndex(kDefaultFontSizeIndex);
-
-  TXT_DIR_HISTORY->setText(QStringLiteral("16"));
+  // After the lists: filling them selects their first entries.
+  program_.options = initialOptions(families);
   if (program_.settingsFileExists()) {
     LoadOptions(program_);
   } else {
     Save_Option(program_);
   }
-  InitialVolumeUse = selectedVolumeMode(program_);
+  fillControls();
+  InitialVolumeUse = static_cast<int>(program_.options.VolumeUse);
 }
 
 void OptionsDialog::Form_Unload(bool& cancel) {
-  LoadOptions(program_);
+  reloadOptions();
   cancel = true;
+}
+
+void OptionsDialog::reloadOptions() {
+  LoadOptions(program_);
+  fillControls();
 }
 
 void OptionsDialog::CMD_OK_Click() {
@@ -409,22 +460,22 @@ void OptionsDialog::CMD_OK_Click() {
            QStringLiteral("Font Size Numetic error (数字を入力して下さい)"));
     return;
   }
-  ApplyVolumeWindowOptions(program_);
+  emit program_.optionSignals().volumeOptionsConfirmed();
   const bool otherFormatsBefore = storedOtherFormats(program_);
   Save_Option(program_);
-  if (storedOtherFormats(program_) != otherFormatsBefore) emit otherFormatsChanged();
-  if (selectedVolumeMode(program_) != InitialVolumeUse) {
+  if (storedOtherFormats(program_) != otherFormatsBefore) emit program_.optionSignals().otherFormatsChanged();
+  if (static_cast<int>(program_.options.VolumeUse) != InitialVolumeUse) {
     program_.dialogs().messageBox(QStringLiteral("ボリュームオプションを変えた時は、\r\n\r\n") +
                                   platform::programFileName() +
                                   QStringLiteral("を一端終了させて起動し直して下さい。"));
-    program_.form<PlayerWindow>().unload();
+    emit program_.optionSignals().volumeModeChanged();
     return;
   }
   hide();
 }
 
 void OptionsDialog::CMD_CAN_Click() {
-  LoadOptions(program_);
+  reloadOptions();
   hide();
 }
 

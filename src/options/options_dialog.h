@@ -1,7 +1,7 @@
 #pragma once
-// The options dialog frmOpt. Its controls are the option store: loaded hidden at
-// start-up, never unloaded, edits are in force at once; OK writes them, Cancel and the
-// close box read the settings file back.
+// The options dialog frmOpt, the editor of the program's options: loaded hidden at
+// start-up, never unloaded. Its controls show the options and every edit is in force at
+// once; OK writes them to the settings file, Cancel and the close box read it back.
 
 #include <QString>
 #include <array>
@@ -9,6 +9,7 @@
 #include "options/spin_control.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/text_box.h"
+#include "program/option_values.h"
 
 class QCheckBox;
 class QComboBox;
@@ -59,16 +60,7 @@ class OptionsDialog : public platform::Form {
   // The volume mode in force when the dialog was loaded: -1 master, -2 WAVE, 0 none.
   int InitialVolumeUse = 0;
 
-  static const std::array<QString, 9>& popupPositionNames();
-
   void setVisible(bool visible) override;
-
- signals:
-  // The font options were read from the settings file or written to it: the text
-  // window takes them from here.
-  void textFontChanged();
-  // OK changed which files are tracks: the playlist reads its folder again.
-  void otherFormatsChanged();
 
  protected:
   void Form_Load() override;
@@ -92,6 +84,12 @@ class OptionsDialog : public platform::Form {
 
   void buildLayout();
   void connectEvents();
+  void followEdits();
+  // The controls show the options.
+  void fillControls();
+  QRadioButton* volumeButton(VolumeMode mode) const;
+  // Cancel and the close box: the settings file's options, shown.
+  void reloadOptions();
   void fitToFaces();
   // A number box's lost-focus step: reformat, then select the whole text from the start.
   void leaveNumberBox(platform::TextBox& box);
@@ -99,6 +97,7 @@ class OptionsDialog : public platform::Form {
   Program& program_;
   SPIN_CONTROL spin_;
   bool fitted_ = false;
+  bool filling_ = false;  // the controls change to show the options, not by an edit
 };
 
 }  // namespace sonelka

@@ -2,8 +2,7 @@
 
 #include <QHash>
 
-#include "platform/toolkit/list_box.h"
-#include "playlist/playlist_window.h"  // upward: a command key moves in the playlist
+#include "program/playlist_state.h"
 #include "program/program.h"
 
 namespace sonelka {
@@ -17,7 +16,7 @@ bool isCommandKey(int key, Qt::KeyboardModifiers modifiers) {
 // Each step sets all flags at once: the click handling does not depend on which flag
 // changed, so one Click stands for the Clicks that setting them one by one would raise.
 void HandleCommandKey(Program& program) {
-  platform::ListBox& list = *program.form<PlaylistWindow>().LST_DspFileName;
+  PlaylistState& list = program.playlist();
   const int count = list.count();
   if (count == 0) return;
 
@@ -29,7 +28,7 @@ void HandleCommandKey(Program& program) {
       // The first entry of each text, letter case counting, so each name is one lookup.
       QHash<QString, int> firstEntry;
       firstEntry.reserve(count);
-      for (int i = count - 1; i >= 0; --i) firstEntry.insert(list.text(i), i);
+      for (int i = count - 1; i >= 0; --i) firstEntry.insert(list.name(i), i);
       for (qsizetype j = 0; j < names.size(); ++j) {
         const auto entry = firstEntry.constFind(names[j]);
         if (entry != firstEntry.constEnd()) restored[*entry] = flags[j];
@@ -42,7 +41,7 @@ void HandleCommandKey(Program& program) {
   }
   names.clear();
   names.reserve(count);
-  for (int i = 0; i < count; ++i) names << list.text(i);
+  for (int i = 0; i < count; ++i) names << list.name(i);
   flags = list.selectedFlags();
   list.setSelectedFlags(QList<bool>(count, true));
 }

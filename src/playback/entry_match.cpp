@@ -1,7 +1,7 @@
 #include "playback/entry_match.h"
 
 #include "platform/files/file_system.h"
-#include "platform/toolkit/list_box.h"
+#include "program/playlist_state.h"
 
 namespace sonelka {
 
@@ -21,12 +21,12 @@ int findEntry(int count, const std::function<QString(int)>& nameAt, const QStrin
   return firstFolded;
 }
 
-int findTrackEntry(const platform::ListBox& paths, const QString& openPath, SearchFrom from) {
+int findTrackEntry(const PlaylistState& playlist, const QString& openPath, SearchFrom from) {
   if (!platform::isFile(openPath)) return -1;
   // Names first, so a long list costs few file look-ups.
   return findEntry(
-      paths.count(), [&](int i) { return platform::fileNamePart(paths.text(i)); },
-      platform::fileNamePart(openPath), from, [&](int i) { return platform::isFile(paths.text(i)); });
+      playlist.count(), [&](int i) { return platform::fileNamePart(playlist.path(i)); },
+      platform::fileNamePart(openPath), from, [&](int i) { return platform::isFile(playlist.path(i)); });
 }
 
 EntryIndex::EntryIndex(const QStringList& names) : names_(names) {

@@ -11,9 +11,7 @@
 
 namespace sonelka {
 
-namespace platform {
-class ListBox;
-}
+class PlaylistState;
 
 enum class SearchFrom { Top, Bottom };
 
@@ -24,9 +22,9 @@ enum class SearchFrom { Top, Bottom };
 int findEntry(int count, const std::function<QString(int)>& nameAt, const QString& wanted,
               SearchFrom from = SearchFrom::Top, const std::function<bool(int)>& accepts = {});
 
-// The entry of a full-path list that plays the track at openPath: the file names are
-// compared, and an entry or an open path whose file is gone matches nothing.
-int findTrackEntry(const platform::ListBox& paths, const QString& openPath, SearchFrom from);
+// The playlist's entry that plays the track at openPath: the file names of the paths
+// are compared, and an entry or an open path whose file is gone matches nothing.
+int findTrackEntry(const PlaylistState& playlist, const QString& openPath, SearchFrom from);
 
 // The same lookup for many names over one fixed list, each in constant time. The
 // case-folded names are made only when a name first has no exact entry, as a saved

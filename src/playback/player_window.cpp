@@ -9,12 +9,10 @@
 #include <cmath>
 
 #include "companion/companion_lookup.h"
-#include "options/option_store.h"
 #include "platform/files/numeric_text.h"
 #include "platform/toolkit/back_colour.h"
 #include "platform/toolkit/design_font.h"
 #include "platform/toolkit/focus_marker.h"
-#include "platform/toolkit/list_box.h"
 #include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "platform/toolkit/spoken_value.h"
@@ -24,8 +22,7 @@
 #include "playback/track_loader.h"
 #include "playback/track_navigator.h"
 #include "playback/track_time.h"
-#include "playlist/drop_intake.h"      // upward: a file dropped here goes to the playlist's intake
-#include "playlist/playlist_window.h"  // upward: the player plays and shows the playlist's entries
+#include "program/drop_route.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
 #include "volume/volume_memory.h"
@@ -116,6 +113,7 @@ PlayerWindow::PlayerWindow(Program& program)
   connect(&companions, &CompanionSignals::pictureWindowInFront, this,
           [this](bool inFront) { setBold(CMD_Graphic, inFront); });
   connect(&companions, &CompanionSignals::playFromRequested, this, &PlayerWindow::playAt);
+  connect(&program.optionSignals(), &OptionSignals::volumeModeChanged, this, [this] { unload(); });
 }
 
 platform::Transport& PlayerWindow::mci() const { return program_.transport(); }
@@ -258,7 +256,7 @@ void PlayerWindow::mciWave_StatusUpdate() {
 void PlayerWindow::mciWave_Done(int notifyCode) {
   if (notifyCode == platform::completion_code::kAborted) {
     SeekArmed = false;
-    if (OptionStore(program_).VolumeUse() != VolumeMode::None) SaveTrackVolume(program_);
+    if (program_.options.VolumeUse != VolumeMode::None) SaveTrackVolume(program_);
     return;
   }
   if (notifyCode != platform::completion_code::kSuccessful) return;
@@ -285,12 +283,12 @@ void PlayerWindow::trackEnded() {
 }
 
 int PlayerWindow::openTrackIndex(SearchFrom from) const {
-  return findTrackEntry(*program_.form<PlaylistWindow>().LST_FullPass, program_.transport().fileName(), from);
+  return findTrackEntry(program_.playlist(), program_.transport().fileName(), from);
 }
 
 void PlayerWindow::advanceAfterTrack() {
-  const PlaylistWindow& playlist = program_.form<PlaylistWindow>();
-  const int count = playlist.LST_FullPass->count();
+  const PlaylistState& playlist = program_.playlist();
+  const int count = playlist.count();
   if (count == 0) return;
   const RepeatMode repeat = playlist.repeatMode();
   if (repeat == RepeatMode::None) return;
@@ -299,17 +297,16 @@ void PlayerWindow::advanceAfterTrack() {
     return;
   }
   const int next = NeighbourEntry(count, openTrackIndex(SearchFrom::Top), Direction::Next, repeat,
-                                  playlist.LST_DspFileName->selectedFlags());
+                                  playlist.selectedFlags());
   if (next >= 0) playEntry(next, false);
 }
 
 void PlayerWindow::playEntry(int entry, bool select) {
-  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
-  platform::ListBox& names = *playlist.LST_DspFileName;
+  PlaylistState& playlist = program_.playlist();
   const QString before = program_.CurrentWavePath;
-  names.setListIndex(entry);
-  names.setTopIndex(entry);
-  if (select) names.setSelected(entry, true);
+  playlist.setCurrent(entry);
+  playlist.showAtTop(entry);
+  if (select) playlist.setSelected(entry, true);
   // Making the entry current ran the playlist's click rule, which may have loaded it
   // already: it is played as it is, or, when that load failed, the user has been told
   // and once is enough.
@@ -317,7 +314,7 @@ void PlayerWindow::playEntry(int entry, bool select) {
     if (program_.transport().mode() != TransportMode::NotOpen) PlayLoadedTrack(program_);
     return;
   }
-  PlayTrack(program_, playlist.LST_FullPass->text(names.listIndex()));
+  PlayTrack(program_, playlist.path(playlist.current()));
 }
 
 void PlayerWindow::mciWave_ButtonClick(platform::TransportButton button) {
@@ -364,7 +361,7 @@ void PlayerWindow::mciWave_NextActed() {
 
 void PlayerWindow::mciWave_PrevClick() {
   platform::Transport& mci = program_.transport();
-  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
+  const PlaylistState& playlist = program_.playlist();
   const RepeatMode repeat = playlist.repeatMode();
   // The transport's Prev raises a completion of its own at once; the flag takes it, so
   // the next natural end (of the track replayed from its start) advances as usual. A
@@ -383,27 +380,23 @@ void PlayerWindow::mciWave_PrevClick() {
   }
   mci.command(QStringLiteral("Stop"));
   ConfirmSaveText(program_);
-  const int count = playlist.LST_FullPass->count();
+  const int count = playlist.count();
   if (count == 0) return;
   if (repeat == RepeatMode::One) {
     PlayTrack(program_);
     return;
   }
   const int previous = NeighbourEntry(count, openTrackIndex(SearchFrom::Bottom), Direction::Previous, repeat,
-                                      playlist.LST_DspFileName->selectedFlags());
+                                      playlist.selectedFlags());
   if (previous < 0) return;
   playEntry(previous, repeat == RepeatMode::Selected);
 }
 
 void PlayerWindow::CMD_DIRLIST_Click() {
-  PlaylistWindow& playlist = program_.form<PlaylistWindow>();
-  if (isBold(CMD_DIRLIST)) {
-    setBold(CMD_DIRLIST, false);
-    if (program_.IsFormVisible(PlaylistWindow::kFormName())) playlist.hide();
-  } else {
-    playlist.show();
-    setBold(CMD_DIRLIST, true);
-  }
+  const bool shown = !isBold(CMD_DIRLIST);
+  if (!shown) setBold(CMD_DIRLIST, false);
+  if (program_.PlaylistWindowStep) program_.PlaylistWindowStep(program_, shown);
+  if (shown) setBold(CMD_DIRLIST, true);
 }
 
 void PlayerWindow::CMD_Text_Click() { toggleCompanionText(program_, *this); }

@@ -3,7 +3,6 @@
 #include <QScrollBar>
 
 #include "companion/companion_lookup.h"
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "playback/player_window.h"
@@ -16,7 +15,7 @@ namespace sonelka {
 
 namespace {
 
-bool volumeControlled(Program& program) { return OptionStore(program).VolumeUse() != VolumeMode::None; }
+bool volumeControlled(Program& program) { return program.options.VolumeUse != VolumeMode::None; }
 
 }  // namespace
 
@@ -25,7 +24,7 @@ void ShowLoadedTrack(Program& program) {
   platform::Transport& mci = program.transport();
   PlayerWindow& player = program.form<PlayerWindow>();
   player.setWindowTitle(platform::displayPath(platform::fileNamePart(mci.fileName())));
-  if (OptionStore(program).PopupWaveStart()) ShowNowPlayingPopup(program, player);
+  if (program.options.PopupWaveStart) ShowNowPlayingPopup(program, player);
   mci.setTimeFormat(0);
   program.TrackLengthText = minutesSecondsText(mci.length());
   player.showTimeText(QStringLiteral("0:0/") + program.TrackLengthText);
@@ -58,7 +57,7 @@ bool LoadTrack(Program& program, const QString& path) {
   mci.setUpdateInterval(0);
   if (mci.mode() != platform::TransportMode::NotOpen) mci.command(QStringLiteral("Close"));
   mci.setFileName(path);
-  mci.setOtherFormats(OptionStore(program).OtherFormats());
+  mci.setOtherFormats(program.options.OtherFormats);
 
   const int error = mci.command(QStringLiteral("Open"));
   if (error != platform::transport_error::kNone) {

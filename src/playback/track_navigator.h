@@ -4,10 +4,9 @@
 
 #include <QList>
 
-namespace sonelka {
+#include "program/playlist_state.h"
 
-// The playlist's Repeat menu: all files, this one file, the selected files, or none.
-enum class RepeatMode { None, All, One, Selected };
+namespace sonelka {
 
 enum class Direction { Next, Previous };
 

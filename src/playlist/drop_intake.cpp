@@ -2,15 +2,14 @@
 
 #include <QDir>
 
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/files/uri_list.h"
 #include "platform/toolkit/folder_list.h"
-#include "platform/toolkit/list_box.h"
 #include "playback/entry_match.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
+#include "playlist/playlist.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
 #include "program/track_formats.h"
@@ -21,7 +20,7 @@ namespace {
 
 // The option is asked only for a name it decides on.
 bool isTrackFile(Program& program, const QString& path) {
-  return isWaveFileName(path) || (isOtherFormatFileName(path) && OptionStore(program).OtherFormats());
+  return isWaveFileName(path) || (isOtherFormatFileName(path) && program.options.OtherFormats);
 }
 
 // The folder of a file path, without a trailing "/" unless it is the root.
@@ -62,23 +61,12 @@ void AcceptDrop(Program& program, const QMimeData& data) {
   }
 }
 
-platform::DropEffect ShowDropEffect(const QMimeData& data, platform::DropEffect offered) {
-  if (platform::droppedFilePaths(data).isEmpty()) return platform::DropEffect::None;
-  return offered == platform::DropEffect::Copy ? platform::DropEffect::Copy : platform::DropEffect::None;
-}
-
 void SelectDroppedFile(Program& program, const QString& name) {
-  PlaylistWindow* playlist = program.loadedForm<PlaylistWindow>();
-  if (playlist == nullptr) return;
-  platform::ListBox& names = *playlist->LST_DspFileName;
+  if (program.loadedForm<PlaylistWindow>() == nullptr) return;
+  Playlist& playlist = Playlist::of(program);
   const int match = findEntry(
-      names.count(), [&names](int i) { return names.text(i); }, name);
-  if (match >= 0) names.setListIndex(match);
-}
-
-void RouteDropsToIntake(Program& program, QWidget& target) {
-  platform::routeFileDrops(
-      target, {[&program](const QMimeData& data) { AcceptDrop(program, data); }, ShowDropEffect});
+      playlist.count(), [&playlist](int i) { return playlist.name(i); }, name);
+  if (match >= 0) playlist.setCurrent(match);
 }
 
 }  // namespace sonelka

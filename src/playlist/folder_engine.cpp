@@ -1,9 +1,7 @@
 #include "playlist/folder_engine.h"
 
-#include <QAction>
 #include <algorithm>
 
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
 #include "platform/files/shell_link.h"
@@ -11,7 +9,7 @@
 #include "platform/files/text_trim.h"
 #include "platform/toolkit/list_box.h"
 #include "playback/entry_match.h"
-#include "playlist/playlist_window.h"
+#include "playlist/playlist.h"
 #include "program/list_cache.h"
 #include "program/program.h"
 #include "program/track_formats.h"
@@ -32,16 +30,16 @@ QString shortcutTrack(const QString& linkPath, bool otherFormats) {
   return platform::isFile(found) ? found : QString();
 }
 
-void restoreSelection(Program& program, platform::ListBox& names, const QString& folder) {
+void restoreSelection(Program& program, Playlist& playlist, const QString& folder) {
   const QString selectionFile =
       platform::withTrailingSlash(CacheMirrorPath(program, folder)) + kSelectionFileName;
   bool matched = false;
   if (platform::isFile(selectionFile)) {
     program.ListBusy = true;
-    QList<bool> selected = names.selectedFlags();
+    QList<bool> selected = playlist.selectedFlags();
     QStringList shown;
-    shown.reserve(names.count());
-    for (int i = 0; i < names.count(); ++i) shown << names.text(i);
+    shown.reserve(playlist.count());
+    for (int i = 0; i < playlist.count(); ++i) shown << playlist.name(i);
     EntryIndex entries(shown);
     const std::optional<QByteArray> bytes = platform::readFile(selectionFile);
     for (const QString& line : platform::decodeLines(bytes.value_or(QByteArray()))) {
@@ -50,20 +48,19 @@ void restoreSelection(Program& program, platform::ListBox& names, const QString&
       selected[entry] = true;
       matched = true;
     }
-    names.setSelectedFlags(selected);
+    playlist.setSelectedFlags(selected);
     program.ListBusy = false;
   }
   if (matched) {
-    const int first = static_cast<int>(names.selectedFlags().indexOf(true));
-    names.setListIndex(first);
-    names.setTopIndex(first);
+    const int first = static_cast<int>(playlist.selectedFlags().indexOf(true));
+    playlist.setCurrent(first);
+    playlist.showAtTop(first);
     return;
   }
-  const PlaylistWindow& playlist = program.form<PlaylistWindow>();
-  if (playlist.MN_Repeat_ALL->isChecked() && names.count() > 0) {
-    names.setListIndex(0);
-    names.setTopIndex(0);
-    names.setSelected(0, true);
+  if (playlist.repeatMode() == RepeatMode::All && playlist.count() > 0) {
+    playlist.setCurrent(0);
+    playlist.showAtTop(0);
+    playlist.setSelected(0, true);
   }
 }
 
@@ -75,26 +72,23 @@ void ScanFolder(Program& program, const QString& folder) {
   if (!platform::isFolder(scanned)) return;
   const QString prefix = platform::withTrailingSlash(scanned);
   // Shortcuts and tracks in one pass: the order of adding is lost in the sort anyway.
-  const bool otherFormats = OptionStore(program).OtherFormats();
+  const bool otherFormats = program.options.OtherFormats;
   std::optional<QStringList> found =
       platform::listFiles(prefix, QStringList{QStringLiteral("*.LNK")} + trackPatterns(otherFormats));
-  PlaylistWindow& playlist = program.form<PlaylistWindow>();
+  Playlist& playlist = Playlist::of(program);
   if (!found) {
     // There but unreadable (permissions, a failing disk). The user is told; a start
     // folder stays the playlist's folder, so the exit does not forget it.
-    if (playlist.Caption().isEmpty()) playlist.setCaption(scanned);
+    if (playlist.folder().isEmpty()) playlist.setFolder(scanned);
     program.dialogs().messageBox(platform::displayPath(scanned) +
                                  QStringLiteral("\r\nこのフォルダを読み込めません。"));
     return;
   }
 
-  platform::ListBox& names = *playlist.LST_DspFileName;
-  platform::ListBox& paths = *playlist.LST_FullPass;
-  playlist.setCaption(platform::trimSpaces(scanned).toString());
+  playlist.setFolder(platform::trimSpaces(scanned).toString());
   program.ListBusy = true;
-  names.clear();
 
-  // Sorted and paired here, then handed to the lists in one go: far cheaper than
+  // Sorted and paired here, then handed to the playlist in one go: far cheaper than
   // inserting thousands of entries one by one into a sorted list. A track's path shares
   // the folder and its name with the display list. A name that is no UTF-8 is shown
   // decoded as CP932, and played by its own bytes.
@@ -118,24 +112,22 @@ void ScanFolder(Program& program, const QString& folder) {
   }
   found.reset();
   shown.clear();
-  names.addItems(std::move(shownNames));
-  paths.clear();
-  paths.addItems(std::move(playablePaths));
+  playlist.setEntries(std::move(shownNames), std::move(playablePaths));
   program.ListBusy = false;
-  restoreSelection(program, names, scanned);
+  restoreSelection(program, playlist, scanned);
 }
 
 void SaveFolderSelection(Program& program) {
-  PlaylistWindow& playlist = program.form<PlaylistWindow>();
-  const QString folder = platform::trimSpaces(playlist.Caption()).toString();
+  const Playlist& playlist = Playlist::of(program);
+  const QString folder = platform::trimSpaces(playlist.folder()).toString();
   if (folder.isEmpty()) return;
   QString mirror = CacheMirrorPath(program, folder);
-  const platform::ListBox& names = *playlist.LST_DspFileName;
   // A name that cannot be one line of the file is not remembered (it would come back
   // as two other names).
   QStringList selected;
-  for (int i = 0; i < names.count(); ++i) {
-    if (names.selected(i) && platform::fitsOnOneLine(names.text(i))) selected << names.text(i);
+  for (int i = 0; i < playlist.count(); ++i) {
+    if (playlist.selectedFlags()[i] && platform::fitsOnOneLine(playlist.name(i)))
+      selected << playlist.name(i);
   }
   if (selected.size() <= 1) {
     ClearFolderSelection(program, mirror);

@@ -2,15 +2,16 @@
 
 #include <QAction>
 #include <QStringList>
+#include <algorithm>
 #include <climits>
 #include <limits>
 
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/numeric_text.h"
 #include "platform/files/text_codec.h"
 #include "platform/files/text_trim.h"
-#include "playlist/playlist_window.h"
+#include "playlist/playlist.h"
+#include "program/history_slots.h"
 #include "program/program.h"
 
 namespace sonelka {
@@ -21,19 +22,6 @@ namespace {
 constexpr qsizetype kMaxHistoryLineBytes = PATH_MAX;
 // However much junk came into the file, a folder line after it is still read.
 constexpr qint64 kMaxHistoryBytes = std::numeric_limits<qint64>::max();
-
-QList<QAction*>& items(Program& program) { return program.form<PlaylistWindow>().MN_DIR_HISTORY; }
-
-int lastVisible(const QList<QAction*>& entries) {
-  int last = -1;
-  while (last + 1 < entries.size() && entries[last + 1]->isVisible()) ++last;
-  return last;
-}
-
-void clearSlot(QAction* item) {
-  setHistoryFolder(item, QString());
-  item->setVisible(false);
-}
 
 }  // namespace
 
@@ -46,15 +34,17 @@ void setHistoryFolder(QAction* item, const QString& folder) {
 }
 
 void LoadFolderHistory(Program& program) {
-  QList<QAction*>& entries = items(program);
-  for (QAction* item : entries) clearSlot(item);
-  const std::optional<platform::Fixed4> limit = platform::parseNumber(OptionStore(program).DirHistoryMax());
+  Playlist& playlist = Playlist::of(program);
+  const std::optional<platform::Fixed4> limit = platform::parseNumber(program.options.DirHistoryMax);
   QStringList taken;
   const auto full = [&] {
-    return taken.size() >= entries.size() ||
+    return taken.size() >= kHistorySlots ||
            (limit && static_cast<platform::Fixed4>(taken.size()) * platform::kFixed4One >= *limit);
   };
-  if (full()) return;
+  if (full()) {
+    playlist.setHistory(taken);
+    return;
+  }
   // Reading stops once the list is full; a line is looked up on disk only when it
   // would be taken, so a huge file of repeated lines costs no disk access.
   platform::readLines(
@@ -62,42 +52,28 @@ void LoadFolderHistory(Program& program) {
         const QString line = platform::trimSpaces(rawLine).toString();
         if (line.isEmpty() || taken.contains(line, Qt::CaseInsensitive) || !platform::isFolder(line))
           return true;
-        setHistoryFolder(entries[taken.size()], line);
-        entries[taken.size()]->setVisible(true);
         taken << line;
         return !full();
       });
+  playlist.setHistory(taken);
 }
 
 void SaveFolderHistory(Program& program) {
-  const QList<QAction*>& entries = items(program);
-  QStringList folders;
-  for (int i = 0; i <= lastVisible(entries); ++i) folders << historyFolder(entries[i]);
-  platform::writeFileAtomic(program.HistoryFilePath, platform::encodeEntryLines(folders));
+  platform::writeFileAtomic(program.HistoryFilePath,
+                            platform::encodeEntryLines(Playlist::of(program).history()));
 }
 
 void AddFolderHistory(Program& program, const QString& folder) {
-  QList<QAction*>& entries = items(program);
-  int last = lastVisible(entries);
-  for (int j = 0; j <= last;) {
-    if (historyFolder(entries[j]).compare(folder, Qt::CaseInsensitive) != 0) {
-      ++j;
-      continue;
-    }
-    for (int k = j; k < last; ++k) setHistoryFolder(entries[k], historyFolder(entries[k + 1]));
-    clearSlot(entries[last]);
-    --last;
-  }
-  const std::optional<long long> limit = platform::toWholeNumber(OptionStore(program).DirHistoryMax());
-  const int highest = limit ? static_cast<int>(std::min<long long>(*limit - 1, entries.size() - 1)) : 16;
-  if (last < highest) {
-    ++last;
-    setHistoryFolder(entries[last], QString());
-    entries[last]->setVisible(true);
-  }
-  for (int m = last; m >= 1; --m) setHistoryFolder(entries[m], historyFolder(entries[m - 1]));
-  if (last >= 0) setHistoryFolder(entries[0], folder);
-  for (int m = std::max(highest + 1, 0); m <= last; ++m) clearSlot(entries[m]);
+  Playlist& playlist = Playlist::of(program);
+  QStringList folders = playlist.history();
+  folders.removeIf([&folder](const QString& kept) { return kept.compare(folder, Qt::CaseInsensitive) == 0; });
+  const std::optional<long long> limit = platform::toWholeNumber(program.options.DirHistoryMax);
+  const int highest = limit ? static_cast<int>(std::min<long long>(*limit - 1, kHistorySlots - 1)) : 16;
+  // A history already at its size loses its oldest folder to the new one.
+  const bool grows = folders.size() - 1 < highest;
+  folders.prepend(folder);
+  if (!grows) folders.removeLast();
+  playlist.setHistory(folders.mid(0, std::max(highest + 1, 0)));
 }
 
 }  // namespace sonelka

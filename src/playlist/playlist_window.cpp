@@ -3,10 +3,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "companion/companion_lookup.h"
-#include "options/options_dialog.h"
 #include "options/version_window.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
@@ -20,10 +20,11 @@
 #include "playback/entry_match.h"
 #include "playback/player_window.h"
 #include "playback/track_loader.h"
-#include "playlist/drop_intake.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
 #include "playlist/folder_history.h"
+#include "playlist/playlist.h"
+#include "program/drop_route.h"
 #include "program/history_slots.h"
 #include "program/placement_keys.h"
 #include "program/program.h"
@@ -34,7 +35,8 @@
 
 namespace sonelka {
 
-PlaylistWindow::PlaylistWindow(Program& program) : Form(program.forms(), kFormName()), program_(program) {
+PlaylistWindow::PlaylistWindow(Program& program)
+    : Form(program.forms(), kFormName()), program_(program), playlist_(Playlist::of(program)) {
   setStyleSheet(QStringLiteral("#dirlist { background-color: #C0C0C0; }"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -50,21 +52,32 @@ PlaylistWindow::PlaylistWindow(Program& program) : Form(program.forms(), kFormNa
   LST_DspFileName->setObjectName(QStringLiteral("LST_DspFileName"));
   LST_DspFileName->setAccessibleName(QStringLiteral("ファイル一覧"));
   LST_DspFileName->setFont(platform::designFont(QStringLiteral("ＭＳ Ｐ明朝"), 11.25));
-  LST_FullPass = new platform::ListBox(platform::ListBox::Order::AsAdded, this);
-  LST_FullPass->setObjectName(QStringLiteral("LST_FullPass"));
-  LST_FullPass->setAccessibleName(QStringLiteral("ファイルのパス一覧"));
-  LST_FullPass->hide();
   buildMenus();
 
   setWidth(6120);
   setHeight(4245);
   LST_DspFileName->setGeometry(0, 0, width(), height() - menuBar->sizeHint().height());
 
-  for (QWidget* target : std::initializer_list<QWidget*>{this, LST_DspFileName, LST_FullPass})
+  for (QWidget* target : std::initializer_list<QWidget*>{this, LST_DspFileName})
     RouteDropsToIntake(program, *target);
-  connect(LST_DspFileName, &platform::ListBox::Click, this, &PlaylistWindow::LST_DspFileName_Click);
+  connect(LST_DspFileName, &platform::ListBox::Click, this, &PlaylistWindow::takeListSelection);
   connect(LST_DspFileName, &platform::ListBox::DblClick, this, &PlaylistWindow::LST_DspFileName_DblClick);
   connect(LST_DspFileName, &platform::ListBox::KeyDown, this, &PlaylistWindow::LST_DspFileName_KeyDown);
+
+  connect(&playlist_, &Playlist::entriesChanged, this, &PlaylistWindow::showEntries);
+  // A change of the selection is the list's Click, whoever made it.
+  connect(&playlist_, &Playlist::selectionChanged, this, [this] {
+    showSelection();
+    LST_DspFileName_Click();
+  });
+  connect(&playlist_, &Playlist::topRequested, LST_DspFileName, &platform::ListBox::setTopIndex);
+  connect(&playlist_, &Playlist::folderChanged, this,
+          [this] { setWindowTitle(platform::displayPath(playlist_.folder())); });
+  connect(&playlist_, &Playlist::repeatModeChanged, this, &PlaylistWindow::showRepeatMode);
+  connect(&playlist_, &Playlist::historyChanged, this, &PlaylistWindow::showHistory);
+  showEntries();
+  showRepeatMode();
+  showHistory();
 }
 
 void PlaylistWindow::buildMenus() {
@@ -85,11 +98,13 @@ void PlaylistWindow::buildMenus() {
   MN_Repeat_ALL = MN_Repeat->addAction(QStringLiteral("All file"));
   MN_Repeat_ONE = MN_Repeat->addAction(QStringLiteral("This one file"));
   MN_Repeat_SEL = MN_Repeat->addAction(QStringLiteral("Selected files"));
-  for (QAction* item : {MN_Repeat_ALL, MN_Repeat_ONE, MN_Repeat_SEL}) {
+  const std::pair<QAction*, RepeatMode> repeatItems[] = {{MN_Repeat_ALL, RepeatMode::All},
+                                                         {MN_Repeat_ONE, RepeatMode::One},
+                                                         {MN_Repeat_SEL, RepeatMode::Selected}};
+  for (const auto& [item, mode] : repeatItems) {
     item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, item] { repeatItemClicked(item); });
+    connect(item, &QAction::toggled, this, [this, mode](bool checked) { repeatItemToggled(mode, checked); });
   }
-  MN_Repeat_ALL->setChecked(true);
   MN_VOL = menuBar->addAction(QStringLiteral("VolumeControl"));
   MN_OPT = menuBar->addAction(QStringLiteral("Option"));
   MN_VER = menuBar->addAction(QStringLiteral("Version"));
@@ -102,36 +117,70 @@ void PlaylistWindow::buildMenus() {
   connect(MN_VER, &QAction::triggered, this, &PlaylistWindow::MN_VER_Click);
 }
 
-void PlaylistWindow::setCaption(const QString& folder) {
-  if (folder != caption_ && !caption_.isEmpty()) missingStartFolder_.clear();
-  caption_ = folder;
-  setWindowTitle(platform::displayPath(folder));
+QString PlaylistWindow::Caption() const { return playlist_.folder(); }
+
+void PlaylistWindow::showOrHide(Program& program, bool shown) {
+  PlaylistWindow& window = program.form<PlaylistWindow>();
+  if (shown) {
+    window.show();
+  } else if (program.IsFormVisible(kFormName())) {
+    window.hide();
+  }
 }
 
-RepeatMode PlaylistWindow::repeatMode() const {
-  if (MN_Repeat_ALL->isChecked()) return RepeatMode::All;
-  if (MN_Repeat_ONE->isChecked()) return RepeatMode::One;
-  if (MN_Repeat_SEL->isChecked()) return RepeatMode::Selected;
-  return RepeatMode::None;
+void PlaylistWindow::showEntries() {
+  const QScopedValueRollback<bool> showing(showing_, true);
+  LST_DspFileName->clear();
+  LST_DspFileName->addItems(playlist_.shownNames());
+  showSelection();
 }
 
-void PlaylistWindow::repeatItemClicked(QAction* item) {
-  // The action has already flipped its own check: a checked item was unchecked, an
-  // unchecked one checked, which then clears the other two.
-  if (!item->isChecked()) return;
-  for (QAction* other : {MN_Repeat_ALL, MN_Repeat_ONE, MN_Repeat_SEL}) {
-    if (other != item) other->setChecked(false);
+void PlaylistWindow::showSelection() {
+  const QScopedValueRollback<bool> showing(showing_, true);
+  LST_DspFileName->setSelectedFlags(playlist_.selectedFlags());
+  LST_DspFileName->setListIndex(playlist_.current());
+}
+
+void PlaylistWindow::takeListSelection() {
+  if (showing_) return;
+  playlist_.setSelection(LST_DspFileName->listIndex(), LST_DspFileName->selectedFlags());
+}
+
+void PlaylistWindow::showRepeatMode() {
+  const QScopedValueRollback<bool> showing(showing_, true);
+  const RepeatMode mode = playlist_.repeatMode();
+  MN_Repeat_ALL->setChecked(mode == RepeatMode::All);
+  MN_Repeat_ONE->setChecked(mode == RepeatMode::One);
+  MN_Repeat_SEL->setChecked(mode == RepeatMode::Selected);
+}
+
+// The action has already flipped its own check: an unchecked item checked takes its
+// mode, a checked one unchecked leaves none.
+void PlaylistWindow::repeatItemToggled(RepeatMode mode, bool checked) {
+  if (showing_) return;
+  if (checked) {
+    playlist_.setRepeatMode(mode);
+  } else if (playlist_.repeatMode() == mode) {
+    playlist_.setRepeatMode(RepeatMode::None);
+  }
+}
+
+void PlaylistWindow::showHistory() {
+  const QStringList& folders = playlist_.history();
+  for (int i = 0; i < MN_DIR_HISTORY.size(); ++i) {
+    setHistoryFolder(MN_DIR_HISTORY[i], folders.value(i));
+    MN_DIR_HISTORY[i]->setVisible(i < folders.size());
   }
 }
 
 void PlaylistWindow::Form_Load() {
   widthMargin_ = static_cast<int>(Width()) - platform::pixelsToTwipsX(LST_DspFileName->width());
   heightMargin_ = static_cast<int>(Height()) - platform::pixelsToTwipsY(LST_DspFileName->height());
-  connect(&program_.form<OptionsDialog>(), &OptionsDialog::otherFormatsChanged, this,
+  connect(&program_.optionSignals(), &OptionSignals::otherFormatsChanged, this,
           &PlaylistWindow::frmOpt_OtherFormatsChanged);
   ScanFolder(program_, startFolder());
-  if (!missingStartFolder_.isEmpty())
-    program_.dialogs().messageBox(platform::displayPath(missingStartFolder_) +
+  if (!playlist_.missingStartFolder().isEmpty())
+    program_.dialogs().messageBox(platform::displayPath(playlist_.missingStartFolder()) +
                                   QStringLiteral("\r\nこのフォルダが見つかりません。"));
   selectOpenTrack();
 
@@ -158,7 +207,7 @@ QString PlaylistWindow::startFolder() {
   if (saved.isEmpty()) return saved;
   if (platform::pathNameError(saved) != 0) return program_.ProgramFolder;
   if (!platform::isFolder(saved)) {
-    missingStartFolder_ = saved;
+    playlist_.setMissingStartFolder(saved);
     return program_.ProgramFolder;
   }
   return saved;
@@ -167,35 +216,26 @@ QString PlaylistWindow::startFolder() {
 void PlaylistWindow::selectOpenTrack() {
   const platform::Transport& mci = program_.form<PlayerWindow>().mci();
   if (mci.mode() == platform::TransportMode::NotOpen) return;
-  const int entry = findTrackEntry(*LST_FullPass, mci.fileName(), SearchFrom::Top);
+  const int entry = findTrackEntry(playlist_, mci.fileName(), SearchFrom::Top);
   if (entry < 0) return;
-  if (LST_DspFileName->listIndex() != entry) LST_DspFileName->setListIndex(entry);
-  if (LST_DspFileName->topIndex() != entry) LST_DspFileName->setTopIndex(entry);
+  playlist_.setCurrent(entry);
+  playlist_.showAtTop(entry);
 }
 
 bool PlaylistWindow::isCurrentTrack(const QString& path) const {
   const int entry = findEntry(
-      LST_FullPass->count(), [this](int i) { return LST_FullPass->text(i); }, program_.CurrentWavePath);
-  return entry >= 0 && LST_FullPass->text(entry) == path;
+      playlist_.count(), [this](int i) { return playlist_.path(i); }, program_.CurrentWavePath);
+  return entry >= 0 && playlist_.path(entry) == path;
 }
 
 void PlaylistWindow::readRepeatMode() {
-  const QString stored = platform::trimSpaces(program_.readOption(keys::kRepeat)).toString();
-  QAction* checked = MN_Repeat_ALL;
-  if (stored == QStringLiteral("NO") || stored == QStringLiteral("0")) {
-    checked = nullptr;
-  } else if (stored == QStringLiteral("ONE") || stored == QStringLiteral("-1")) {
-    checked = MN_Repeat_ONE;
-  } else if (stored == QStringLiteral("SEL")) {
-    checked = MN_Repeat_SEL;
-  }
-  for (QAction* item : {MN_Repeat_ALL, MN_Repeat_ONE, MN_Repeat_SEL}) item->setChecked(item == checked);
+  playlist_.setRepeatMode(repeatModeOfSetting(program_.readOption(keys::kRepeat)));
 }
 
 void PlaylistWindow::SavePlaylistSettings() {
   if (!program_.settingsFileExists()) return;
   writePlacementKeys(program_, keys::kDirListPrefix, recordedPlacement());
-  program_.writeOption(keys::kDirectry, missingStartFolder_.isEmpty() ? caption_ : missingStartFolder_);
+  program_.writeOption(keys::kDirectry, playlist_.folderToSave());
 }
 
 void PlaylistWindow::Form_Resize() {
@@ -214,11 +254,7 @@ void PlaylistWindow::Form_Activate() {
 void PlaylistWindow::Form_Unload(bool& cancel) {
   SaveFolderSelection(program_);
   SavePlaylistSettings();
-  QString repeat = QStringLiteral("NO");
-  if (MN_Repeat_ALL->isChecked()) repeat = QStringLiteral("ALL");
-  if (MN_Repeat_ONE->isChecked()) repeat = QStringLiteral("ONE");
-  if (MN_Repeat_SEL->isChecked()) repeat = QStringLiteral("SEL");
-  program_.writeOption(keys::kRepeat, repeat);
+  program_.writeOption(keys::kRepeat, repeatSetting(playlist_.repeatMode()));
   SaveFolderHistory(program_);
   if (auto* player = program_.loadedForm<PlayerWindow>()) PlayerWindow::setBold(player->CMD_DIRLIST, false);
   cancel = true;
@@ -236,9 +272,9 @@ void PlaylistWindow::LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modi
 void PlaylistWindow::LST_DspFileName_Click() {
   if (program_.ListBusy) return;
   if (program_.form<PlayerWindow>().mci().mode() == platform::TransportMode::Playing) return;
-  const int current = LST_DspFileName->listIndex();
+  const int current = playlist_.current();
   if (current < 0) return;
-  const QString path = LST_FullPass->text(current);
+  const QString path = playlist_.path(current);
   if (isCurrentTrack(path)) return;
   ConfirmSaveText(program_);
   LoadTrack(program_, path);
@@ -248,9 +284,9 @@ void PlaylistWindow::LST_DspFileName_DblClick() { PlayCurrentEntry(); }
 
 void PlaylistWindow::PlayCurrentEntry() {
   if (program_.ListBusy) return;
-  const int current = LST_DspFileName->listIndex();
+  const int current = playlist_.current();
   if (current < 0) return;
-  const QString path = LST_FullPass->text(current);
+  const QString path = playlist_.path(current);
   // Also the loaded track is loaded again, its text with it: what was typed is offered first.
   ConfirmSaveText(program_);
   if (isCurrentTrack(path)) {
@@ -262,10 +298,10 @@ void PlaylistWindow::PlayCurrentEntry() {
 
 void PlaylistWindow::MN_OPEN_Click() {
   FolderChooser& chooser = program_.form<FolderChooser>();
-  chooser.FolderBeforeChooser = caption_;
+  chooser.FolderBeforeChooser = playlist_.folder();
   // Its drive selector follows the folder list; the chooser lists the folder only when
   // it was showing another one.
-  chooser.Dir1->setPath(caption_);
+  chooser.Dir1->setPath(playlist_.folder());
   chooser.show();
   chooser.activateWindow();
 }
@@ -290,7 +326,7 @@ void PlaylistWindow::MN_VOL_Click() {
   RestoreTrackVolume(program_);
 }
 
-void PlaylistWindow::MN_OPT_Click() { program_.form<OptionsDialog>().show(); }
+void PlaylistWindow::MN_OPT_Click() { emit program_.optionSignals().dialogAsked(); }
 
 // Modal: returns once the user has closed the version window, which then unloads.
 void PlaylistWindow::MN_VER_Click() { program_.form<VersionWindow>().showModal(); }

@@ -1,14 +1,14 @@
 #pragma once
-// The playlist window dirlist: the WAVE files of one folder, the selection for the
-// "Selected files" mode, the repeat mode, the File menu with the folder history.
-// Closing it only hides it.
+// The playlist window dirlist: shows the program's playlist (the WAVE files of one
+// folder, the selection for the "Selected files" mode, the repeat mode, the folder
+// history in the File menu) and hands it the user's changes. Closing it only hides it.
 
 #include <QList>
 #include <QString>
 
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/placement.h"
-#include "playback/track_navigator.h"
+#include "program/playlist_state.h"
 
 class QAction;
 class QMenu;
@@ -19,6 +19,7 @@ namespace sonelka {
 namespace platform {
 class ListBox;
 }
+class Playlist;
 class Program;
 
 class PlaylistWindow : public platform::Form {
@@ -28,7 +29,6 @@ class PlaylistWindow : public platform::Form {
   explicit PlaylistWindow(Program& program);
 
   platform::ListBox* LST_DspFileName;
-  platform::ListBox* LST_FullPass;
 
   QMenuBar* menuBar;
   QMenu* MN_FILE;
@@ -46,10 +46,10 @@ class PlaylistWindow : public platform::Form {
   QAction* MN_VER;
 
   // The playlist folder: the folder whose files are listed ("" before the first scan).
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& folder);
+  QString Caption() const;
 
-  RepeatMode repeatMode() const;
+  // The player's Dir List button: the window loaded, then shown or hidden.
+  static void showOrHide(Program& program, bool shown);
 
   void SavePlaylistSettings();
   // The double-click rule: the current entry plays, also over a track that plays, after
@@ -75,7 +75,13 @@ class PlaylistWindow : public platform::Form {
   void frmOpt_OtherFormatsChanged();
   void MN_VER_Click();
   void MN_DIR_HISTORY_Click(int index);
-  void repeatItemClicked(QAction* item);
+  void repeatItemToggled(RepeatMode mode, bool checked);
+  void takeListSelection();
+
+  void showEntries();
+  void showSelection();
+  void showRepeatMode();
+  void showHistory();
 
   QString startFolder();
   void readRepeatMode();
@@ -85,10 +91,9 @@ class PlaylistWindow : public platform::Form {
   void buildMenus();
 
   Program& program_;
-  QString caption_;
-  // A saved folder that was not there at start (an unplugged disk): saved again at exit
-  // until the user shows another folder, so the next start finds it once it is back.
-  QString missingStartFolder_;
+  Playlist& playlist_;
+  // The window is drawing the playlist: the list's and the menu's echoes are no user's.
+  bool showing_ = false;
   int widthMargin_ = 0;
   int heightMargin_ = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The values of the options that are more than yes or no, as the program passes them
-// around; the option store reads them from the options dialog.
+// around (see program/options.h).
 
 namespace sonelka {
 

@@ -18,7 +18,12 @@
 #include "platform/toolkit/form_registry.h"
 #include "platform/toolkit/unattended_dialogs.h"
 #include "program/companion_signals.h"
+#include "program/option_signals.h"
+#include "program/options.h"
+#include "program/playlist_state.h"
 #include "program/volume_state.h"
+
+class QMimeData;
 
 namespace sonelka {
 
@@ -55,6 +60,7 @@ class Program {
   // The save question of the companion text is up (with what follows its answer).
   bool SaveQuestionOpen = false;
   VolumeDeviceState volume;
+  Options options;
   // The folder the chooser last showed on each of its drives in this run.
   QHash<QString, QString> LastFolderOfDrive;
   // The selection Ctrl+A remembered, to give back on the next press.
@@ -72,12 +78,24 @@ class Program {
   // The program's last code, run by the player window's unload. The start-up hands it
   // in, so the player does not include the top of the program; unset: nothing runs.
   std::function<void(Program&)> ShutDownStep;
+  // What a drop of files on any window does, handed in by the start-up as ShutDownStep
+  // is (see program/drop_route.h); unset: a drop does nothing.
+  std::function<void(Program&, const QMimeData&)> DropStep;
+  // Shows (true) or hides the playlist window, for the player's Dir List button; handed
+  // in by the start-up too; unset: nothing happens.
+  std::function<void(Program&, bool)> PlaylistWindowStep;
+
+  // The one playlist. Its type lives above the windows that ask it, so the start-up
+  // hands it in before any window loads.
+  PlaylistState& playlist() { return *playlist_; }
+  void setPlaylist(std::unique_ptr<PlaylistState> playlist) { playlist_ = std::move(playlist); }
 
   platform::Dialogs& dialogs() { return Unattended ? unattendedDialogs_ : *services_.dialogs; }
   platform::Transport& transport() { return *services_.transport; }
   platform::Mixer* mixer() { return services_.mixer.get(); }
   platform::FormRegistry& forms() { return forms_; }
   CompanionSignals& companionSignals() { return companionSignals_; }
+  OptionSignals& optionSignals() { return optionSignals_; }
   const ProgramServices& services() const { return services_; }
 
   // The window of type W; referring to it loads it when it is not loaded.
@@ -108,7 +126,9 @@ class Program {
 
  private:
   ProgramServices services_;
-  CompanionSignals companionSignals_;  // before the windows, so it outlives them
+  CompanionSignals companionSignals_;        // before the windows, so it outlives them
+  OptionSignals optionSignals_;              // the same
+  std::unique_ptr<PlaylistState> playlist_;  // the same
   platform::FormRegistry forms_;
   platform::UnattendedDialogs unattendedDialogs_;
   bool ended_ = false;

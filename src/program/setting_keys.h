@@ -16,7 +16,8 @@ inline const QString kDirInputShow = QStringLiteral("DirInput.Show");
 inline const QString kTxtListShow = QStringLiteral("TxtList.Show");
 inline const QString kGrpDspShow = QStringLiteral("GrpDsp.Show");
 
-// Player window.
+// Player window: prefix, place, track.
+inline const QString kPlayerPrefix = QStringLiteral("frmWave");
 inline const QString kPlayerTop = QStringLiteral("frmWave.Top");
 inline const QString kPlayerLeft = QStringLiteral("frmWave.Left");
 inline const QString kWaveFile = QStringLiteral("WaveFile");
@@ -36,7 +37,7 @@ inline const QString kDirInputPrefix = QStringLiteral("DirInput");
 // Volume window: placement prefix (top, left and height; no width).
 inline const QString kVolumeWindowPrefix = QStringLiteral("frmVolCtrl");
 
-// Options (the options dialog owns them).
+// Options (program/options.h loads and saves them; the options dialog edits them).
 inline const QString kPopupWaveStart = QStringLiteral("PopupWaveStart");
 inline const QString kPopupWaveStartSec = QStringLiteral("PopupWaveStart_Sec");
 inline const QString kPopupWaveStartPos = QStringLiteral("PopupWaveStart_Pos");

@@ -3,7 +3,6 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "options/option_store.h"
 #include "platform/files/numeric_text.h"
 #include "program/program.h"
 
@@ -21,7 +20,7 @@ quint16 fullScaleChannel(long value) {
 
 bool VolumeControlUsable(Program& program) {
   // A master mode without a master control is unusable too: nothing could be read.
-  return OptionStore(program).VolumeUse() != VolumeMode::None && !program.volume.MixerUnavailable &&
+  return program.options.VolumeUse != VolumeMode::None && !program.volume.MixerUnavailable &&
          !program.volume.MasterVolumeUnavailable;
 }
 
@@ -82,7 +81,7 @@ bool OpenVolumeDevice(Program& program, QScrollBar& bar) {
   VolumeDeviceState& state = program.volume;
   state.MixerUnavailable = false;
   state.MasterVolumeUnavailable = false;
-  const VolumeMode mode = OptionStore(program).VolumeUse();
+  const VolumeMode mode = program.options.VolumeUse;
   state.CheckedMode = mode;
   const auto fail = [&](bool& flag, const QString& message) {
     bar.setEnabled(false);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "options/option_store.h"
 #include "platform/files/file_system.h"
 #include "platform/files/numeric_text.h"
 #include "program/list_cache.h"
@@ -33,7 +32,7 @@ std::optional<OpenTrack> openTrack(Program& program) {
   return OpenTrack{name, platform::withTrailingSlash(CacheMirrorPath(program, folder))};
 }
 
-bool waveMode(Program& program) { return OptionStore(program).VolumeUse() == VolumeMode::Wave; }
+bool waveMode(Program& program) { return program.options.VolumeUse == VolumeMode::Wave; }
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "options/option_store.h"
 #include "platform/files/numeric_text.h"
 #include "platform/toolkit/focus_marker.h"
 #include "platform/toolkit/screen_metrics.h"
@@ -64,6 +63,8 @@ VolumeWindow::VolumeWindow(Program& program)
   setHeight(kDesignHeightTwips);
   SCR_VOL->setGeometry(0, 0, width(), height());
   connect(SCR_VOL, &QScrollBar::valueChanged, this, &VolumeWindow::SCR_VOL_Change);
+  connect(&program.optionSignals(), &OptionSignals::volumeOptionsConfirmed, this,
+          [this] { ApplyVolumeWindowOptions(program_); });
 }
 
 void VolumeWindow::Form_Load() {
@@ -122,7 +123,7 @@ void VolumeWindow::Form_Activate() {
 void VolumeWindow::SCR_VOL_Change() {
   if (VolumeWindowLoading) return;
   const int bar = SCR_VOL->value();
-  if (OptionStore(program_).VolumeUse() == VolumeMode::Wave) {
+  if (program_.options.VolumeUse == VolumeMode::Wave) {
     SetWaveOutVolume(program_, waveValueForBar(bar));
   } else {
     SetMixerValue(program_, masterValueForBar(bar, program_.volume.MixerControlMax));
@@ -184,7 +185,7 @@ void PinVolumeWindow(Program& program) { pinOrUnpin(program, true); }
 void UnpinVolumeWindow(Program& program) { pinOrUnpin(program, false); }
 
 void PinOrUnpinVolumeWindow(Program& program) {
-  if (OptionStore(program).VolumeActivate()) {
+  if (program.options.VolumeActivate) {
     PinVolumeWindow(program);
   } else {
     UnpinVolumeWindow(program);
@@ -192,7 +193,7 @@ void PinOrUnpinVolumeWindow(Program& program) {
 }
 
 void ApplyVolumeWindowOptions(Program& program) {
-  const VolumeMode mode = OptionStore(program).VolumeUse();
+  const VolumeMode mode = program.options.VolumeUse;
   if (mode == VolumeMode::None || !program.IsFormVisible(VolumeWindow::kFormName())) return;
   if (program.volume.MixerUnavailable) return;
   if (mode == VolumeMode::Master && program.volume.MasterVolumeUnavailable) return;
@@ -205,7 +206,7 @@ void FollowDeviceVolume(Program& program) {
   if (!program.IsFormLoaded(VolumeWindow::kFormName()) || !program.IsFormVisible(VolumeWindow::kFormName()))
     return;
   QScrollBar& bar = *program.form<VolumeWindow>().SCR_VOL;
-  if (OptionStore(program).VolumeUse() == VolumeMode::Wave) {
+  if (program.options.VolumeUse == VolumeMode::Wave) {
     const long value = GetWaveOutVolume(program);
     if (value != program.volume.LastWaveVolumeSet) bar.setValue(barForWaveValue(value));
   } else {

@@ -1,5 +1,3 @@
-#include "options/option_store.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -8,6 +6,7 @@
 #include <QRadioButton>
 
 #include "options/options_dialog.h"
+#include "program/options.h"
 #include "support/program_fixture.h"
 
 namespace sonelka {
@@ -27,38 +26,38 @@ QStringList optionKeys() {
           QStringLiteral("StampLead")};
 }
 
-TEST(OptionStore, FirstStartHoldsTheInitialValuesAndWritesNoOptionKey) {
+TEST(Options, FirstStartHoldsTheInitialValuesAndWritesNoOptionKey) {
   ProgramFixture fixture;
   fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic"), kMincho, QStringLiteral("IPAMincho")};
   Program& program = fixture.start();
-  const OptionStore options(program);
-  EXPECT_FALSE(options.PopupWaveStart());
-  EXPECT_EQ(options.PopupWaveStart_Sec(), u"2");
-  EXPECT_EQ(options.PopupWaveStart_Pos(), PopupPosition::CenterTop);
-  EXPECT_TRUE(options.TextAuto());
-  EXPECT_TRUE(options.GraphicAuto());
-  EXPECT_EQ(options.VolumeUse(), VolumeMode::None);
-  EXPECT_FALSE(options.VolumeActivate());
-  EXPECT_FALSE(options.VolumeAuto());
-  EXPECT_EQ(options.TextFontName(), kMincho);
-  EXPECT_EQ(options.TextFontSize(), u"14");
-  EXPECT_EQ(options.DirHistoryMax(), u"16");
-  EXPECT_FALSE(options.OtherFormats());
-  EXPECT_EQ(options.StampLead(), u"0");
+  const Options& options = program.options;
+  EXPECT_FALSE(options.PopupWaveStart);
+  EXPECT_EQ(options.PopupWaveStart_Sec, u"2");
+  EXPECT_EQ(options.PopupWaveStart_Pos, PopupPosition::CenterTop);
+  EXPECT_TRUE(options.TextAuto);
+  EXPECT_TRUE(options.GraphicAuto);
+  EXPECT_EQ(options.VolumeUse, VolumeMode::None);
+  EXPECT_FALSE(options.VolumeActivate);
+  EXPECT_FALSE(options.VolumeAuto);
+  EXPECT_EQ(options.TextFontName, kMincho);
+  EXPECT_EQ(options.TextFontSize, u"14");
+  EXPECT_EQ(options.DirHistoryMax, u"16");
+  EXPECT_FALSE(options.OtherFormats);
+  EXPECT_EQ(options.StampLead, u"0");
   for (const QString& key : optionKeys()) EXPECT_EQ(fixture.setting(key), u"") << key.toStdString();
   EXPECT_EQ(program.form<OptionsDialog>().InitialVolumeUse, 0);
 }
 
-TEST(OptionStore, WithoutTheDefaultFontNothingIsSelected) {
+TEST(Options, WithoutTheDefaultFontNothingIsSelected) {
   ProgramFixture fixture;
   fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic")};
   Program& program = fixture.start();
-  EXPECT_EQ(OptionStore(program).TextFontName(), u"");
+  EXPECT_EQ(program.options.TextFontName, u"");
   EXPECT_EQ(program.form<OptionsDialog>().CMB_FONTSIZE->count(), 16);
 }
 
 // Without the design's own faces, their names select the installed faces that stand for them.
-TEST(OptionStore, ADesignFontNameSelectsItsStandIn) {
+TEST(Options, ADesignFontNameSelectsItsStandIn) {
   const struct {
     const char* name;
     QStringList settings;
@@ -75,14 +74,14 @@ TEST(OptionStore, ADesignFontNameSelectsItsStandIn) {
         QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAMincho"), QStringLiteral("IPAPGothic")};
     if (!row.settings.isEmpty()) fixture.writeSettings(row.settings);
     Program& program = fixture.start();
-    EXPECT_EQ(OptionStore(program).TextFontName(), QString::fromUtf16(row.selected));
+    EXPECT_EQ(program.options.TextFontName, QString::fromUtf16(row.selected));
   }
 }
 
 struct LoadCase {
   const char* name;
   const char16_t* line;
-  std::function<void(const OptionStore&)> check;
+  std::function<void(const Options&)> check;
 };
 
 class OptionLoad : public ::testing::TestWithParam<LoadCase> {};
@@ -92,73 +91,75 @@ TEST_P(OptionLoad, FollowsTheLoadRules) {
   fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic"), kMincho};
   fixture.writeSettings({QString::fromUtf16(GetParam().line)});
   Program& program = fixture.start();
-  GetParam().check(OptionStore(program));
+  GetParam().check(program.options);
 }
 
-#define OPTION_ROW(name, line, expression)               \
-  LoadCase {                                             \
-    name, line, [](const OptionStore& o) { expression; } \
+#define OPTION_ROW(name, line, expression)           \
+  LoadCase {                                         \
+    name, line, [](const Options& o) { expression; } \
   }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionLoad,
     ::testing::Values(
-        OPTION_ROW("SecondsAbove99", u"PopupWaveStart_Sec=150", EXPECT_EQ(o.PopupWaveStart_Sec(), u"99")),
-        OPTION_ROW("SecondsZero", u"PopupWaveStart_Sec=0", EXPECT_EQ(o.PopupWaveStart_Sec(), u"0")),
-        OPTION_ROW("SecondsNegative", u"PopupWaveStart_Sec=-3", EXPECT_EQ(o.PopupWaveStart_Sec(), u"-3")),
-        OPTION_ROW("SecondsFraction", u"PopupWaveStart_Sec=1.5", EXPECT_EQ(o.PopupWaveStart_Sec(), u"1.5")),
-        OPTION_ROW("SecondsWord", u"PopupWaveStart_Sec=long", EXPECT_EQ(o.PopupWaveStart_Sec(), u"2")),
-        OPTION_ROW("HistoryAbove64AtStart", u"DirHistoryMax=80", EXPECT_EQ(o.DirHistoryMax(), u"16")),
-        OPTION_ROW("HistoryKept", u"DirHistoryMax=40", EXPECT_EQ(o.DirHistoryMax(), u"40")),
-        OPTION_ROW("HistoryBlank", u"DirHistoryMax=", EXPECT_EQ(o.DirHistoryMax(), u"16")),
-        OPTION_ROW("VolumeTrue", u"VolumeUse= true ", EXPECT_EQ(o.VolumeUse(), VolumeMode::Master)),
-        OPTION_ROW("VolumeFalse", u"VolumeUse=false", EXPECT_EQ(o.VolumeUse(), VolumeMode::None)),
-        OPTION_ROW("VolumeWave", u"VolumeUse=-2", EXPECT_EQ(o.VolumeUse(), VolumeMode::Wave)),
-        OPTION_ROW("VolumeSeven", u"VolumeUse=7", EXPECT_EQ(o.VolumeUse(), VolumeMode::None)),
+        OPTION_ROW("SecondsAbove99", u"PopupWaveStart_Sec=150", EXPECT_EQ(o.PopupWaveStart_Sec, u"99")),
+        OPTION_ROW("SecondsZero", u"PopupWaveStart_Sec=0", EXPECT_EQ(o.PopupWaveStart_Sec, u"0")),
+        OPTION_ROW("SecondsNegative", u"PopupWaveStart_Sec=-3", EXPECT_EQ(o.PopupWaveStart_Sec, u"-3")),
+        OPTION_ROW("SecondsFraction", u"PopupWaveStart_Sec=1.5", EXPECT_EQ(o.PopupWaveStart_Sec, u"1.5")),
+        OPTION_ROW("SecondsWord", u"PopupWaveStart_Sec=long", EXPECT_EQ(o.PopupWaveStart_Sec, u"2")),
+        OPTION_ROW("HistoryAbove64AtStart", u"DirHistoryMax=80", EXPECT_EQ(o.DirHistoryMax, u"16")),
+        OPTION_ROW("HistoryKept", u"DirHistoryMax=40", EXPECT_EQ(o.DirHistoryMax, u"40")),
+        OPTION_ROW("HistoryBlank", u"DirHistoryMax=", EXPECT_EQ(o.DirHistoryMax, u"16")),
+        OPTION_ROW("VolumeTrue", u"VolumeUse= true ", EXPECT_EQ(o.VolumeUse, VolumeMode::Master)),
+        OPTION_ROW("VolumeFalse", u"VolumeUse=false", EXPECT_EQ(o.VolumeUse, VolumeMode::None)),
+        OPTION_ROW("VolumeWave", u"VolumeUse=-2", EXPECT_EQ(o.VolumeUse, VolumeMode::Wave)),
+        OPTION_ROW("VolumeSeven", u"VolumeUse=7", EXPECT_EQ(o.VolumeUse, VolumeMode::None)),
         OPTION_ROW("PositionWrongCase", u"PopupWaveStart_Pos=opt_popupwavestart_pos_left",
-                   EXPECT_EQ(o.PopupWaveStart_Pos(), PopupPosition::CenterTop)),
+                   EXPECT_EQ(o.PopupWaveStart_Pos, PopupPosition::CenterTop)),
         OPTION_ROW("PositionExact", u"PopupWaveStart_Pos=OPT_PopupWaveStart_Pos_RightUnder",
-                   EXPECT_EQ(o.PopupWaveStart_Pos(), PopupPosition::RightUnder)),
-        OPTION_ROW("PopupAnyWord", u"PopupWaveStart=no", EXPECT_TRUE(o.PopupWaveStart())),
-        OPTION_ROW("PopupFalse", u"PopupWaveStart= FALSE", EXPECT_FALSE(o.PopupWaveStart())),
-        OPTION_ROW("TextAutoFalse", u"TextAuto=false", EXPECT_FALSE(o.TextAuto())),
-        OPTION_ROW("ActivateYes", u"VolumeActivate=yes", EXPECT_FALSE(o.VolumeActivate())),
-        OPTION_ROW("ActivateTrue", u"VolumeActivate=TRUE", EXPECT_TRUE(o.VolumeActivate())),
-        OPTION_ROW("FontSizeHalf", u"TextFontSize=10.5", EXPECT_EQ(o.TextFontSize(), u"10")),
-        OPTION_ROW("FontSizeUp", u"TextFontSize=11.5", EXPECT_EQ(o.TextFontSize(), u"12")),
-        OPTION_ROW("FontSizeWord", u"TextFontSize=big", EXPECT_EQ(o.TextFontSize(), u"14")),
-        OPTION_ROW("FontUnknown", u"TextFontName=No Such Face", EXPECT_EQ(o.TextFontName(), u"ＭＳ 明朝")),
-        OPTION_ROW("FontKnown", u"TextFontName=IPAGothic", EXPECT_EQ(o.TextFontName(), u"IPAGothic")),
-        OPTION_ROW("OtherFormatsTrue", u"OtherFormats= true ", EXPECT_TRUE(o.OtherFormats())),
-        OPTION_ROW("OtherFormatsYes", u"OtherFormats=yes", EXPECT_FALSE(o.OtherFormats())),
-        OPTION_ROW("OtherFormatsBlank", u"OtherFormats=", EXPECT_FALSE(o.OtherFormats())),
-        OPTION_ROW("LeadKept", u"StampLead=250", EXPECT_EQ(o.StampLead(), u"250")),
-        OPTION_ROW("LeadBlank", u"StampLead=", EXPECT_EQ(o.StampLead(), u"0")),
-        OPTION_ROW("LeadWord", u"StampLead=soon", EXPECT_EQ(o.StampLead(), u"0")),
-        OPTION_ROW("LeadAboveTheBox", u"StampLead=12000", EXPECT_EQ(o.StampLead(), u"9999"))),
+                   EXPECT_EQ(o.PopupWaveStart_Pos, PopupPosition::RightUnder)),
+        OPTION_ROW("PopupAnyWord", u"PopupWaveStart=no", EXPECT_TRUE(o.PopupWaveStart)),
+        OPTION_ROW("PopupFalse", u"PopupWaveStart= FALSE", EXPECT_FALSE(o.PopupWaveStart)),
+        OPTION_ROW("TextAutoFalse", u"TextAuto=false", EXPECT_FALSE(o.TextAuto)),
+        OPTION_ROW("ActivateYes", u"VolumeActivate=yes", EXPECT_FALSE(o.VolumeActivate)),
+        OPTION_ROW("ActivateTrue", u"VolumeActivate=TRUE", EXPECT_TRUE(o.VolumeActivate)),
+        OPTION_ROW("FontSizeHalf", u"TextFontSize=10.5", EXPECT_EQ(o.TextFontSize, u"10")),
+        OPTION_ROW("FontSizeUp", u"TextFontSize=11.5", EXPECT_EQ(o.TextFontSize, u"12")),
+        OPTION_ROW("FontSizeWord", u"TextFontSize=big", EXPECT_EQ(o.TextFontSize, u"14")),
+        OPTION_ROW("FontUnknown", u"TextFontName=No Such Face", EXPECT_EQ(o.TextFontName, u"ＭＳ 明朝")),
+        OPTION_ROW("FontKnown", u"TextFontName=IPAGothic", EXPECT_EQ(o.TextFontName, u"IPAGothic")),
+        OPTION_ROW("OtherFormatsTrue", u"OtherFormats= true ", EXPECT_TRUE(o.OtherFormats)),
+        OPTION_ROW("OtherFormatsYes", u"OtherFormats=yes", EXPECT_FALSE(o.OtherFormats)),
+        OPTION_ROW("OtherFormatsBlank", u"OtherFormats=", EXPECT_FALSE(o.OtherFormats)),
+        OPTION_ROW("LeadKept", u"StampLead=250", EXPECT_EQ(o.StampLead, u"250")),
+        OPTION_ROW("LeadBlank", u"StampLead=", EXPECT_EQ(o.StampLead, u"0")),
+        OPTION_ROW("LeadWord", u"StampLead=soon", EXPECT_EQ(o.StampLead, u"0")),
+        OPTION_ROW("LeadAboveTheBox", u"StampLead=12000", EXPECT_EQ(o.StampLead, u"9999"))),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(OptionStore, CancelReloadsWithThePlaylistLoaded) {
+TEST(Options, CancelReloadsWithThePlaylistLoaded) {
   ProgramFixture fixture;
   fixture.writeSettings({QStringLiteral("DirHistoryMax=80")});
   Program& program = fixture.start();
   OptionsDialog& dialog = program.form<OptionsDialog>();
   dialog.show();
   dialog.CMD_CAN->click();
-  EXPECT_EQ(OptionStore(program).DirHistoryMax(), u"99");
+  EXPECT_EQ(program.options.DirHistoryMax, u"99");
   EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST(OptionStore, SaveWritesEveryOptionKeyOnceAndReadsBackTheSame) {
+TEST(Options, SaveWritesEveryOptionKeyOnceAndReadsBackTheSame) {
   ProgramFixture fixture;
+  fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic"), kMincho};
   Program& program = fixture.start();
-  OptionsDialog& dialog = program.form<OptionsDialog>();
-  dialog.OPT_PopupWaveStart_YES->setChecked(true);
-  dialog.OPT_PopupWaveStart_Pos[8]->setChecked(true);
-  dialog.OPT_VOLUME_WAVE_USE->setChecked(true);
-  dialog.TXT_DIR_HISTORY->setText(QStringLiteral(" 7 "));
-  dialog.CHK_OtherFormats->setChecked(true);
-  dialog.TXT_STAMP_LEAD->setText(QStringLiteral("1,250 "));
+  Options& options = program.options;
+  options.TextFontSize = QStringLiteral("11");
+  options.PopupWaveStart = true;
+  options.PopupWaveStart_Pos = PopupPosition::RightUnder;
+  options.VolumeUse = VolumeMode::Wave;
+  options.DirHistoryMax = QStringLiteral(" 7 ");
+  options.OtherFormats = true;
+  options.StampLead = QStringLiteral("1,250 ");
   Save_Option(program);
   const QString file = QString::fromUtf8(testing::readAll(fixture.home.settingsFile()));
   for (const QString& key : optionKeys())
@@ -170,15 +171,17 @@ TEST(OptionStore, SaveWritesEveryOptionKeyOnceAndReadsBackTheSame) {
   EXPECT_EQ(fixture.setting(QStringLiteral("OtherFormats")), u"True");
   EXPECT_EQ(fixture.setting(QStringLiteral("StampLead")), u"1,250");
 
-  dialog.OPT_PopupWaveStart_NO->setChecked(true);
-  dialog.OPT_VOLUME_NOTUSE->setChecked(true);
-  dialog.CHK_OtherFormats->setChecked(false);
-  dialog.TXT_STAMP_LEAD->setText(QStringLiteral("5"));
+  options = Options();
+  options.TextFontName = QStringLiteral("IPAGothic");
   LoadOptions(program);
-  EXPECT_EQ(OptionStore(program).StampLead(), u"1,250");
-  EXPECT_TRUE(OptionStore(program).PopupWaveStart());
-  EXPECT_TRUE(OptionStore(program).OtherFormats());
-  EXPECT_EQ(OptionStore(program).VolumeUse(), VolumeMode::Wave);
+  EXPECT_EQ(options.StampLead, u"1,250");
+  EXPECT_EQ(options.DirHistoryMax, u"7");
+  EXPECT_TRUE(options.PopupWaveStart);
+  EXPECT_EQ(options.PopupWaveStart_Pos, PopupPosition::RightUnder);
+  EXPECT_TRUE(options.OtherFormats);
+  EXPECT_EQ(options.VolumeUse, VolumeMode::Wave);
+  EXPECT_EQ(options.TextFontName, kMincho);
+  EXPECT_EQ(options.TextFontSize, u"11");
 }
 
 }  // namespace

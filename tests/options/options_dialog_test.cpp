@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "options/option_store.h"
 #include "playlist/playlist_window.h"
 #include "support/program_fixture.h"
 #include "support/user_input.h"
@@ -38,6 +37,70 @@ void focus(QWidget* widget) {
   ASSERT_TRUE(widget->hasFocus());
 }
 
+// The dialog opens on the options as they are, and each edit is in force at once.
+TEST(OptionsDialog, OpensOnTheOptionsAndEveryEditReachesThem) {
+  ProgramFixture fixture;
+  fixture.fontFamilies = QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAMincho")};
+  Program& program = fixture.start();
+  Options& options = program.options;
+  options.PopupWaveStart = true;
+  options.PopupWaveStart_Sec = QStringLiteral("45");
+  options.PopupWaveStart_Pos = PopupPosition::Left;
+  options.TextAuto = false;
+  options.GraphicAuto = false;
+  options.VolumeUse = VolumeMode::Wave;
+  options.VolumeActivate = false;
+  options.VolumeAuto = true;
+  options.TextFontName = QStringLiteral("IPAGothic");
+  options.TextFontSize = QStringLiteral("15");
+  options.DirHistoryMax = QStringLiteral("33");
+  options.OtherFormats = true;
+  options.StampLead = QStringLiteral("120");
+  OptionsDialog& dialog = openDialog(program);
+  EXPECT_TRUE(dialog.OPT_PopupWaveStart_YES->isChecked());
+  EXPECT_EQ(dialog.TXT_PopupWaveStart_Sec->text(), u"45");
+  EXPECT_TRUE(dialog.OPT_PopupWaveStart_Pos[static_cast<int>(PopupPosition::Left)]->isChecked());
+  EXPECT_TRUE(dialog.OPT_TXT_NO->isChecked());
+  EXPECT_TRUE(dialog.OPT_GRP_NO->isChecked());
+  EXPECT_TRUE(dialog.OPT_VOLUME_WAVE_USE->isChecked());
+  EXPECT_TRUE(dialog.OPT_VOl_DeActive->isChecked());
+  EXPECT_TRUE(dialog.OPT_VOLUME_YES->isChecked());
+  EXPECT_EQ(dialog.CMB_FONTNAME->currentText(), u"IPAGothic");
+  EXPECT_EQ(dialog.CMB_FONTSIZE->currentText(), u"15");
+  EXPECT_EQ(dialog.TXT_DIR_HISTORY->text(), u"33");
+  EXPECT_TRUE(dialog.CHK_OtherFormats->isChecked());
+  EXPECT_EQ(dialog.TXT_STAMP_LEAD->text(), u"120");
+
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+           dialog.OPT_PopupWaveStart_NO,
+           dialog.OPT_PopupWaveStart_Pos[static_cast<int>(PopupPosition::RightUnder)], dialog.OPT_TXT_YES,
+           dialog.OPT_GRP_YES, dialog.OPT_VOLUME_USE, dialog.OPT_VOl_Active, dialog.OPT_VOLUME_NO,
+           dialog.CHK_OtherFormats})
+    QTest::mouseClick(button, Qt::LeftButton);
+  dialog.TXT_PopupWaveStart_Sec->setText(QStringLiteral("3"));
+  dialog.CMB_FONTNAME->setCurrentIndex(dialog.CMB_FONTNAME->findText(QStringLiteral("IPAMincho")));
+  focus(dialog.CMB_FONTSIZE);
+  dialog.CMB_FONTSIZE->lineEdit()->selectAll();
+  QTest::keyClicks(dialog.CMB_FONTSIZE, QStringLiteral("9"));
+  dialog.TXT_DIR_HISTORY->setText(QStringLiteral("5"));
+  dialog.TXT_STAMP_LEAD->setText(QStringLiteral("40"));
+  EXPECT_FALSE(options.PopupWaveStart);
+  EXPECT_EQ(options.PopupWaveStart_Sec, u"3");
+  EXPECT_EQ(options.PopupWaveStart_Pos, PopupPosition::RightUnder);
+  EXPECT_TRUE(options.TextAuto);
+  EXPECT_TRUE(options.GraphicAuto);
+  EXPECT_EQ(options.VolumeUse, VolumeMode::Master);
+  EXPECT_TRUE(options.VolumeActivate);
+  EXPECT_FALSE(options.VolumeAuto);
+  EXPECT_EQ(options.TextFontName, u"IPAMincho");
+  EXPECT_EQ(options.TextFontSize, u"9");
+  EXPECT_EQ(options.DirHistoryMax, u"5");
+  EXPECT_FALSE(options.OtherFormats);
+  EXPECT_EQ(options.StampLead, u"40");
+  // Nothing is written before OK.
+  EXPECT_EQ(fixture.setting(QStringLiteral("StampLead")), u"");
+}
+
 TEST(OptionsDialog, TypedKeysFollowTheNumberRules) {
   ProgramFixture fixture;
   Program& program = fixture.start();
@@ -56,7 +119,7 @@ TEST(OptionsDialog, TypedKeysFollowTheNumberRules) {
   testing::typeText(seconds, QStringLiteral("51"));
   EXPECT_EQ(seconds->text(), u"75");
   EXPECT_EQ(fixture.dialogs().beeps, 2);
-  EXPECT_EQ(OptionStore(program).PopupWaveStart_Sec(), u"75");
+  EXPECT_EQ(program.options.PopupWaveStart_Sec, u"75");
 }
 
 TEST(OptionsDialog, SpinButtonsStepWithinTwoDigitsAndGiveTheFocusBack) {
@@ -179,7 +242,7 @@ TEST(OptionsDialog, CloseBoxUndoesTheEdits) {
   dialog.close();
   EXPECT_TRUE(program.IsFormLoaded(QStringLiteral("frmOpt")));
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(OptionStore(program).PopupWaveStart_Sec(), u"7");
+  EXPECT_EQ(program.options.PopupWaveStart_Sec, u"7");
 }
 
 TEST(OptionsDialog, FontListIgnoresLetterCase) {

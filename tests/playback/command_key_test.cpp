@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "playback/player_test_support.h"
+#include "playlist/playlist.h"
 
 namespace sonelka {
 namespace {
@@ -74,8 +75,14 @@ TEST(CommandKey, TheSelectionComesBackByExactNameAfterTheListChanged) {
   music.selectOnly({1, 2});
   HandleCommandKey(music.program());
   // Entries come and go between the presses; a remembered name finds its entry wherever it is.
-  music.names().setSelected(music.names().addItem(QStringLiteral("b.wav")), true);
-  music.names().removeItem(0);
+  QList<platform::ListText> names, paths;
+  for (const QString& name : {QStringLiteral("B.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")}) {
+    names << platform::ListText{{}, name};
+    paths << platform::ListText{music.folder + u'/', name};
+  }
+  Playlist& playlist = Playlist::of(music.program());
+  playlist.setEntries(names, paths);
+  playlist.setSelectedFlags({true, true, true});
   ASSERT_EQ(music.names().text(0), u"B.wav");
   HandleCommandKey(music.program());
   EXPECT_EQ(selection(music.names()), (QList<bool>{true, false, true}));

@@ -264,7 +264,7 @@ class ProgramUnderTest {
     view.modified = fixture_.program().TextModified;
     view.current = names().listIndex();
     view.selected = names().selectedFlags();
-    view.repeat = playlist().repeatMode();
+    view.repeat = fixture_.program().playlist().repeatMode();
     view.opens = static_cast<int>(mci.log.count(QStringLiteral("Open")));
     view.told = static_cast<int>(fixture_.dialogs().shown.size());
     return view;

@@ -32,6 +32,12 @@ QStringList entries(const platform::ListBox& list) {
   return texts;
 }
 
+QStringList paths(const PlaylistState& playlist) {
+  QStringList texts;
+  for (int i = 0; i < playlist.count(); ++i) texts << playlist.path(i);
+  return texts;
+}
+
 QList<int> selectedEntries(const platform::ListBox& list) {
   QList<int> selected;
   for (int i = 0; i < list.count(); ++i)
@@ -73,7 +79,7 @@ TEST_F(ScanFolderTest, ListsWavesAndWorkingShortcutsSortedAndPaired) {
   EXPECT_EQ(entries(*playlist().LST_DspFileName),
             (QStringList{QStringLiteral("a.lnk"), QStringLiteral("ae-copied.lnk"), QStringLiteral("b.WAV"),
                          QStringLiteral("c.wav")}));
-  EXPECT_EQ(entries(*playlist().LST_FullPass),
+  EXPECT_EQ(paths(fixture.program().playlist()),
             (QStringList{other + QStringLiteral("/x.wav"), other + QStringLiteral("/x.wav"),
                          music + QStringLiteral("/b.WAV"), music + QStringLiteral("/c.wav")}));
 }
@@ -106,10 +112,10 @@ TEST(OtherFormats, AreListedBesideTheWavesOnlyWithTheOption) {
                            QStringLiteral("c.OGA"),  QStringLiteral("d.wav"), QStringLiteral("e.opus"),
                            QStringLiteral("f.ogg")};
   EXPECT_EQ(entries(*playlist.LST_DspFileName), listed);
-  QStringList paths;
-  for (const QString& name : listed) paths << music + u'/' + name;
-  paths[2] = other + QStringLiteral("/linked.Flac");
-  EXPECT_EQ(entries(*playlist.LST_FullPass), paths);
+  QStringList played;
+  for (const QString& name : listed) played << music + u'/' + name;
+  played[2] = other + QStringLiteral("/linked.Flac");
+  EXPECT_EQ(paths(program.playlist()), played);
 
   dialog.show();
   dialog.CHK_OtherFormats->setChecked(false);
@@ -120,7 +126,7 @@ TEST(OtherFormats, AreListedBesideTheWavesOnlyWithTheOption) {
 TEST_F(ScanFolderTest, AFolderGivenWithASeparatorGivesNoDoubledSeparator) {
   ScanFolder(fixture.program(), music + u'/');
   EXPECT_EQ(playlist().Caption(), music + u'/');
-  EXPECT_EQ(playlist().LST_FullPass->text(2), music + QStringLiteral("/b.WAV"));
+  EXPECT_EQ(fixture.program().playlist().path(2), music + QStringLiteral("/b.WAV"));
 }
 
 TEST_F(ScanFolderTest, AMissingFolderChangesNothing) {
@@ -294,7 +300,7 @@ TEST_F(SavedSelection, ANameThatIsNoUtf8IsShownAsCp932PlayedAndRemembered) {
   ScanFolder(program(), music);
   const int last = names().count() - 1;
   ASSERT_EQ(names().text(last), QStringLiteral("曲.wav"));
-  const QString path = program().form<PlaylistWindow>().LST_FullPass->text(last);
+  const QString path = program().playlist().path(last);
   EXPECT_EQ(platform::encodePath(path), raw);
   selectOnly({1, last});
   ChangeFolder(program(), other);

@@ -86,7 +86,7 @@ TEST(PlaylistWindow, ClickingACheckedRepeatItemLeavesNoModeAndUnloadWritesNo) {
   EXPECT_TRUE(playlist.window().MN_Repeat_ONE->isChecked());
   EXPECT_FALSE(playlist.window().MN_Repeat_ALL->isChecked());
   playlist.window().MN_Repeat_ONE->trigger();
-  EXPECT_EQ(playlist.window().repeatMode(), RepeatMode::None);
+  EXPECT_EQ(playlist.fixture.program().playlist().repeatMode(), RepeatMode::None);
   playlist.window().close();
   EXPECT_EQ(playlist.fixture.setting(QStringLiteral("Repeat")), u"NO");
   EXPECT_TRUE(playlist.fixture.program().IsFormLoaded(QStringLiteral("dirlist")));

@@ -416,7 +416,7 @@ class ProgramRun {
       return fail("current entry " + std::to_string(names().listIndex()) + ", model " +
                   std::to_string(view.current));
     if (names().selectedFlags() != view.selected) return fail("the selection differs");
-    if (playlist().repeatMode() != view.repeat) return fail("repeat mode differs");
+    if (program_->playlist().repeatMode() != view.repeat) return fail("repeat mode differs");
     if (sound_.endUncertain(now())) return;
     if (entryOf(mci_->fileName()) != view.openEntry)
       return fail("open track differs: model " + std::to_string(view.openEntry));

@@ -45,7 +45,9 @@ QString installedFamily(const QString& family, const QStringList& installed) {
   return family;
 }
 
-QString installedFamily(const QString& family) { return installedFamily(family, QFontDatabase::families()); }
+QStringList fontFamilies() { return QFontDatabase::families(); }
+
+QString installedFamily(const QString& family) { return installedFamily(family, fontFamilies()); }
 
 QFont designFont(const QString& family, double points) {
   QFont font(installedFamily(family));

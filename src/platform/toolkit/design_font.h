@@ -16,6 +16,8 @@ namespace sonelka::platform {
 QString installedFamily(const QString& family, const QStringList& installed);
 // The same against the machine's font families.
 QString installedFamily(const QString& family);
+// The machine's font families.
+QStringList fontFamilies();
 
 // A design face at a design size in points.
 QFont designFont(const QString& family, double points);
