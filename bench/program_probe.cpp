@@ -4,6 +4,7 @@
 //   idle   - after start-up, nothing played: SECONDS of standing still;
 //   ended  - the first entry played to its end, then SECONDS of standing still;
 //   play   - the first entry played to its end (SECONDS unused).
+// Every span starts a second after start-up, its windows painted.
 // Prints one line per thread and a total: context switches (voluntary + involuntary, the
 // wake-ups), CPU time (user + system, in clock ticks) and time on a CPU (schedstat,
 // nanoseconds) over the measured span, then
@@ -151,10 +152,14 @@ int main(int argc, char** argv) {
         QTimer::singleShot(1000, &app, measureStill);  // the tail plays out first
       }
     });
-    before = sample();
-    cpuBefore = processCpuSeconds();
-    span.start();
-    sonelka::PlayTrack(program);
+    // Played once start-up's work is done (the windows' first paint among it), as a user
+    // presses Play and as the floor's span starts.
+    QTimer::singleShot(1000, &app, [&] {
+      before = sample();
+      cpuBefore = processCpuSeconds();
+      span.start();
+      sonelka::PlayTrack(program);
+    });
   }
   return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "fakes/scripted_transport.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
 #include <algorithm>
 
 namespace sonelka::testing {
@@ -12,8 +13,20 @@ void ScriptedTransport::setFileName(const QString& path) {
   fileName_ = path;
 }
 
+bool ScriptedTransport::playing() const {
+  return mode_ == TransportMode::Playing || mode_ == TransportMode::Paused;
+}
+
+// As the real transport does: a play cut short or replaced reports it from the event loop.
+void ScriptedTransport::postCut(int code) {
+  if (!playing()) return;
+  QMetaObject::invokeMethod(
+      this, [this, code] { emit completion(code); }, Qt::QueuedConnection);
+}
+
 int ScriptedTransport::open() {
   log << QStringLiteral("Open");
+  postCut(platform::completion_code::kAborted);
   mode_ = TransportMode::NotOpen;
   length_ = 0;
   position_ = 0;
@@ -33,6 +46,7 @@ int ScriptedTransport::open() {
 
 void ScriptedTransport::close() {
   log << QStringLiteral("Close");
+  postCut(platform::completion_code::kAborted);
   mode_ = TransportMode::NotOpen;
   length_ = 0;
   position_ = 0;
@@ -41,6 +55,7 @@ void ScriptedTransport::close() {
 void ScriptedTransport::play() {
   log << QStringLiteral("Play");
   if (mode_ == TransportMode::NotOpen) return;
+  postCut(platform::completion_code::kSuperseded);
   if (fromSet_) {
     position_ = std::clamp<qint64>(from_, 0, length_);
   } else if (position_ >= length_) {
@@ -52,6 +67,7 @@ void ScriptedTransport::play() {
 
 void ScriptedTransport::stop() {
   log << QStringLiteral("Stop");
+  postCut(platform::completion_code::kAborted);
   if (mode_ != TransportMode::NotOpen) mode_ = TransportMode::Stopped;
 }
 
@@ -75,6 +91,8 @@ void ScriptedTransport::pause() {
 void ScriptedTransport::rewind() {
   log << QStringLiteral("Prev");
   if (mode_ == TransportMode::NotOpen) return;
+  // A playing track plays on from the start; a paused one is cut.
+  if (mode_ == TransportMode::Paused) postCut(platform::completion_code::kAborted);
   if (mode_ != TransportMode::Playing) mode_ = TransportMode::Stopped;
   position_ = 0;
   fromSet_ = false;
@@ -83,6 +101,7 @@ void ScriptedTransport::rewind() {
 void ScriptedTransport::toEnd() {
   log << QStringLiteral("Next");
   if (mode_ == TransportMode::NotOpen) return;
+  postCut(platform::completion_code::kAborted);
   mode_ = TransportMode::Stopped;
   position_ = length_;
   fromSet_ = false;

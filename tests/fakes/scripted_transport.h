@@ -1,7 +1,9 @@
 #pragma once
-// A transport for the window tests. It plays nothing and never notifies by itself (the
-// "Prev" command's own completion comes from Transport): the test fires completion() and
-// status(). Every call is logged in order: "Open", "Close",
+// A transport for the window tests. It plays nothing; the test fires the end of a play
+// (completion 1) and status(). As the real transport, it posts completion 4 from the event
+// loop when a running or paused play is cut short (Open, Close, Stop, Next, Prev while
+// paused) and 2 when a Play replaces one (the "Prev" command's own completion comes from
+// Transport). Every call is logged in order: "Open", "Close",
 // "Play", "Stop", "Pause", "Prev", "Next", "FileName=<path>", "From=<ms>".
 //
 // open() fails with the error scripted for the path; otherwise it succeeds for a path
@@ -55,6 +57,9 @@ class ScriptedTransport : public platform::Transport {
   bool previousTrackStillHeard() const override { return previousTrackStillHeard_; }
 
  private:
+  bool playing() const;
+  void postCut(int code);
+
   QHash<QString, int> openErrors_;
   QHash<QString, qint64> lengths_;
   qint64 defaultLength_ = 60000;

@@ -7,6 +7,7 @@
 
 #include "platform/files/file_system.h"
 #include "program/settings.h"
+#include "support/pump.h"
 #include "support/temp_env.h"
 #include "volume/volume_test_support.h"
 
@@ -52,6 +53,20 @@ TEST(VolumeMemory, TheNextTrackWritesTheVolumeAndTheTrackGetsItBackWhenLoadedAga
   EXPECT_EQ(music.mixer().log.last(), wave(30));
   EXPECT_FALSE(platform::pathExists(music.mirrorFile(kMasterVolumeFileName)));
   EXPECT_TRUE(music.fixture.dialogs().shown.isEmpty());
+}
+
+// The Stop button cuts the play, and the transport reports the cut from the event loop:
+// the track's volume is written then.
+TEST(VolumeMemory, APlayCutShortWritesTheVolumeWhenTheCutIsReported) {
+  VolumeProgram music(kTracks, kWaveMode);
+  music.start();
+  music.mci().command(QStringLiteral("Play"));
+  music.bar().setValue(30);
+  music.mci().pressButton(platform::TransportButton::Stop);
+  EXPECT_TRUE(testing::pumpUntil([&] {
+    return ReadSetting(kVolumeSection, QStringLiteral("a.wav"), music.mirrorFile(kWaveVolumeFileName)) ==
+           QStringLiteral("70");
+  }));
 }
 
 struct FileCase {

@@ -3,14 +3,17 @@
 // play, changed only by PulseTransport::setPhase. Which phase may follow which, and why:
 //
 //   from              to                 why
-//   Silent, Ended,    Feeding            a play starts (behind what is still heard of the
-//   Draining, Heard                      track before, on the same stream)
-//   Silent, Ended,    Waiting            a play starts while the retired stream of another
-//   Draining, Heard                      format still plays its tail
+//   Silent, Ended,    Starting           a play starts: the reader thread writes its first
+//   Draining, Heard                      buffer (behind what is still heard of the track
+//                                        before, on the same stream)
+//   Starting          Feeding, Tail      its first buffer is written: it starts
+//   Starting          Waiting            its first buffer is written while the retired
+//                                        stream of another format still plays its tail
 //   Waiting           Feeding, Tail      the retired stream's tail has been heard: it starts
-//   Waiting           Held               paused before it started
+//   Starting, Waiting Held               paused before it started
 //   Held              Feeding, Tail      resumed
 //   Held              Waiting            resumed while the retired stream's tail still plays
+//   Held              Starting           resumed before its first buffer was all written
 //   Feeding           Tail               the file has given its last sample
 //   Feeding, Tail     Held               paused
 //   Tail              Ended              its end is reported, the end lead before it is heard
@@ -28,6 +31,7 @@ namespace sonelka::platform {
 
 enum class PlayPhase {
   Silent,    // nothing of it is queued: not started yet, or cut short
+  Starting,  // its first buffer is being written; the stream waits corked
   Waiting,   // written on a corked stream that starts when the retired one has been heard
   Held,      // paused before its end was reported; nothing waits to start it
   Feeding,   // plays; the file is still being written
@@ -44,19 +48,21 @@ constexpr bool phaseMayFollow(PlayPhase from, PlayPhase to) {
   switch (from) {
     case P::Silent:
     case P::Heard:
-      return to == P::Feeding || to == P::Waiting;
+      return to == P::Starting;
+    case P::Starting:
+      return to == P::Feeding || to == P::Tail || to == P::Waiting || to == P::Held;
     case P::Waiting:
       return to == P::Feeding || to == P::Tail || to == P::Held;
     case P::Held:
-      return to == P::Feeding || to == P::Tail || to == P::Waiting;
+      return to == P::Feeding || to == P::Tail || to == P::Waiting || to == P::Starting;
     case P::Feeding:
       return to == P::Tail || to == P::Held;
     case P::Tail:
       return to == P::Ended || to == P::Held;
     case P::Ended:
-      return to == P::Draining || to == P::Heard || to == P::EndHeld || to == P::Feeding || to == P::Waiting;
+      return to == P::Draining || to == P::Heard || to == P::EndHeld || to == P::Starting;
     case P::Draining:
-      return to == P::Heard || to == P::EndHeld || to == P::Feeding || to == P::Waiting;
+      return to == P::Heard || to == P::EndHeld || to == P::Starting;
     case P::EndHeld:
       return to == P::Ended;
   }

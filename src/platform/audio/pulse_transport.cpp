@@ -5,16 +5,22 @@
 //   UI thread: every public method. It takes the mainloop lock (PulseConnection::Lock)
 //     around each pa_* call and each touch of the shared members (header: "Shared with
 //     the audio thread").
+//   Reader thread (pulse_transport_reading.cpp): every seek and read of the file, without
+//     the lock; it takes the lock only to ask how much the stream takes and to write what
+//     it read. A Play asks it for the start and the first buffer, the stream's write
+//     requests for refills; the play starts (PlayPhase::Starting ends) when the first
+//     buffer is on the stream.
 //   Audio thread (the pa_threaded_mainloop): stream and context callbacks and the
-//     stream's time events, run with the lock held. They read the file into the stream
-//     and nothing else; they never touch the UI-only members or program state. What they
+//     stream's time events, run with the lock held. They never read the file, and never
+//     touch the UI-only members or program state. What they
 //     learn (a play's end is due, the stream or the server is gone) goes to the UI thread
 //     as a queued call; a play's end carries the generation of its play, and the UI
 //     thread drops it when another play has started since.
 // Lock order
-//   One lock, the mainloop lock. Nothing else is locked while it is held except Qt's
-//   event queue inside QMetaObject::invokeMethod. The UI thread waits for the audio thread
-//   only in PulseConnection::waitUntil, which releases the lock while it waits.
+//   The mainloop lock, then the reader thread's own (readLock_), which guards only its
+//   request; besides these, only Qt's event queue inside QMetaObject::invokeMethod is
+//   locked while the mainloop lock is held. The UI thread waits for the audio thread only
+//   in PulseConnection::waitUntil, which releases the lock while it waits.
 //
 // Track changes
 //   The context lives across Close/Open, and so does the stream while the next file has
@@ -60,9 +66,16 @@ PulseTransport::PulseTransport(QObject* parent)
     QMetaObject::invokeMethod(
         this, [this] { onStreamLost(); }, Qt::QueuedConnection);
   });
+  readerThread_ = std::thread([this] { readAhead(); });
 }
 
 PulseTransport::~PulseTransport() {
+  {
+    const std::lock_guard<std::mutex> hold(readLock_);
+    readerQuits_ = true;
+  }
+  readWake_.notify_one();
+  readerThread_.join();
   {
     PulseConnection::Lock lock(*connection_);
     dropAllStreams();
@@ -113,6 +126,7 @@ void PulseTransport::close() {
   {
     PulseConnection::Lock lock(*connection_);
     reader_.reset();
+    releaseReader();
     connection_->stopTimer(audibleDue_);
   }
   audiblePending_ = false;
@@ -136,19 +150,14 @@ void PulseTransport::startFeedingFrom(qint64 startMs) {
     // After the server went away the next play connects again, to it or another one.
     reached = isLive(stream_) || (connection_->ensureReady() && ensureStream(*reader_));
     if (reached) {
-      reader_->seekMs(startMs);
       connection_->sendWaitingVolumes();
-      if (retiring_ != nullptr) {
-        setPhase(PlayPhase::Waiting, "a play starts behind the retired stream's tail");
-      } else {
-        setPhase(PlayPhase::Feeding, "a play starts");
-      }
+      setPhase(PlayPhase::Starting, "a play starts");
       fileFed_ = false;
+      firstBufferWritten_ = false;
       feedGeneration_ = ++generation_;
       writtenThisPlay_ = 0;
       connection_->stopTimer(tailDue_);
-      feed(pa_stream_writable_size(stream_));
-      resumeStream();
+      askRead(startMs);  // the seek and the first buffer: on the reader thread
     }
   }
   fromSet_ = false;

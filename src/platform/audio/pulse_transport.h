@@ -15,8 +15,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/play_phase.h"
@@ -101,7 +105,10 @@ class PulseTransport : public Transport {
   void resumeStream();
   void quietStream();
   void refreshClock();
-  void feed(size_t bytes);
+  size_t writableFor(quint64 generation) const;
+  bool deliver(quint64 generation, const char* data, size_t bytes, bool fileEnds);
+  void startAfterFirstBuffer();
+  void askRead(std::optional<qint64> seekMs);
   void onFileFed();
   void askTiming();
   void onFreshTiming();
@@ -113,6 +120,16 @@ class PulseTransport : public Transport {
   std::optional<pa_usec_t> unheardUs() const;
   void uncork();
   static void onWriteRequest(pa_stream* stream, size_t bytes, void* self);
+
+  // The reader thread (pulse_transport_reading.cpp).
+  struct ReadRequest {
+    std::shared_ptr<WaveReader> reader;
+    quint64 generation = 0;
+    std::optional<qint64> seekMs;  // where the play starts; empty for a refill
+  };
+  void readAhead();
+  void writeAhead(const ReadRequest& request, std::vector<char>& block);
+  void releaseReader();
   static void onStreamState(pa_stream* stream, void* self);
   static void onTiming(pa_stream* stream, int success, void* self);
   static void onTailDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
@@ -147,7 +164,7 @@ class PulseTransport : public Transport {
   QByteArray sinkName_;
 
   // Shared with the audio thread: mainloop lock held.
-  std::unique_ptr<WaveReader> reader_;
+  std::shared_ptr<WaveReader> reader_;  // read and moved only by the reader thread
   pa_stream* stream_ = nullptr;
   int streamFormat_ = 0;  // the stream's pa_sample_spec
   quint32 streamRate_ = 0;
@@ -157,6 +174,7 @@ class PulseTransport : public Transport {
   pa_time_event* retiredDue_ = nullptr;
   PlayPhase phase_ = PlayPhase::Silent;  // changed only through setPhase
   bool fileFed_ = false;                 // the file has given this play's last sample
+  bool firstBufferWritten_ = false;      // this play's first buffer is on the stream
   struct timeval startedAt_ {};          // when the stream was last uncorked
   quint64 feedGeneration_ = 0;
   quint64 writtenThisPlay_ = 0;  // bytes, since the play started or the track was opened
@@ -165,6 +183,15 @@ class PulseTransport : public Transport {
   pa_time_event* audibleDue_ = nullptr;
   bool audibleWanted_ = false;     // the open track waits for the last one's tail
   quint64 audibleGeneration_ = 0;  // the open whose track becomes audible then
+
+  // The reader thread's work. Lock order: the mainloop lock, then readLock_; the reader
+  // thread never takes the mainloop lock while it holds readLock_.
+  std::mutex readLock_;
+  std::condition_variable readWake_;
+  ReadRequest readRequest_;   // readLock_ held
+  bool readWanted_ = false;   // readLock_ held
+  bool readerQuits_ = false;  // readLock_ held
+  std::thread readerThread_;  // last: started when everything above is made
 };
 
 }  // namespace sonelka::platform

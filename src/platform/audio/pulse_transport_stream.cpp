@@ -115,6 +115,8 @@ const char* phaseName(PlayPhase phase) {
   switch (phase) {
     case PlayPhase::Silent:
       return "Silent";
+    case PlayPhase::Starting:
+      return "Starting";
     case PlayPhase::Waiting:
       return "Waiting";
     case PlayPhase::Held:
@@ -253,6 +255,7 @@ void PulseTransport::dropAllStreams() {
 // The listener pauses: the stream is corked, and nothing waits to start it.
 void PulseTransport::holdPlay() {
   switch (phase_) {
+    case PlayPhase::Starting:
     case PlayPhase::Waiting:
     case PlayPhase::Feeding:
     case PlayPhase::Tail:
@@ -273,6 +276,10 @@ void PulseTransport::holdPlay() {
 void PulseTransport::resumePlay() {
   if (!isLive(stream_)) return;
   if (phase_ == PlayPhase::Held) {
+    if (!firstBufferWritten_) {
+      setPhase(PlayPhase::Starting, "resumed before its first buffer was all written");
+      return;  // it starts when that is written
+    }
     if (retiring_ != nullptr) {
       setPhase(PlayPhase::Waiting, "resumed behind the retired stream's tail");
     } else {
@@ -310,31 +317,42 @@ void PulseTransport::quietStream() {
   }
 }
 
-// Writes up to bytes of the current play straight into the server's buffer, in large
-// blocks and in the file's own format.
-void PulseTransport::feed(size_t bytes) {
-  const bool written =
-      phase_ == PlayPhase::Feeding || phase_ == PlayPhase::Waiting || phase_ == PlayPhase::Held;
-  if (!written || fileFed_ || reader_ == nullptr || !isLive(stream_)) return;
-  const auto frameBytes = static_cast<size_t>(reader_->bytesPerFrame());
-  while (!fileFed_ && bytes >= frameBytes) {
-    void* buffer = nullptr;
-    size_t size = bytes;
-    if (pa_stream_begin_write(stream_, &buffer, &size) < 0 || buffer == nullptr) return;
-    const qint64 wanted = static_cast<qint64>(std::min(size, bytes) / frameBytes);
-    const qint64 got = wanted > 0 ? reader_->read(buffer, wanted) : 0;
-    if (got > 0) {
-      const size_t length = static_cast<size_t>(got) * frameBytes;
-      if (pa_stream_write(stream_, buffer, length, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
-      writtenThisPlay_ += length;
-      bytes -= length;
-    } else {
-      pa_stream_cancel_write(stream_);
-    }
-    if (wanted == 0) break;
-    if (got < wanted || reader_->atEnd()) onFileFed();
+// How much of the play of generation the stream takes now: nothing once that play was
+// cut, has all been written, or the stream is gone.
+size_t PulseTransport::writableFor(quint64 generation) const {
+  const bool takes = phase_ == PlayPhase::Starting || phase_ == PlayPhase::Waiting ||
+                     phase_ == PlayPhase::Held || phase_ == PlayPhase::Feeding;
+  if (generation != feedGeneration_ || !takes || fileFed_ || !isLive(stream_)) return 0;
+  return pa_stream_writable_size(stream_);
+}
+
+// Writes what the reader thread read for the play of generation, in the file's own
+// format. False when that play takes no more.
+bool PulseTransport::deliver(quint64 generation, const char* data, size_t bytes, bool fileEnds) {
+  if (writableFor(generation) == 0) return false;
+  if (bytes > 0 && pa_stream_write(stream_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return false;
+  writtenThisPlay_ += bytes;
+  if (fileEnds) onFileFed();
+  const bool full = fileFed_ || pa_stream_writable_size(stream_) == 0;
+  if (full && !firstBufferWritten_) {
+    startAfterFirstBuffer();
+  } else if (!fileFed_) {
+    refreshClock();
   }
-  if (!fileFed_) refreshClock();
+  return !fileFed_;
+}
+
+// The play's first buffer is on the stream: it starts, behind the retired stream's tail
+// when that still plays. A play paused meanwhile starts when it is resumed.
+void PulseTransport::startAfterFirstBuffer() {
+  firstBufferWritten_ = true;
+  if (phase_ != PlayPhase::Starting) return;
+  if (retiring_ != nullptr) {
+    setPhase(PlayPhase::Waiting, "its first buffer is written behind the retired stream's tail");
+  } else {
+    setPhase(fileFed_ ? PlayPhase::Tail : PlayPhase::Feeding, "its first buffer is written");
+  }
+  resumeStream();
 }
 
 // The file has given its last sample: the server starts even if less than its prebuffer
@@ -575,9 +593,10 @@ qint64 PulseTransport::clockPositionMs() const {
   return std::max<qint64>(writtenUs - static_cast<qint64>(*unheard), 0) / 1000;
 }
 
-void PulseTransport::onWriteRequest(pa_stream* stream, size_t bytes, void* data) {
+// A refill: read on the reader thread, so the mainloop lock is never held over the file.
+void PulseTransport::onWriteRequest(pa_stream* stream, size_t, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
-  if (stream == self->stream_) self->feed(bytes);
+  if (stream == self->stream_ && self->writableFor(self->feedGeneration_) > 0) self->askRead(std::nullopt);
 }
 
 void PulseTransport::onStreamState(pa_stream* stream, void* data) {

@@ -3,7 +3,22 @@
 //
 // Used from the UI thread only. Every notification is emitted on the UI thread (a real
 // backend delivers its audio-thread events as queued calls). Commands complete before
-// they return.
+// they return: the mode, position and From they leave are read at once.
+//
+// How long a command may hold the UI thread (a real backend's promise; figures in
+// bench/README.md). No command reads the file's samples or waits for the sound server to
+// play anything:
+//   Open     reads the file's header; a FLAC, Ogg Vorbis, Opus or MP3 file's last frame
+//            is decoded too, to refuse a cut one (up to 2 ms for a minute of Opus or
+//            MP3, more for longer files, whose end the decoder seeks). A file of another
+//            sample format than the last track's needs a new stream: one round trip to the
+//            server, at most 3 s when it does not answer. The first Open, and the first
+//            Open or Play after the server went away, connects: at most 5 s more.
+//   Play     and a seek (From, then Play): a few messages to the server, microseconds.
+//            Where the play starts and its first buffer (up to 2 s of sound) are read,
+//            or decoded, on another thread; the first sound follows as soon as they are.
+//   Pause, Stop, Close, Prev, Next, position(): a few messages, microseconds; they wait
+//            at most for the other thread to hand one read block to the server.
 //
 // Lifecycle: construct, then any number of Open/Play/Stop/Close; destroy at program end.
 // Mode:        524 nothing open, 525 stopped, 526 playing, 529 paused.

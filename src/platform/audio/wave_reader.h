@@ -9,8 +9,8 @@
 // files; the lossy formats are decoded to 16-bit, clipped, without their encoder delay
 // and padding.
 //
-// Not thread-safe: the owner serialises every call (the transport holds its mainloop
-// lock around each one).
+// Not thread-safe: the owner serialises every call (the transport seeks and reads on its
+// reader thread only, and reads the format fields, fixed at open, anywhere).
 
 #include <QString>
 #include <memory>
