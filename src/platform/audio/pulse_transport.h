@@ -105,6 +105,7 @@ class PulseTransport : public Transport {
   void resumeStream();
   void quietStream();
   void refreshClock();
+  void refreshStaleClock();
   size_t writableFor(quint64 generation) const;
   bool deliver(quint64 generation, const char* data, size_t bytes, bool fileEnds);
   void startAfterFirstBuffer();

@@ -38,6 +38,11 @@ constexpr pa_usec_t kSinkLatencyUs = 50 * PA_USEC_PER_MSEC;
 // again, and what is due within this much is done then.
 constexpr pa_usec_t kDueSlackUs = 2 * PA_USEC_PER_MSEC;
 constexpr int kStreamTimeoutMs = 3000;
+// Between reports the position is interpolated from the last one, which holds while the
+// stream plays on without a gap; a refill asks for a new report only when the last one is
+// this old, so a gap the server had (an underrun, a move to another sink) is mended soon
+// without an answer to wake for at every refill.
+constexpr pa_usec_t kClockReportMaxAgeUs = 5000 * PA_USEC_PER_MSEC;
 
 std::atomic<PulseTransport::PhaseFaultHandler> phaseFaultHandler{nullptr};
 
@@ -337,7 +342,7 @@ bool PulseTransport::deliver(quint64 generation, const char* data, size_t bytes,
   if (full && !firstBufferWritten_) {
     startAfterFirstBuffer();
   } else if (!fileFed_) {
-    refreshClock();
+    refreshStaleClock();
   }
   return !fileFed_;
 }
@@ -579,6 +584,11 @@ void PulseTransport::uncork() {
 
 void PulseTransport::refreshClock() {
   if (isLive(stream_)) runAndForget(pa_stream_update_timing_info(stream_, nullptr, nullptr));
+}
+
+void PulseTransport::refreshStaleClock() {
+  const pa_timing_info* timing = isLive(stream_) ? pa_stream_get_timing_info(stream_) : nullptr;
+  if (timing == nullptr || pa_timeval_age(&timing->timestamp) >= kClockReportMaxAgeUs) refreshClock();
 }
 
 // How far the current play has got on the stream's clock: what this play wrote minus
