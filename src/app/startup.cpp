@@ -129,6 +129,8 @@ void StartUp(Program& program) {
   // A load step may end the program (an unusable start folder); nothing opens after that.
   const std::function<void()> steps[] = {
       [&] { program.form<OptionsDialog>(); },
+      // Its load reads the last track's path, which the playlist's first click compares.
+      [&] { program.form<PlayerWindow>(); },
       [&] { showOrLoad<PlaylistWindow>(program, showPlaylist); },
       [&] { showOrLoad<FolderChooser>(program, showChooser); },
       [&] { showOrLoad<TextWindow>(program, showText); },

@@ -222,12 +222,6 @@ void PlaylistWindow::selectOpenTrack() {
   playlist_.showAtTop(entry);
 }
 
-bool PlaylistWindow::isCurrentTrack(const QString& path) const {
-  const int entry = findEntry(
-      playlist_.count(), [this](int i) { return playlist_.path(i); }, program_.CurrentWavePath);
-  return entry >= 0 && playlist_.path(entry) == path;
-}
-
 void PlaylistWindow::readRepeatMode() {
   playlist_.setRepeatMode(repeatModeOfSetting(program_.readOption(keys::kRepeat)));
 }
@@ -269,32 +263,9 @@ void PlaylistWindow::LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modi
   if (isCommandKey(key, modifiers)) HandleCommandKey(program_);
 }
 
-void PlaylistWindow::LST_DspFileName_Click() {
-  if (program_.ListBusy) return;
-  if (program_.form<PlayerWindow>().mci().mode() == platform::TransportMode::Playing) return;
-  const int current = playlist_.current();
-  if (current < 0) return;
-  const QString path = playlist_.path(current);
-  if (isCurrentTrack(path)) return;
-  ConfirmSaveText(program_);
-  program_.player().LoadTrack(path);
-}
+void PlaylistWindow::LST_DspFileName_Click() { program_.player().PlaylistClick(); }
 
-void PlaylistWindow::LST_DspFileName_DblClick() { PlayCurrentEntry(); }
-
-void PlaylistWindow::PlayCurrentEntry() {
-  if (program_.ListBusy) return;
-  const int current = playlist_.current();
-  if (current < 0) return;
-  const QString path = playlist_.path(current);
-  // Also the loaded track is loaded again, its text with it: what was typed is offered first.
-  ConfirmSaveText(program_);
-  if (isCurrentTrack(path)) {
-    program_.player().PlayTrack();  // the file already loaded, from its start
-    return;
-  }
-  program_.player().PlayTrack(path);
-}
+void PlaylistWindow::LST_DspFileName_DblClick() { program_.player().PlayCurrentEntry(); }
 
 void PlaylistWindow::MN_OPEN_Click() {
   FolderChooser& chooser = program_.form<FolderChooser>();

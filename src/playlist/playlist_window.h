@@ -52,9 +52,6 @@ class PlaylistWindow : public platform::Form {
   static void showOrHide(Program& program, bool shown);
 
   void SavePlaylistSettings();
-  // The double-click rule: the current entry plays, also over a track that plays, after
-  // the old track's save question; the entry already loaded plays from its start.
-  void PlayCurrentEntry();
 
  protected:
   void Form_Load() override;
@@ -86,8 +83,6 @@ class PlaylistWindow : public platform::Form {
   QString startFolder();
   void readRepeatMode();
   void selectOpenTrack();
-  // Whether path, an entry's full path, is the track CurrentWavePath names.
-  bool isCurrentTrack(const QString& path) const;
   void buildMenus();
 
   Program& program_;
