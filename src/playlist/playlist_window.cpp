@@ -6,7 +6,6 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-#include "companion/companion_lookup.h"
 #include "options/version_window.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
@@ -65,11 +64,7 @@ PlaylistWindow::PlaylistWindow(Program& program)
   connect(LST_DspFileName, &platform::ListBox::KeyDown, this, &PlaylistWindow::LST_DspFileName_KeyDown);
 
   connect(&playlist_, &Playlist::entriesChanged, this, &PlaylistWindow::showEntries);
-  // A change of the selection is the list's Click, whoever made it.
-  connect(&playlist_, &Playlist::selectionChanged, this, [this] {
-    showSelection();
-    LST_DspFileName_Click();
-  });
+  connect(&playlist_, &Playlist::selectionChanged, this, &PlaylistWindow::showSelection);
   connect(&playlist_, &Playlist::topRequested, LST_DspFileName, &platform::ListBox::setTopIndex);
   connect(&playlist_, &Playlist::folderChanged, this,
           [this] { setWindowTitle(platform::displayPath(playlist_.folder())); });
@@ -262,8 +257,6 @@ void PlaylistWindow::keyPressEvent(QKeyEvent* event) {
 void PlaylistWindow::LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (isCommandKey(key, modifiers)) HandleCommandKey(program_);
 }
-
-void PlaylistWindow::LST_DspFileName_Click() { program_.player().PlaylistClick(); }
 
 void PlaylistWindow::LST_DspFileName_DblClick() { program_.player().PlayCurrentEntry(); }
 

@@ -61,7 +61,6 @@ class PlaylistWindow : public platform::Form {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void LST_DspFileName_Click();
   void LST_DspFileName_DblClick();
   void LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modifiers);
   void MN_OPEN_Click();

@@ -393,11 +393,15 @@ class ThroughTheWindows : public ProgramUnderTest {
 };
 
 // The intents the windows raise, handed to the playlist, the player and the text document,
-// with the playlist window hidden: what the rules do without the widgets' help.
+// with the playlist window hidden and deaf: what the rules do without the widgets' help.
 class ThroughTheRules : public ProgramUnderTest {
  public:
+  // Once started, the playlist window no longer hears the playlist: what follows its
+  // changes is the rules' own.
   explicit ThroughTheRules(const Sequence& sequence)
-      : ProgramUnderTest(sequence, false), playlist_(Playlist::of(program())) {}
+      : ProgramUnderTest(sequence, false), playlist_(Playlist::of(program())) {
+    QObject::disconnect(&playlist_, nullptr, program().loadedForm<PlaylistWindow>(), nullptr);
+  }
 
  private:
   void click(int entry) override {
