@@ -651,7 +651,11 @@ const SequenceRow kRows[] = {
     SequenceRow{"NextWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play edit boxend next"},
     SequenceRow{"NextWithoutRepeatWhoseTrackEndsUnderTheQuestion", 3, -1, false, "ALL play edit boxend next"},
     SequenceRow{"ADoubleClickWhoseOldTrackEndsUnderTheQuestion", 3, -1, true, "play edit boxend dbl-c heard"},
-    SequenceRow{"PlayWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play wait-1000 edit boxend play"}};
+    SequenceRow{"PlayWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play wait-1000 edit boxend play"},
+    // Prev with no entry before it stops the track, and the cut disarms the bar: Stop
+    // then moves the bar to the start without a seek, and the time stays where it was.
+    SequenceRow{"StopAfterAPrevWithNoEntryBeforeIsNoSeek", 3, -1, false,
+                "play wait-1000 SEL ctrl-a prev stop"}};
 
 INSTANTIATE_TEST_SUITE_P(Table, PlayerSequence,
                          ::testing::Combine(::testing::Values(Driver::Windows, Driver::Rules),
