@@ -12,7 +12,7 @@
 #include "picture_fixtures.h"
 #include "platform/toolkit/picture_file.h"
 #include "platform/toolkit/picture_memory.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "support/program_fixture.h"
 #include "support/pump.h"
 #include "window_bench_main.h"
@@ -52,7 +52,7 @@ struct Folder {
   // Alternates the tracks so that every load shows other companions.
   void loadNext(int& turn) {
     sonelka::Program& program = fixture.program();
-    sonelka::LoadTrack(program, tracks[turn++ % tracks.size()]);
+    program.player().LoadTrack(tracks[turn++ % tracks.size()]);
     sonelka::PictureWindow& picture = program.form<sonelka::PictureWindow>();
     sonelka::testing::pumpUntil([&] { return !picture.readingPicture(); }, 10000);
     program.form<sonelka::TextWindow>().repaint();

@@ -10,7 +10,7 @@
 
 #include "companion/picture_window.h"
 #include "picture_fixtures.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "support/program_fixture.h"
 #include "support/pump.h"
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   std::printf("| track changes | resident memory |\n|---|---|\n");
   std::printf("| 0 | %ld KiB |\n", residentKiB());
   for (int change = 1; change <= kChanges; ++change) {
-    sonelka::LoadTrack(program, tracks[change % kPictures]);
+    program.player().LoadTrack(tracks[change % kPictures]);
     sonelka::PictureWindow& picture = program.form<sonelka::PictureWindow>();
     sonelka::testing::pumpUntil([&] { return !picture.readingPicture(); }, 10000);
     picture.repaint();

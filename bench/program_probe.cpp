@@ -30,7 +30,7 @@
 #include "platform/audio/pulse_mixer.h"
 #include "platform/audio/pulse_transport.h"
 #include "platform/toolkit/qt_dialogs.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
 
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
       before = sample();
       cpuBefore = processCpuSeconds();
       span.start();
-      sonelka::PlayTrack(program);
+      program.player().PlayTrack();
     });
   }
   return QApplication::exec();

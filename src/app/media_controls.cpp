@@ -7,6 +7,7 @@
 #include "companion/popup_place.h"
 #include "platform/files/native_path.h"
 #include "platform/files/uri_list.h"
+#include "playback/player.h"
 #include "playback/player_window.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
@@ -81,7 +82,7 @@ void ProgramMediaControls::next() { pressAfterSaveQuestion(TransportButton::Next
 void ProgramMediaControls::previous() { pressAfterSaveQuestion(TransportButton::Prev); }
 
 void ProgramMediaControls::seekTo(qint64 positionUs) {
-  if (trackOpen()) program_.form<PlayerWindow>().seekTo(positionUs / kMicrosecondsPerMillisecond);
+  if (trackOpen()) program_.player().seekTo(positionUs / kMicrosecondsPerMillisecond);
 }
 
 // As a move of the volume window's bar, whose top is the loudest.

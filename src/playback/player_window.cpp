@@ -1,6 +1,5 @@
 #include "playback/player_window.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,20 +18,17 @@
 #include "platform/toolkit/transport_bar.h"
 #include "playback/command_key.h"
 #include "playback/companion_toggle.h"
-#include "playback/track_loader.h"
-#include "playback/track_navigator.h"
+#include "playback/player.h"
 #include "playback/track_time.h"
 #include "program/drop_route.h"
 #include "program/program.h"
 #include "program/setting_keys.h"
-#include "volume/volume_memory.h"
 
 namespace sonelka {
 
 namespace {
 
 using platform::placeTwips;
-using platform::TransportMode;
 
 QPushButton* companionButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -66,7 +62,6 @@ PlayerWindow::PlayerWindow(Program& program)
   hsbWave->setAccessibleName(QStringLiteral("再生位置"));
   hsbWave->setFocusPolicy(Qt::StrongFocus);
   platform::markKeyboardFocus(hsbWave);
-  hsbWave->setMaximum(100);
   // A listener hears the place in whole seconds, as the time label shows it.
   platform::setSpokenScale(
       *hsbWave,
@@ -85,7 +80,12 @@ PlayerWindow::PlayerWindow(Program& program)
   lblWaveSec->setFont(labelFont);
   placeTwips(lblWaveSec, 5040, 120, 1275, 255);
   fitTimeLabel();
-  showTimeText(QString());
+
+  Player& player = program.player();
+  setWindowTitle(player.caption());
+  showTimeText(player.timeText());
+  showBarScale(player.barScale());
+  hsbWave->setValue(player.barValue());
 
   mciWave = new platform::TransportBar(program.transport(), this);
   mciWave->setObjectName(QStringLiteral("mciWave"));
@@ -94,16 +94,16 @@ PlayerWindow::PlayerWindow(Program& program)
   RouteDropsToIntake(program, *this);
   RouteDropsToIntake(program, *lblWaveSec);
   connect(hsbWave, &QScrollBar::sliderMoved, this, &PlayerWindow::hsbWave_Scroll);
-  connect(hsbWave, &QScrollBar::valueChanged, this, [this] {
-    if (!hsbWave->isSliderDown()) hsbWave_Change();
+  // A value the player set itself is the player's already.
+  connect(hsbWave, &QScrollBar::valueChanged, this, [this, &player](int value) {
+    if (!hsbWave->isSliderDown() && value != player.barValue()) hsbWave_Change();
   });
   connect(hsbWave, &QScrollBar::sliderReleased, this, &PlayerWindow::hsbWave_Change);
-  platform::Transport& mci = program.transport();
-  connect(&mci, &platform::Transport::status, this, &PlayerWindow::mciWave_StatusUpdate);
-  connect(&mci, &platform::Transport::completion, this, &PlayerWindow::mciWave_Done);
-  connect(&mci, &platform::Transport::buttonPressed, this, &PlayerWindow::mciWave_ButtonClick);
-  connect(&mci, &platform::Transport::buttonActed, this, &PlayerWindow::mciWave_ButtonActed);
-  connect(&mci, &platform::Transport::soundServerLost, this, [this] { ShowSoundServerLost(program_); });
+  connect(&player, &Player::captionChanged, this, &PlayerWindow::setWindowTitle);
+  connect(&player, &Player::timeTextChanged, this, &PlayerWindow::showTimeText);
+  connect(&player, &Player::barValueChanged, this, &PlayerWindow::showBarValue);
+  connect(&player, &Player::barScaleChanged, this, &PlayerWindow::showBarScale);
+  connect(&player, &Player::nowPlayingPopupAsked, this, [this] { ShowNowPlayingPopup(program_, *this); });
   connect(CMD_DIRLIST, &QPushButton::clicked, this, &PlayerWindow::CMD_DIRLIST_Click);
   connect(CMD_Text, &QPushButton::clicked, this, &PlayerWindow::CMD_Text_Click);
   connect(CMD_Graphic, &QPushButton::clicked, this, &PlayerWindow::CMD_Graphic_Click);
@@ -112,7 +112,6 @@ PlayerWindow::PlayerWindow(Program& program)
           [this](bool inFront) { setBold(CMD_Text, inFront); });
   connect(&companions, &CompanionSignals::pictureWindowInFront, this,
           [this](bool inFront) { setBold(CMD_Graphic, inFront); });
-  connect(&companions, &CompanionSignals::playFromRequested, this, &PlayerWindow::playAt);
   connect(&program.optionSignals(), &OptionSignals::volumeModeChanged, this, [this] { unload(); });
 }
 
@@ -141,13 +140,6 @@ void PlayerWindow::setBold(QPushButton* button, bool bold) {
 }
 
 bool PlayerWindow::isBold(const QPushButton* button) { return button->font().bold(); }
-
-void PlayerWindow::showNoTrack() {
-  setWindowTitle(QString());
-  program_.TrackLengthText.clear();
-  showTimeText(QString());
-  hsbWave->setValue(0);
-}
 
 void PlayerWindow::Form_Load() {
   designWidth_ = width();
@@ -184,44 +176,24 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 // A drag reports the thumb's place before the bar's value follows it.
-void PlayerWindow::hsbWave_Scroll(int thumbValue) { seekToBar(thumbValue); }
+void PlayerWindow::hsbWave_Scroll(int thumbValue) { program_.player().barDragged(thumbValue); }
 
-void PlayerWindow::hsbWave_Change() {
-  if (SeekArmed) seekToBar(hsbWave->value());
-}
+void PlayerWindow::hsbWave_Change() { program_.player().barChanged(hsbWave->value()); }
 
-void PlayerWindow::seekToBar(int barValue) {
-  playFrom(seekTargetForBar(barValue, program_.transport().length()));
-}
-
-void PlayerWindow::seekTo(qint64 milliseconds) {
-  const bool armed = SeekArmed;
-  SeekArmed = false;
-  hsbWave->setValue(barValueForPosition(milliseconds, program_.transport().length()));
-  SeekArmed = armed;
-  playFrom(milliseconds);
-}
-
-void PlayerWindow::playFrom(qint64 milliseconds) {
-  platform::Transport& mci = program_.transport();
-  mci.setFrom(milliseconds);
-  if (mci.mode() == TransportMode::Playing) {
-    mci.command(QStringLiteral("Play"));
-    mci.setUpdateInterval(1000);
+void PlayerWindow::showBarValue(int value, bool following) {
+  if (!following) {
+    hsbWave->setValue(value);
+    return;
   }
-  showTimeLabel(mci.from());
+  // The bar follows the playing place: a screen reader on it would say every second.
+  const platform::UnannouncedChanges quiet;
+  hsbWave->setValue(value);
 }
 
-void PlayerWindow::playAt(qint64 milliseconds) {
-  seekTo(milliseconds);
-  platform::Transport& mci = program_.transport();
-  if (mci.mode() == TransportMode::Playing || mci.mode() == TransportMode::NotOpen) return;
-  mci.command(QStringLiteral("Play"));
-  mci.setUpdateInterval(1000);
-}
-
-void PlayerWindow::showTimeLabel(qint64 milliseconds) {
-  showTimeText(minutesSecondsText(milliseconds) + u'/' + program_.TrackLengthText);
+void PlayerWindow::showBarScale(const PositionBarScale& scale) {
+  hsbWave->setMaximum(scale.maximum);
+  hsbWave->setSingleStep(scale.smallStep);
+  hsbWave->setPageStep(scale.largeStep);
 }
 
 void PlayerWindow::showTimeText(const QString& text) {
@@ -232,164 +204,6 @@ void PlayerWindow::showTimeText(const QString& text) {
   // Read with the bar's value; said anew, it would be said every second.
   const platform::UnannouncedChanges quiet;
   hsbWave->setAccessibleDescription(text);
-}
-
-void PlayerWindow::mciWave_StatusUpdate() {
-  QCoreApplication::processEvents();
-  platform::Transport& mci = program_.transport();
-  if (mci.mode() != TransportMode::Playing) {
-    hsbWave->setValue(0);
-    mci.setUpdateInterval(0);
-    return;
-  }
-  SeekArmed = false;
-  const qint64 position = mci.position();
-  {
-    // The bar follows the playing place: a screen reader on it would say every second.
-    const platform::UnannouncedChanges quiet;
-    hsbWave->setValue(barValueForPosition(position, mci.length()));
-  }
-  showTimeLabel(position);
-  SeekArmed = true;
-}
-
-void PlayerWindow::mciWave_Done(int notifyCode) {
-  if (notifyCode == platform::completion_code::kAborted) {
-    SeekArmed = false;
-    if (program_.options.VolumeUse != VolumeMode::None) SaveTrackVolume(program_);
-    return;
-  }
-  if (notifyCode != platform::completion_code::kSuccessful) return;
-  if (SkipNextCompletion) {
-    SkipNextCompletion = false;
-    return;
-  }
-  if (!program_.SaveQuestionOpen) {
-    trackEnded();
-    return;
-  }
-  // The track ended under its save question: one question, and the end's rules after
-  // its answer, unless what asked has moved on meanwhile (another track, a Play).
-  platform::Transport& mci = program_.transport();
-  AfterSaveQuestion(program_, this, [this, &mci, ended = mci.fileName()] {
-    if (mci.fileName() == ended && mci.mode() == TransportMode::Stopped && mci.position() >= mci.length())
-      trackEnded();
-  });
-}
-
-void PlayerWindow::trackEnded() {
-  ConfirmSaveText(program_);
-  advanceAfterTrack();
-}
-
-int PlayerWindow::openTrackIndex(SearchFrom from) const {
-  return findTrackEntry(program_.playlist(), program_.transport().fileName(), from);
-}
-
-void PlayerWindow::advanceAfterTrack() {
-  const PlaylistState& playlist = program_.playlist();
-  const int count = playlist.count();
-  if (count == 0) return;
-  const RepeatMode repeat = playlist.repeatMode();
-  if (repeat == RepeatMode::None) return;
-  if (repeat == RepeatMode::One) {
-    PlayTrack(program_);
-    return;
-  }
-  const int next = NeighbourEntry(count, openTrackIndex(SearchFrom::Top), Direction::Next, repeat,
-                                  playlist.selectedFlags());
-  if (next >= 0) playEntry(next, false);
-}
-
-void PlayerWindow::playEntry(int entry, bool select) {
-  PlaylistState& playlist = program_.playlist();
-  const QString before = program_.CurrentWavePath;
-  playlist.setCurrent(entry);
-  playlist.showAtTop(entry);
-  if (select) playlist.setSelected(entry, true);
-  // Making the entry current ran the playlist's click rule, which may have loaded it
-  // already: it is played as it is, or, when that load failed, the user has been told
-  // and once is enough.
-  if (program_.CurrentWavePath != before) {
-    if (program_.transport().mode() != TransportMode::NotOpen) PlayLoadedTrack(program_);
-    return;
-  }
-  PlayTrack(program_, playlist.path(playlist.current()));
-}
-
-void PlayerWindow::mciWave_ButtonClick(platform::TransportButton button) {
-  platform::Transport& mci = program_.transport();
-  switch (button) {
-    case platform::TransportButton::Prev:
-      mciWave_PrevClick();
-      break;
-    case platform::TransportButton::Next:
-      ConfirmSaveText(program_);
-      break;
-    case platform::TransportButton::Play:
-      if (!program_.CurrentWavePath.isEmpty()) ConfirmSaveText(program_);
-      mci.setUpdateInterval(1000);
-      break;
-    case platform::TransportButton::Pause:
-      mci.setUpdateInterval(mci.updateInterval() == 0 ? 1000 : 0);
-      break;
-    case platform::TransportButton::Stop:
-      mci.setUpdateInterval(0);
-      hsbWave->setValue(0);
-      mci.command(QStringLiteral("Stop"));
-      break;
-  }
-}
-
-void PlayerWindow::mciWave_ButtonActed(platform::TransportButton button) {
-  if (button == platform::TransportButton::Next) mciWave_NextActed();
-}
-
-// Next has taken the track to its end, which is the track's end: the bar and label show
-// it, and the end's rules apply as at a natural end (the save question came before).
-void PlayerWindow::mciWave_NextActed() {
-  platform::Transport& mci = program_.transport();
-  if (mci.mode() == TransportMode::NotOpen) return;
-  // The cut left no tail of the last track: this one is what was heard.
-  if (QObject::disconnect(pendingTrackShow)) ShowLoadedTrack(program_);
-  mci.setUpdateInterval(0);
-  SeekArmed = false;  // our own move of the bar is no seek
-  hsbWave->setValue(barValueForPosition(mci.length(), mci.length()));
-  showTimeLabel(mci.length());
-  advanceAfterTrack();
-}
-
-void PlayerWindow::mciWave_PrevClick() {
-  platform::Transport& mci = program_.transport();
-  const PlaylistState& playlist = program_.playlist();
-  const RepeatMode repeat = playlist.repeatMode();
-  // The transport's Prev raises a completion of its own at once; the flag takes it, so
-  // the next natural end (of the track replayed from its start) advances as usual. A
-  // playing track plays on from the start, so its bar and label keep running.
-  const auto backToStart = [&] {
-    if (mci.mode() != TransportMode::NotOpen) SkipNextCompletion = true;
-    mci.setUpdateInterval(0);
-    SeekArmed = false;  // our own move of the bar is no seek
-    hsbWave->setValue(0);
-    mci.command(QStringLiteral("Prev"));
-    if (mci.mode() == TransportMode::Playing) mci.setUpdateInterval(1000);
-  };
-  if (mci.position() > 1000 || repeat == RepeatMode::None) {
-    backToStart();
-    return;
-  }
-  mci.command(QStringLiteral("Stop"));
-  ConfirmSaveText(program_);
-  const int count = playlist.count();
-  if (count == 0) return;
-  if (repeat == RepeatMode::One) {
-    PlayTrack(program_);
-    return;
-  }
-  const int previous = NeighbourEntry(count, openTrackIndex(SearchFrom::Bottom), Direction::Previous, repeat,
-                                      playlist.selectedFlags());
-  if (previous < 0) return;
-  playEntry(previous, repeat == RepeatMode::Selected);
 }
 
 void PlayerWindow::CMD_DIRLIST_Click() {

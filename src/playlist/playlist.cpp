@@ -40,7 +40,8 @@ void Playlist::setSelectedFlags(const QList<bool>& flags) { setSelection(current
 
 void Playlist::setSelection(int current, const QList<bool>& flags) {
   const bool currentTaken = current >= -1 && current < count() && current != current_;
-  const bool flagsTaken = flags.size() == selected_.size() && flags != selected_;
+  // An empty list has no flag to change (and Qt would compare two with memcmp on null).
+  const bool flagsTaken = flags.size() == selected_.size() && !flags.isEmpty() && flags != selected_;
   if (currentTaken) current_ = current;
   if (flagsTaken) {
     selected_ = flags;

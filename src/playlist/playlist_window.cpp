@@ -18,8 +18,8 @@
 #include "platform/toolkit/screen_metrics.h"
 #include "playback/command_key.h"
 #include "playback/entry_match.h"
+#include "playback/player.h"
 #include "playback/player_window.h"
-#include "playback/track_loader.h"
 #include "playlist/folder_chooser.h"
 #include "playlist/folder_engine.h"
 #include "playlist/folder_history.h"
@@ -277,7 +277,7 @@ void PlaylistWindow::LST_DspFileName_Click() {
   const QString path = playlist_.path(current);
   if (isCurrentTrack(path)) return;
   ConfirmSaveText(program_);
-  LoadTrack(program_, path);
+  program_.player().LoadTrack(path);
 }
 
 void PlaylistWindow::LST_DspFileName_DblClick() { PlayCurrentEntry(); }
@@ -290,10 +290,10 @@ void PlaylistWindow::PlayCurrentEntry() {
   // Also the loaded track is loaded again, its text with it: what was typed is offered first.
   ConfirmSaveText(program_);
   if (isCurrentTrack(path)) {
-    PlayTrack(program_);  // the file already loaded, from its start
+    program_.player().PlayTrack();  // the file already loaded, from its start
     return;
   }
-  PlayTrack(program_, path);
+  program_.player().PlayTrack(path);
 }
 
 void PlaylistWindow::MN_OPEN_Click() {

@@ -27,6 +27,8 @@ class QMimeData;
 
 namespace sonelka {
 
+class Player;
+
 struct ProgramServices {
   std::unique_ptr<platform::Dialogs> dialogs;
   std::unique_ptr<platform::Transport> transport;
@@ -98,6 +100,14 @@ class Program {
   OptionSignals& optionSignals() { return optionSignals_; }
   const ProgramServices& services() const { return services_; }
 
+  // The player's playing rules (playback/player.h), made when first referred to. A
+  // template, so that this floor names nothing of the floors above it.
+  template <class P = Player>
+  P& player() {
+    if (!player_) player_ = std::make_unique<P>(*this);
+    return static_cast<P&>(*player_);
+  }
+
   // The window of type W; referring to it loads it when it is not loaded.
   template <class W>
   W& form() {
@@ -129,6 +139,7 @@ class Program {
   CompanionSignals companionSignals_;        // before the windows, so it outlives them
   OptionSignals optionSignals_;              // the same
   std::unique_ptr<PlaylistState> playlist_;  // the same
+  std::unique_ptr<QObject> player_;          // the same
   platform::FormRegistry forms_;
   platform::UnattendedDialogs unattendedDialogs_;
   bool ended_ = false;

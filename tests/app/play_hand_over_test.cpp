@@ -11,7 +11,7 @@
 #include "app/desktop_session.h"
 #include "app/media_controls.h"
 #include "companion/companion_fixture.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "program/settings.h"
 #include "volume/volume_memory.h"
 #include "volume/volume_test_support.h"
@@ -38,7 +38,7 @@ TEST_P(PlayHandOver, PlaysTheFileOverThePlayingTrack) {
   music.fixture.mixerSetup.wave = platform::StereoVolume{32768, 32768};
   const QString other = music.fixture.makeMusicFolder(u"other"_s, {u"c.wav"_s});
   music.start();
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   ASSERT_EQ(music.mci().mode(), TransportMode::Playing);
   music.bar().setValue(30);
   QTest::keyClick(music.program().form<TextWindow>().text1, Qt::Key_X);
@@ -83,7 +83,7 @@ TEST_P(UnderTheSaveQuestion, WaitsForTheAnswer) {
   testing::CompanionFolder music({{u"a.wav"_s, {}}, {u"b.wav"_s, {}}}, {u"TxtList.Show=-1"_s});
   music.fixture.files.write(u"other/c.wav"_s, {});
   music.start();
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.type(u"x"_s);
   platform::SingleInstance noMeeting{QString()};
   platform::TerminationSignals handlers;

@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 
 #include "companion/companion_fixture.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "support/picture_builder.h"
 
 using namespace Qt::StringLiterals;
@@ -30,7 +30,7 @@ class BoxSizes : public QObject {
 
 void playNow(CompanionFolder& music, const QString& name) {
   music.program().CurrentWavePath = music.path(name);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
 }
 
 TEST(PictureReading, TheSoundStartsBeforeThePictureIsDecoded) {

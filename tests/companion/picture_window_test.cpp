@@ -7,7 +7,7 @@
 
 #include "companion/companion_fixture.h"
 #include "platform/toolkit/screen_metrics.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "support/picture_builder.h"
 
 using namespace Qt::StringLiterals;

@@ -15,6 +15,7 @@
 #include "companion/companion_fixture.h"
 #include "companion/timed_line_follower.h"
 #include "options/options_dialog.h"
+#include "playback/player.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +48,7 @@ struct TimedFolder : CompanionFolder {
   QString description() { return text().text1->accessibleDescription(); }
   qsizetype extras() { return text().text1->extraSelections().size(); }
   void press(TransportButton button) { mci().pressButton(button); }
-  void seek(qint64 ms) { player().seekTo(ms); }
+  void seek(qint64 ms) { program().player().seekTo(ms); }
   void caretToLine(int line) {
     text().text1->setTextCursor(QTextCursor(text().text1->document()->findBlockByNumber(line)));
   }

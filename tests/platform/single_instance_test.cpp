@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,6 +129,27 @@ TEST_F(SingleInstanceTest, OnlyTheUserMayReachTheSocket) {
   ASSERT_EQ(::stat(QFile::encodeName(socketPath()).constData(), &status), 0);
   EXPECT_TRUE(S_ISSOCK(status.st_mode));
   EXPECT_EQ(status.st_mode & 077, 0u);
+}
+
+TEST_F(SingleInstanceTest, TheSocketGoesWithItsCopyAndNothingPutInItsPlaceDoes) {
+  const QString lock = QStringLiteral("sonelka.socket.lock");
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "a file put in the socket's place" : "the copy's own socket");
+    {
+      SingleInstance first(socketPath());
+      ASSERT_EQ(first.claim({}), SingleInstance::Role::First);
+      EXPECT_EQ(QDir(runtime.path())
+                    .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList({QStringLiteral("sonelka.socket"), lock}));
+      if (replaced) {
+        ASSERT_TRUE(QFile::remove(socketPath()));
+        QFile other(socketPath());
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+      }
+    }
+    EXPECT_EQ(QFile::exists(socketPath()), replaced);
+    QFile::remove(socketPath());
+  }
 }
 
 TEST_F(SingleInstanceTest, ACrashedRunsSocketIsTakenOver) {

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "playback/player.h"
 #include "playback/player_test_support.h"
-#include "playback/track_loader.h"
 
 namespace sonelka {
 namespace {
@@ -98,7 +98,7 @@ TEST(Accessibility, ThePositionBarReadsAndSetsWholeSecondsOfALongTrack) {
   PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
   music.mci().setLengthFor(music.path(QStringLiteral("b.wav")), 247000);
   music.loadEntry(1);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().setPosition(183500);
   music.mci().fireStatus();
   QAccessibleValueInterface* value =

@@ -1,5 +1,6 @@
-// Sequences of user actions run through the real windows with the scripted transport,
-// checked after every step against the reference model of the playing rules, with the
+// Sequences of user actions run through the playlist and text windows and the player
+// with the scripted transport, checked after every step against the reference model of
+// the playing rules (what the player shows read from the player itself), with the
 // text window open so that edits bring save questions, and tracks that end under them. Random
 // sequences print their seed and a shortened reproduction when they diverge; each one
 // found is kept below as a named row.
@@ -8,9 +9,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTest>
 #include <optional>
 #include <random>
@@ -19,7 +18,7 @@
 #include "companion/text_window.h"
 #include "platform/files/file_system.h"
 #include "platform/toolkit/list_box.h"
-#include "playback/player_window.h"
+#include "playback/player.h"
 #include "playlist/playlist_window.h"
 #include "support/player_model.h"
 #include "support/program_fixture.h"
@@ -175,7 +174,7 @@ std::string differences(const PlayerView& model, const PlayerView& program) {
   return text;
 }
 
-// The real windows over the scripted transport, driven as a user drives them.
+// The real program over the scripted transport, driven as a user drives it.
 class ProgramUnderTest {
  public:
   explicit ProgramUnderTest(const Sequence& sequence) : gapless_(sequence.gapless) {
@@ -257,10 +256,10 @@ class ProgramUnderTest {
     view.mode = modeOf(mci.mode());
     view.position = mci.position();
     view.interval = mci.updateInterval();
-    const PlayerWindow& player = fixture_.program().form<PlayerWindow>();
-    view.caption = player.windowTitle();
-    view.bar = player.hsbWave->value();
-    view.label = player.lblWaveSec->text();
+    const Player& player = fixture_.program().player();
+    view.caption = player.caption();
+    view.bar = player.barValue();
+    view.label = player.timeText();
     view.modified = fixture_.program().TextModified;
     view.current = names().listIndex();
     view.selected = names().selectedFlags();

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "companion/text_window.h"
+#include "playback/player.h"
 #include "playback/player_test_support.h"
-#include "playback/track_loader.h"
 #include "playback/track_time.h"
 
 namespace sonelka {
@@ -91,7 +91,7 @@ TEST_P(OneLoadPerTrack, TheNextTrackIsOpenedOnce) {
   const OneLoadCase& row = GetParam();
   PlayingFolder music(kFour);
   music.loadEntry(1);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().log.clear();
   if (row.prev) {
     music.mci().setPosition(300);
@@ -130,7 +130,7 @@ TEST(PlayerWindow, NoRepeatModeStopsAfterTheTrack) {
 
 TEST(PlayerWindow, OpenTrackFromAnotherFolderContinuesWithTheFirstEntry) {
   PlayingFolder music(kFour);
-  LoadTrack(music.program(), music.fixture.files.write(QStringLiteral("other/zzz.wav"), {}));
+  music.program().player().LoadTrack(music.fixture.files.write(QStringLiteral("other/zzz.wav"), {}));
   ASSERT_EQ(music.open(), u"zzz.wav");
   music.mci().fireCompletion(kEnded);
   EXPECT_EQ(music.open(), u"a.wav");
@@ -151,7 +151,10 @@ TEST(PlayerWindow, PrevInTheFirstSecondStepsBackAmongSelectedEntries) {
   music.mci().pressButton(TransportButton::Prev);
   EXPECT_EQ(music.open(), u"d.wav");
   EXPECT_TRUE(music.names().selected(3));
-  EXPECT_FALSE(music.player().SkipNextCompletion);
+
+  // No completion is left to be ignored: d's end advances.
+  music.mci().fireCompletion(kEnded);
+  EXPECT_EQ(music.open(), u"a.wav");
 }
 
 struct PrevLateCase {
@@ -169,7 +172,7 @@ TEST_P(PlayerPrevLate, ReturnsToTheStartAndTheNextEndAdvances) {
   const PrevLateCase& row = GetParam();
   PlayingFolder music(kFour);
   music.loadEntry(1);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().fireStatus();  // arms the bar, as while playing
   if (row.before == TransportMode::Paused) music.mci().pressButton(TransportButton::Pause);
   if (row.before == TransportMode::Stopped) music.mci().pressButton(TransportButton::Stop);
@@ -184,7 +187,6 @@ TEST_P(PlayerPrevLate, ReturnsToTheStartAndTheNextEndAdvances) {
   EXPECT_EQ(music.mci().position(), 0);
   EXPECT_EQ(music.player().hsbWave->value(), 0);
   EXPECT_EQ(music.mci().updateInterval(), row.interval);
-  EXPECT_FALSE(music.player().SkipNextCompletion);
   EXPECT_EQ(music.open(), u"b.wav");
 
   music.mci().fireCompletion(kEnded);
@@ -209,7 +211,11 @@ TEST(PlayerWindow, PrevInTheFirstSecondWithoutRepeatOnlyRewinds) {
   QCoreApplication::processEvents();
   EXPECT_EQ(music.open(), u"c.wav");
   EXPECT_TRUE(music.mci().log.contains(u"Prev"));
-  EXPECT_FALSE(music.player().SkipNextCompletion);
+
+  // Prev's own completion was taken; the next end is the track's.
+  music.setRepeat(music.playlist().MN_Repeat_ALL);
+  music.mci().fireCompletion(kEnded);
+  EXPECT_EQ(music.open(), u"d.wav");
 }
 
 struct NextCase {
@@ -230,7 +236,7 @@ TEST_P(PlayerNext, EndsTheTrackAsItsNaturalEndDoes) {
   music.setRepeat(row.repeat == nullptr ? nullptr : music.playlist().*row.repeat);
   music.selectOnly(row.selected);
   music.loadEntry(row.from);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().setPosition(20000);
   music.mci().fireStatus();
   ASSERT_EQ(music.player().lblWaveSec->text(), u"0:20/1:00");
@@ -284,7 +290,7 @@ TEST_P(QuestionUnderAnEnd, IsAskedOnceAndTheTrackMovesOnce) {
   PlayingFolder music(kFour, {QStringLiteral("TxtList.Show=-1")});
   TextWindow& text = music.program().form<TextWindow>();
   ASSERT_TRUE(text.isVisible());
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   QTest::keyClick(text.text1, Qt::Key_X);
   music.mci().log.clear();
   music.fixture.dialogs().whileNextBoxOpen = [&] { music.mci().endTrack(); };
@@ -318,7 +324,7 @@ TEST(PlayerWindow, ADoubleClickOnTheLoadedEntryOffersToSaveTheEditedText) {
   PlayingFolder music(kFour, {QStringLiteral("TxtList.Show=-1")});
   TextWindow& text = music.program().form<TextWindow>();
   ASSERT_TRUE(text.isVisible());
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   QTest::keyClicks(text.text1, QStringLiteral("kept"));
   music.fixture.dialogs().answers = {platform::MsgAnswer::Yes};
   emit music.names().DblClick();
@@ -374,12 +380,14 @@ TEST(PlayerWindow, StatusMovesTheBarAndTheTimeLabel) {
   music.mci().setLengthFor(music.path(QStringLiteral("b.wav")), 247000);
   music.loadEntry(1);
   EXPECT_EQ(music.player().lblWaveSec->text(), u"0:0/4:07");
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().setPosition(3000);
   music.mci().fireStatus();
   EXPECT_EQ(music.player().lblWaveSec->text(), u"0:03/4:07");
   EXPECT_EQ(music.player().hsbWave->value(), 398);  // 3000 of 247000 ms on a 32767 bar
-  EXPECT_TRUE(music.player().SeekArmed);
+  // The status armed the bar: the user's move of it seeks.
+  music.player().hsbWave->setValue(1000);
+  EXPECT_EQ(music.mci().from(), seekTargetForBar(1000, 247000));
 
   music.mci().setMode(TransportMode::Stopped);
   music.mci().fireStatus();
@@ -391,7 +399,7 @@ TEST(PlayerWindow, MovingTheBarWhilePlayingSeeks) {
   music.mci().setLengthFor(music.path(QStringLiteral("a.wav")), 600000);
   music.loadEntry(1);
   music.loadEntry(0);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().fireStatus();  // arms the bar
   music.mci().log.clear();
   music.player().hsbWave->setValue(16384);
@@ -426,10 +434,10 @@ TEST(PlayerWindow, TheLoadedTrackShowsWhenItIsHeard) {
 TEST(PlayerWindow, TheShowOfATrackAlreadyHeardIsNoSeek) {
   PlayingFolder music(kFour);
   music.loadEntry(1);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().setPosition(2000);
   music.mci().fireStatus();  // arms the bar at 2000
-  ASSERT_TRUE(music.player().SeekArmed);
+  ASSERT_EQ(music.player().hsbWave->value(), barValueForPosition(2000, 60000));
   music.mci().setPreviousTrackStillHeard(true);
   music.mci().endTrack();
   ASSERT_EQ(music.open(), u"c.wav");
@@ -499,7 +507,7 @@ TEST(PlayerWindow, TheLongestTimeFitsInsideTheWindowBesideTheBar) {
 
 TEST(PlayerWindow, StopAndPauseButtons) {
   PlayingFolder music(kFour);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().pressButton(TransportButton::Pause);
   EXPECT_EQ(music.mci().updateInterval(), 0);
   music.mci().pressButton(TransportButton::Pause);

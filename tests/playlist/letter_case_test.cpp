@@ -4,8 +4,8 @@
 
 #include <QTest>
 
+#include "playback/player.h"
 #include "playback/player_test_support.h"
-#include "playback/track_loader.h"
 #include "playlist/folder_engine.h"
 
 namespace sonelka {

@@ -11,7 +11,7 @@
 #include "companion/text_window.h"
 #include "companion/timed_line_follower.h"
 #include "fakes/scripted_dialogs.h"
-#include "playback/track_loader.h"
+#include "playback/player.h"
 #include "program/program.h"
 #include "sound_fixture.h"
 #include "support/qt_printers.h"
@@ -63,7 +63,7 @@ TEST_F(TimedTextSoundTest, PlayingLightsEachLineWithItsWords) {
     words << text().text1->accessibleDescription();
     heardAt << program->transport().position();
   });
-  PlayTrack(*program);
+  program->player().PlayTrack();
   EXPECT_EQ(program->CurrentTextPath, music.file(QStringLiteral("Song.TXT")));
   ASSERT_TRUE(played());
   EXPECT_EQ(lit, (QList<int>{1, 2, 3, -1}));
@@ -84,7 +84,7 @@ TEST_F(TimedTextSoundTest, CtrlTAtEachLineWhilePlayingSavesTheTimesHeard) {
     pressedAt << program->transport().position();
     QTest::keyClick(text().text1, Qt::Key_T, Qt::ControlModifier);
   });
-  PlayTrack(*program);
+  program->player().PlayTrack();
   presses.start(400);
   ASSERT_TRUE(played());
   ASSERT_EQ(pressedAt.size(), 3);

@@ -11,8 +11,8 @@
 #include "fakes/scripted_dialogs.h"
 #include "platform/audio/pulse_mixer.h"
 #include "platform/audio/pulse_volume.h"
+#include "playback/player.h"
 #include "playback/player_window.h"
-#include "playback/track_loader.h"
 #include "program/program.h"
 #include "sound_fixture.h"
 #include "support/server_volumes.h"
@@ -86,7 +86,7 @@ TEST_F(VolumeProgramSoundTest, AVolumeAnotherProgramSetsReachesTheBar) {
     spec.frames = spec.rate * 10;
     ASSERT_TRUE(writeTone(music.file(QStringLiteral("tone.wav")), spec));
     Run run;
-    PlayTrack(*run.program);
+    run.program->player().PlayTrack();
     ASSERT_TRUE(pumpUntil([&] { return server_->sinkInputCount() == 1; }, kWaitMs));
     setStreamVolumeElsewhere(platform::toPulseVolume(waveValueForBar(80)));
     EXPECT_TRUE(pumpUntil([&] { return run.window().SCR_VOL->value() == 80; }, kWaitMs));
@@ -117,7 +117,7 @@ TEST_F(VolumeProgramSoundTest, TheNextStartPlaysTheTrackAtTheVolumeItWasLeftAt) 
     ASSERT_FALSE(first.program->ended());
     EXPECT_EQ(first.shown->texts(), QStringList{QStringLiteral("\r\n0:sonelka_a\r\n1:sonelka_b")});
     EXPECT_TRUE(first.window().isVisible());
-    PlayTrack(*first.program);
+    first.program->player().PlayTrack();
     EXPECT_TRUE(pumpUntil([&] { return sinkInputSink(*server_) == QString::fromLatin1(PulseServer::kSinkB); },
                           kWaitMs));
     turnWheelTowardTheUser(*first.window().SCR_VOL, 80);
@@ -135,7 +135,7 @@ TEST_F(VolumeProgramSoundTest, TheNextStartPlaysTheTrackAtTheVolumeItWasLeftAt) 
   MonitorRecorder chosen(PulseServer::kSinkB);
   ASSERT_TRUE(chosen.start());
   Run second;
-  PlayTrack(*second.program);
+  second.program->player().PlayTrack();
   EXPECT_EQ(second.window().SCR_VOL->value(), 80);
   EXPECT_EQ(sinkInputVolumes(*server_), (QList<long>{twentyPercent, twentyPercent}));
   ASSERT_TRUE(waitUntilQuietAfterSound(chosen));

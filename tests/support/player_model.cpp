@@ -157,6 +157,7 @@ bool PlayerModel::loadTrack(int entry) {
     view_.caption.clear();
     lengthText_.clear();
     view_.label.clear();
+    seekArmed_ = false;  // nothing is open to seek in
     setBar(0);
     return false;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// A reference model of the player window's playing rules over the playlist, written
+// A reference model of the player's playing rules over the playlist, written
 // from the rules themselves and not from the windows' code: the playlist's click and
 // double-click rules and Ctrl+A, the transport buttons, the end of a track by repeat
 // mode (with the SEL search), Prev, the position bar's seeks and the status
@@ -32,7 +32,7 @@ struct PlayerView {
   ModelMode mode = ModelMode::NotOpen;
   qint64 position = 0;
   int interval = 0;       // the status notification's
-  QString caption;        // the player window's
+  QString caption;        // the player's
   int bar = 0;            // the position bar's value
   QString label;          // the time label
   bool modified = false;  // the companion text has unsaved changes

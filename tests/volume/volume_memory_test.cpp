@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "platform/files/file_system.h"
+#include "playback/player.h"
 #include "program/settings.h"
 #include "support/pump.h"
 #include "support/temp_env.h"
@@ -153,6 +156,27 @@ TEST(VolumeMemory, AHiddenWindowStillSavesButRestoresNothing) {
   music.program().form<PlaylistWindow>().MN_VOL->trigger();
   EXPECT_TRUE(music.window().isVisible());
   EXPECT_EQ(music.bar().value(), 10);
+}
+
+// The transport reports the Close's cut of a.wav's play from the event loop, after b.wav
+// has opened: a.wav's volume was kept before the Close, and b.wav is not given a.wav's.
+// A Stop of b.wav's play keeps b.wav's.
+TEST(VolumeMemory, ACutReportedAfterTheNextTrackOpenedKeepsNothingForIt) {
+  VolumeProgram music(kTracks, kWaveMode);
+  music.start();
+  music.bar().setValue(30);
+  music.window().close();  // nothing is restored: the bar keeps a.wav's volume
+  music.program().player().PlayTrack();
+  music.program().player().PlayTrack(music.path(QStringLiteral("b.wav")));
+  QCoreApplication::processEvents();
+  const QString file = music.mirrorFile(kWaveVolumeFileName);
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("a.wav"), file), u"70");
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("b.wav"), file), QString());
+
+  music.bar().setValue(45);
+  music.mci().pressButton(platform::TransportButton::Stop);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ReadSetting(kVolumeSection, QStringLiteral("b.wav"), file), u"55");
 }
 
 TEST(VolumeMemory, TrackNamesTheFileCannotHoldAreNotRemembered) {

@@ -1,22 +1,25 @@
 #include "platform/desktop/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files/native_path.h"
 
@@ -111,34 +114,62 @@ int remainingMs(const QDeadlineTimer& deadline) {
   return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX));
 }
 
-void drop(QLocalSocket& socket) {
-  socket.abort();
-  socket.deleteLater();
+std::optional<sockaddr_un> addressOf(const QByteArray& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path) return std::nullopt;
+  std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+  return address;
+}
+
+// Waits until fd is ready for events or the deadline passes; false when it passed.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
+  for (;;) {
+    pollfd watched{fd, events, 0};
+    const int ready = ::poll(&watched, 1, remainingMs(deadline));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
 }
 
 }  // namespace
 
-// Takes each connection itself, so that no client is read before it is counted and bounded.
-class SingleInstance::Server : public QLocalServer {
+// A later start's connection: at most one frame read, answered once, dropped at its
+// deadline. Owned by the SingleInstance as a child.
+class SingleInstance::Client : public QObject {
  public:
-  explicit Server(SingleInstance& owner) : owner_(owner) {}
-
- protected:
-  void incomingConnection(quintptr descriptor) override { owner_.takeConnection(descriptor); }
+  Client(int fd, SingleInstance& owner)
+      : QObject(&owner), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {
+    connect(&notifier_, &QSocketNotifier::activated, &owner, [this, &owner] { owner.readFrom(*this); });
+    QTimer::singleShot(kClientDeadlineMs, this, [this] { drop(); });
+  }
+  int fd() const { return fd_.get(); }
+  QByteArray& buffer() { return buffer_; }
+  void drop() {
+    notifier_.setEnabled(false);
+    fd_.close();
+    deleteLater();
+  }
 
  private:
-  SingleInstance& owner_;
+  FdGuard fd_;
+  QSocketNotifier notifier_;
+  QByteArray buffer_;
 };
 
 SingleInstance::SingleInstance(QString socketPath, std::chrono::milliseconds answerWait, QObject* parent)
-    : QObject(parent),
-      socketPath_(std::move(socketPath)),
-      answerWait_(answerWait),
-      server_(std::make_unique<Server>(*this)) {
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-}
+    : QObject(parent), socketPath_(std::move(socketPath)), answerWait_(answerWait) {}
 
-SingleInstance::~SingleInstance() = default;
+// The socket file goes with the copy that made it, and only if it is still that file.
+SingleInstance::~SingleInstance() {
+  if (!listener_.valid()) return;
+  listening_.reset();
+  const std::optional<QByteArray> native = kernelPath(socketPath_);
+  struct stat status {};
+  if (native && ::lstat(native->constData(), &status) == 0 && status.st_dev == socketDevice_ &&
+      status.st_ino == socketInode_)
+    ::unlink(native->constData());
+}
 
 QString SingleInstance::defaultSocketPath() {
   const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -182,60 +213,110 @@ SingleInstance::Role SingleInstance::claim(const QStringList& message) {
 }
 
 SingleInstance::HandOver SingleInstance::handTo(const QByteArray& framed, const QDeadlineTimer& deadline) {
-  QLocalSocket socket;
-  socket.connectToServer(socketPath_);
-  if (!socket.waitForConnected(remainingMs(deadline))) return HandOver::Unreachable;
-  if (!peerIsThisUser(static_cast<int>(socket.socketDescriptor()))) return HandOver::Unanswered;
-  socket.write(framed);
-  while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(remainingMs(deadline))) {
+  const std::optional<QByteArray> native = kernelPath(socketPath_);
+  const std::optional<sockaddr_un> address = native ? addressOf(*native) : std::nullopt;
+  if (!address) return HandOver::Unreachable;
+  const FdGuard fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.valid()) return HandOver::Unreachable;
+  // A full backlog refuses with EAGAIN for the moment: the copy takes its connections
+  // from its event loop.
+  while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    if (errno == EISCONN) break;
+    if ((errno != EAGAIN && errno != EINTR) || deadline.hasExpired()) return HandOver::Unreachable;
+    QThread::msleep(5);
   }
-  while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(remainingMs(deadline))) {
+  if (!peerIsThisUser(fd.get())) return HandOver::Unanswered;
+  for (qsizetype at = 0; at < framed.size();) {
+    const ssize_t sent =
+        ::send(fd.get(), framed.constData() + at, static_cast<size_t>(framed.size() - at), MSG_NOSIGNAL);
+    if (sent > 0) {
+      at += sent;
+    } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+      return HandOver::Unreachable;  // dropped: the copy was hearing others, or is ending
+    } else if (!waitFor(fd.get(), POLLOUT, deadline)) {
+      return HandOver::Unanswered;
+    }
   }
-  char answer = 0;
-  if (socket.getChar(&answer)) return answer == kTaken ? HandOver::Taken : HandOver::Unanswered;
-  // Dropped: the copy was hearing others, or is ending.
-  return socket.state() == QLocalSocket::ConnectedState ? HandOver::Unanswered : HandOver::Unreachable;
+  for (;;) {
+    char answer = 0;
+    const ssize_t got = ::recv(fd.get(), &answer, 1, 0);
+    if (got == 1) return answer == kTaken ? HandOver::Taken : HandOver::Unanswered;
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) return HandOver::Unreachable;
+    if (!waitFor(fd.get(), POLLIN, deadline)) return HandOver::Unanswered;
+  }
 }
 
+// Bound in a folder of its own and only then put in its place, so that the socket is
+// never reachable before it is the user's alone.
 void SingleInstance::listen(bool replaceLeftover) {
-  if (replaceLeftover) QLocalServer::removeServer(socketPath_);
-  server_->listen(socketPath_);
+  const std::optional<QByteArray> native = kernelPath(socketPath_);
+  if (!native) return;
+  const qsizetype slash = native->lastIndexOf('/');
+  QByteArray folder = (slash > 0 ? native->left(slash) : QByteArray(".")) + "/.sonelka-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return;
+  const QByteArray bound = folder + "/s";
+  const std::optional<sockaddr_un> address = addressOf(bound);
+  FdGuard fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const bool made = address && fd.valid() &&
+                    ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 &&
+                    ::chmod(bound.constData(), 0600) == 0 && ::listen(fd.get(), SOMAXCONN) == 0;
+  if (made && replaceLeftover) ::unlink(native->constData());
+  // Whatever else is at the place stays: this copy then has no socket.
+  const bool placed = made && ::link(bound.constData(), native->constData()) == 0;
+  ::unlink(bound.constData());
+  ::rmdir(folder.constData());
+  struct stat status {};
+  if (!placed || ::lstat(native->constData(), &status) != 0) return;
+  socketDevice_ = status.st_dev;
+  socketInode_ = status.st_ino;
+  listener_ = std::move(fd);
+  listening_ = std::make_unique<QSocketNotifier>(listener_.get(), QSocketNotifier::Read);
+  connect(listening_.get(), &QSocketNotifier::activated, this, [this] {
+    for (;;) {
+      const int client = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (client < 0) return;
+      takeConnection(client);
+    }
+  });
 }
 
-void SingleInstance::takeConnection(quintptr descriptor) {
-  FdGuard fd(static_cast<int>(descriptor));
+// Each connection is counted and bounded before anything of it is read.
+void SingleInstance::takeConnection(int descriptor) {
+  FdGuard fd(descriptor);
   if (clients_ >= kMostClients || !peerIsThisUser(fd.get())) return;
-  auto* socket = new QLocalSocket(this);
-  // Reads stop at one frame's worth; the rest waits in the kernel.
-  socket->setReadBufferSize(kLargestFrame);
-  if (!socket->setSocketDescriptor(fd.get())) {
-    delete socket;
-    return;
-  }
-  fd.release();
+  auto* client = new Client(fd.release(), *this);
   ++clients_;
-  connect(socket, &QObject::destroyed, this, [this] { --clients_; });
-  connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-  connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(*socket); });
-  QTimer::singleShot(kClientDeadlineMs, socket, [socket] { drop(*socket); });
-  if (socket->bytesAvailable() > 0) readFrom(*socket);
+  connect(client, &QObject::destroyed, this, [this] { --clients_; });
+  readFrom(*client);
 }
 
-void SingleInstance::readFrom(QLocalSocket& socket) {
+// Reads stop at one frame's worth; the rest waits in the kernel.
+void SingleInstance::readFrom(Client& client) {
+  QByteArray& buffer = client.buffer();
+  bool ended = false;  // the client sends no more, or its socket failed
+  while (buffer.size() < kLargestFrame) {
+    const qsizetype had = buffer.size();
+    buffer.resize(had + std::min<qsizetype>(kLargestFrame - had, 64 * 1024));
+    const ssize_t got = ::recv(client.fd(), buffer.data() + had, static_cast<size_t>(buffer.size() - had), 0);
+    const int error = errno;
+    buffer.resize(had + std::max<ssize_t>(got, 0));
+    if (got > 0 || (got < 0 && error == EINTR)) continue;
+    ended = got == 0 || (error != EAGAIN && error != EWOULDBLOCK);
+    break;
+  }
   QStringList message;
-  const QByteArray buffer = socket.peek(socket.bytesAvailable());
   switch (unframe(buffer, message)) {
     case Received::Partial:
+      if (ended) client.drop();
       return;
     case Received::Malformed:
-      drop(socket);
+      client.drop();
       return;
     case Received::Whole:
       break;
   }
-  socket.skip(buffer.size());
-  socket.putChar(kTaken);
-  socket.flush();
+  ::send(client.fd(), &kTaken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  client.drop();
   emit messageReceived(message);
 }
 

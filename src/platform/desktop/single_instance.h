@@ -9,6 +9,8 @@
 // What arrives on the socket is outside input: each client may send one frame of at most
 // kLargestMessage bytes within a few seconds, and only a few clients are heard at once.
 
+#include <sys/types.h>
+
 #include <QObject>
 #include <QStringList>
 #include <chrono>
@@ -17,8 +19,7 @@
 #include "platform/files/unix_handles.h"
 
 class QDeadlineTimer;
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace sonelka::platform {
 
@@ -49,17 +50,20 @@ class SingleInstance : public QObject {
   void messageReceived(const QStringList& message);
 
  private:
-  class Server;
+  class Client;
   enum class HandOver { Taken, Unanswered, Unreachable };
   HandOver handTo(const QByteArray& framed, const QDeadlineTimer& deadline);
   void listen(bool replaceLeftover);
-  void takeConnection(quintptr descriptor);
-  void readFrom(QLocalSocket& socket);
+  void takeConnection(int descriptor);
+  void readFrom(Client& client);
 
   QString socketPath_;
   std::chrono::milliseconds answerWait_;
   FdGuard lock_;
-  std::unique_ptr<QLocalServer> server_;
+  FdGuard listener_;
+  std::unique_ptr<QSocketNotifier> listening_;
+  dev_t socketDevice_ = 0;  // the socket file this copy put in place
+  ino_t socketInode_ = 0;
   int clients_ = 0;
 };
 

@@ -201,7 +201,8 @@ void ListBox::setSelected(int index, bool on) {
 }
 
 void ListBox::setSelectedFlags(const QList<bool>& flags) {
-  if (flags.size() != selected_.size() || flags == selected_) return;
+  // Qt compares two empty lists with memcmp on a null pointer, which is undefined.
+  if (flags.size() != selected_.size() || flags.isEmpty() || flags == selected_) return;
   selected_ = flags;
   selectedCount_ = static_cast<int>(std::count(flags.begin(), flags.end(), true));
   // One range for each run of selected entries. The view's selection is cleared first and then

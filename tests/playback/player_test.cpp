@@ -1,11 +1,13 @@
-#include "playback/track_loader.h"
+#include "playback/player.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QScrollBar>
+#include <memory>
 
 #include "playback/player_test_support.h"
+#include "support/temp_env.h"
 
 namespace sonelka {
 namespace {
@@ -28,7 +30,7 @@ TEST_P(TrackLoadFailure, ReportsAndLeavesNothingOpenButKeepsRunning) {
   music.fixture.dialogs().shown.clear();
   music.mci().log.clear();
 
-  PlayTrack(music.program(), music.path(QStringLiteral("bad.wav")));
+  music.program().player().PlayTrack(music.path(QStringLiteral("bad.wav")));
 
   ASSERT_EQ(music.fixture.dialogs().shown.size(), 1);
   EXPECT_EQ(music.fixture.dialogs().shown[0].text, QString::fromUtf16(row.message));
@@ -54,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrackLoad, AnAdvanceOntoABrokenFileStopsThereAndTheUserGoesOn) {
   PlayingFolder music({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
   music.mci().setOpenError(music.path(QStringLiteral("b.wav")), 30304);
-  PlayTrack(music.program());
+  music.program().player().PlayTrack();
   music.mci().fireCompletion(platform::completion_code::kSuccessful);
   EXPECT_EQ(music.mci().mode(), TransportMode::NotOpen);
   EXPECT_FALSE(music.program().ended());
@@ -73,6 +75,42 @@ TEST(TrackLoad, ABrokenFirstEntryAtStartDoesNotEndTheProgram) {
   EXPECT_TRUE(program.IsFormVisible(QStringLiteral("frmWave")));
   EXPECT_TRUE(program.IsFormVisible(QStringLiteral("dirlist")));
   EXPECT_EQ(fixture.dialogs().texts(), QStringList{QStringLiteral("ﾌｧｲﾙ名が無効です。")});
+}
+
+// The player needs no window: it keeps what it shows, and a window only mirrors it.
+TEST(Player, WithoutItsWindowKeepsWhatItShows) {
+  testing::TempConfigHome home;
+  testing::TempFolder files;
+  const QString track = files.write(QStringLiteral("a.wav"), {});
+  ProgramServices services;
+  services.dialogs = std::make_unique<testing::ScriptedDialogs>();
+  auto transport = std::make_unique<testing::ScriptedTransport>();
+  testing::ScriptedTransport& mci = *transport;
+  mci.setLengthFor(track, 247000);
+  services.transport = std::move(transport);
+  Program program(std::move(services));
+  program.SettingsFilePath = files.file(QStringLiteral("SONELKA.INI"));
+  Player& player = program.player();
+
+  ASSERT_TRUE(player.LoadTrack(track));
+  EXPECT_EQ(player.caption(), u"a.wav");
+  EXPECT_EQ(player.timeText(), u"0:0/4:07");
+  EXPECT_EQ(player.barScale().maximum, 32767);
+  player.PlayLoadedTrack();
+  mci.setPosition(3000);
+  mci.fireStatus();
+  EXPECT_EQ(player.timeText(), u"0:03/4:07");
+  EXPECT_EQ(player.barValue(), 398);
+
+  // A track that cannot be opened empties the player, also its time: the bar's return
+  // to 0 is no seek on nothing.
+  mci.log.clear();
+  player.PlayTrack(files.file(QStringLiteral("missing.wav")));
+  EXPECT_EQ(player.caption(), QString());
+  EXPECT_EQ(player.timeText(), QString());
+  EXPECT_EQ(player.barValue(), 0);
+  EXPECT_FALSE(mci.log.contains(u"From=0"));
+  EXPECT_FALSE(program.IsFormLoaded(PlayerWindow::kFormName()));
 }
 
 }  // namespace
