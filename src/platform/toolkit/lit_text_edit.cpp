@@ -46,7 +46,10 @@ QRect LitTextEdit::changedPart(const LitRow& before, const LitRow& after) const 
     return line.cursorToX(static_cast<int>(std::min<qsizetype>(strong, block.length() - 1)));
   };
   const qreal left = contentOffset().x() + block.layout()->position().x();
-  const auto [from, to] = std::minmax(edge(before.strong), edge(after.strong));
+  const qreal was = edge(before.strong);
+  const qreal is = edge(after.strong);
+  const qreal from = std::min(was, is);
+  const qreal to = std::max(was, is);
   return QRectF(left + from, row.top(), to - from, row.height()).toAlignedRect();
 }
 
