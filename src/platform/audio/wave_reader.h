@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -51,7 +52,7 @@ class WaveReader {
   bool atEnd() const { return nextFrame_ >= frames_; }
 
  private:
-  enum class ReadPath { Raw, Shorts, Ints, Floats };
+  enum class ReadPath { Raw, Shorts, Ints, Floats, FloatsToShorts };
   WaveReader() = default;
   bool endDecodes();
   void seekFrame(qint64 frame);
@@ -67,6 +68,8 @@ class WaveReader {
   // libsndfile lands a Vorbis seek on the wrong samples, and an MP3 seek too until the
   // decoder has been through that part: such files are decoded up to the frame instead.
   bool seeksByDecoding_ = false;
+  float shortScale_ = 32767.0f;
+  std::vector<float> decoded_;  // FloatsToShorts: one read's samples before clipping
 };
 
 }  // namespace sonelka::platform
