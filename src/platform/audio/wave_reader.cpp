@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/audio/read_ahead_file.h"
 #include "platform/audio/transport.h"
 #include "platform/files/safe_file.h"
 
@@ -100,8 +101,9 @@ std::unique_ptr<WaveReader> WaveReader::open(const QString& path, int* error, bo
 
   std::unique_ptr<WaveReader> reader(new WaveReader);
   reader->fd_ = fd;
+  reader->input_ = std::make_unique<ReadAheadFile>(fd);
   SF_INFO info{};
-  reader->file_ = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+  reader->file_ = sf_open_virtual(ReadAheadFile::io(), SFM_READ, &info, reader->input_.get());
   const bool wave = reader->file_ != nullptr && isWaveContainer(info.format);
   const bool other = reader->file_ != nullptr && otherFormats && isOtherContainer(info.format);
   // A stream whose length libsndfile cannot tell (a cut Ogg file) reports the largest count.

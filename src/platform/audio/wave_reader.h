@@ -20,6 +20,8 @@ struct sf_private_tag;
 
 namespace sonelka::platform {
 
+class ReadAheadFile;
+
 // Interleaved samples in the host's byte order.
 enum class SampleEncoding { U8, S16, S24, S32, Float32 };
 
@@ -58,6 +60,7 @@ class WaveReader {
   void seekFrame(qint64 frame);
 
   int fd_ = -1;
+  std::unique_ptr<ReadAheadFile> input_;
   sf_private_tag* file_ = nullptr;
   int channels_ = 0;
   int sampleRate_ = 0;
