@@ -8,6 +8,7 @@
 #include "platform/files/native_path.h"
 #include "platform/files/program_facts.h"
 #include "platform/files/uri_list.h"
+#include "playback/player.h"
 #include "playlist/drop_intake.h"
 #include "playlist/playlist_window.h"
 #include "program/program.h"
@@ -112,7 +113,7 @@ void openFromCommandLine(Program& program, const CommandLine& commandLine) {
     if (!play || platform::isFolder(first)) return;
     const int current = program.playlist().current();
     if (current >= 0 && platform::isSameFile(program.playlist().path(current), first))
-      playlist.PlayCurrentEntry();
+      program.player().PlayCurrentEntry();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/files/numeric_text.h"
 #include "platform/files/text_trim.h"
 #include "platform/toolkit/list_box.h"
+#include "playback/player.h"
 #include "playback/player_window.h"
 #include "playlist/drop_intake.h"
 #include "playlist/folder_chooser.h"
@@ -78,7 +79,11 @@ void StartUp(Program& program) {
   program.ShutDownStep = ShutDown;
   program.DropStep = AcceptDrop;
   program.PlaylistWindowStep = PlaylistWindow::showOrHide;
-  program.setPlaylist(std::make_unique<Playlist>());
+  auto playlist = std::make_unique<Playlist>();
+  // A change of the selection is the list's Click, whoever made it and whether or not a
+  // window shows the list.
+  QObject::connect(playlist.get(), &Playlist::clicked, &program.player(), &Player::PlaylistClick);
+  program.setPlaylist(std::move(playlist));
   const QString ownFolder = program.services().programFolder;
   program.ProgramFolder = ownFolder.isEmpty() ? platform::executableFolder() : ownFolder;
   program.ProgramFolderSlash = platform::withTrailingSlash(program.ProgramFolder);
@@ -129,6 +134,8 @@ void StartUp(Program& program) {
   // A load step may end the program (an unusable start folder); nothing opens after that.
   const std::function<void()> steps[] = {
       [&] { program.form<OptionsDialog>(); },
+      // Its load reads the last track's path, which the playlist's first click compares.
+      [&] { program.form<PlayerWindow>(); },
       [&] { showOrLoad<PlaylistWindow>(program, showPlaylist); },
       [&] { showOrLoad<FolderChooser>(program, showChooser); },
       [&] { showOrLoad<TextWindow>(program, showText); },

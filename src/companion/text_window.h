@@ -34,6 +34,9 @@ class TextWindow : public platform::Form {
   // An empty, unmodified text box under caption (a track without a companion text).
   void showNoText(const QString& caption) { document_->showNoText(caption); }
 
+  // What the box shows and saves; its rules hold no widget.
+  CompanionDocument& document() { return *document_; }
+
   // Lights up the line being sung of a timed text.
   TimedLineFollower& follower() { return *follower_; }
 

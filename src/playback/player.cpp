@@ -301,6 +301,40 @@ void Player::playEntry(int entry, bool select) {
   PlayTrack(playlist.path(playlist.current()));
 }
 
+bool Player::isCurrentTrack(const QString& path) const {
+  const PlaylistState& playlist = program_.playlist();
+  const int entry = findEntry(
+      playlist.count(), [&playlist](int i) { return playlist.path(i); }, program_.CurrentWavePath);
+  return entry >= 0 && playlist.path(entry) == path;
+}
+
+void Player::PlaylistClick() {
+  if (program_.ListBusy) return;
+  if (program_.transport().mode() == TransportMode::Playing) return;
+  const PlaylistState& playlist = program_.playlist();
+  const int current = playlist.current();
+  if (current < 0) return;
+  const QString path = playlist.path(current);
+  if (isCurrentTrack(path)) return;
+  ConfirmSaveText(program_);
+  LoadTrack(path);
+}
+
+void Player::PlayCurrentEntry() {
+  if (program_.ListBusy) return;
+  const PlaylistState& playlist = program_.playlist();
+  const int current = playlist.current();
+  if (current < 0) return;
+  const QString path = playlist.path(current);
+  // Also the loaded track is loaded again, its text with it: what was typed is offered first.
+  ConfirmSaveText(program_);
+  if (isCurrentTrack(path)) {
+    PlayTrack();  // the file already loaded, from its start
+    return;
+  }
+  PlayTrack(path);
+}
+
 void Player::mciWave_ButtonClick(platform::TransportButton button) {
   platform::Transport& mci = program_.transport();
   switch (button) {

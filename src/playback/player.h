@@ -32,6 +32,15 @@ class Player : public QObject {
   // The same for CurrentWavePath: the track loaded again and played from its start.
   void PlayTrack();
 
+  // The playlist's click rule, after a change of its current entry or selection: while
+  // nothing plays, the current entry is loaded (after the old track's save question)
+  // unless it is the track loaded.
+  void PlaylistClick();
+  // The double-click rule, also a hand-over's with play: the current entry plays, also
+  // over a track that plays, after the old track's save question; the entry already
+  // loaded plays from its start.
+  void PlayCurrentEntry();
+
   // What media keys and the desktop's sound menu ask of the player, done the way the
   // window's own controls do it: a move of the position bar.
   void seekTo(qint64 milliseconds);
@@ -81,6 +90,8 @@ class Player : public QObject {
   void advanceAfterTrack();
   // Makes entry the playlist's current (and, when select, selected) entry and plays it.
   void playEntry(int entry, bool select);
+  // Whether path, an entry's full path, is the track CurrentWavePath names.
+  bool isCurrentTrack(const QString& path) const;
 
   Program& program_;
   QString caption_;

@@ -26,14 +26,14 @@ QString Playlist::path(int entry) const { return joined(paths_, entry); }
 void Playlist::setCurrent(int entry) {
   if (entry < -1 || entry >= count() || entry == current_) return;
   current_ = entry;
-  emit selectionChanged();
+  emitSelectionChanged();
 }
 
 void Playlist::setSelected(int entry, bool on) {
   if (entry < 0 || entry >= count() || selected_[entry] == on) return;
   selected_[entry] = on;
   selectedCount_ += on ? 1 : -1;
-  emit selectionChanged();
+  emitSelectionChanged();
 }
 
 void Playlist::setSelectedFlags(const QList<bool>& flags) { setSelection(current_, flags); }
@@ -47,7 +47,12 @@ void Playlist::setSelection(int current, const QList<bool>& flags) {
     selected_ = flags;
     selectedCount_ = static_cast<int>(std::count(flags.begin(), flags.end(), true));
   }
-  if (currentTaken || flagsTaken) emit selectionChanged();
+  if (currentTaken || flagsTaken) emitSelectionChanged();
+}
+
+void Playlist::emitSelectionChanged() {
+  emit selectionChanged();
+  emit clicked();
 }
 
 void Playlist::showAtTop(int entry) {

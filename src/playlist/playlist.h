@@ -64,12 +64,17 @@ class Playlist : public QObject, public PlaylistState {
   void entriesChanged();
   // The current entry or a selected flag changed.
   void selectionChanged();
+  // Told after each selectionChanged, once what shows the playlist shows the change: the
+  // list's Click, which the player's click rule answers with or without a window.
+  void clicked();
   void topRequested(int entry);
   void folderChanged();
   void repeatModeChanged();
   void historyChanged();
 
  private:
+  void emitSelectionChanged();
+
   QList<platform::ListText> names_, paths_;
   QList<bool> selected_;
   int selectedCount_ = 0;

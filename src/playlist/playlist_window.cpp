@@ -6,7 +6,6 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-#include "companion/companion_lookup.h"
 #include "options/version_window.h"
 #include "platform/files/file_system.h"
 #include "platform/files/native_path.h"
@@ -65,11 +64,7 @@ PlaylistWindow::PlaylistWindow(Program& program)
   connect(LST_DspFileName, &platform::ListBox::KeyDown, this, &PlaylistWindow::LST_DspFileName_KeyDown);
 
   connect(&playlist_, &Playlist::entriesChanged, this, &PlaylistWindow::showEntries);
-  // A change of the selection is the list's Click, whoever made it.
-  connect(&playlist_, &Playlist::selectionChanged, this, [this] {
-    showSelection();
-    LST_DspFileName_Click();
-  });
+  connect(&playlist_, &Playlist::selectionChanged, this, &PlaylistWindow::showSelection);
   connect(&playlist_, &Playlist::topRequested, LST_DspFileName, &platform::ListBox::setTopIndex);
   connect(&playlist_, &Playlist::folderChanged, this,
           [this] { setWindowTitle(platform::displayPath(playlist_.folder())); });
@@ -222,12 +217,6 @@ void PlaylistWindow::selectOpenTrack() {
   playlist_.showAtTop(entry);
 }
 
-bool PlaylistWindow::isCurrentTrack(const QString& path) const {
-  const int entry = findEntry(
-      playlist_.count(), [this](int i) { return playlist_.path(i); }, program_.CurrentWavePath);
-  return entry >= 0 && playlist_.path(entry) == path;
-}
-
 void PlaylistWindow::readRepeatMode() {
   playlist_.setRepeatMode(repeatModeOfSetting(program_.readOption(keys::kRepeat)));
 }
@@ -269,32 +258,7 @@ void PlaylistWindow::LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modi
   if (isCommandKey(key, modifiers)) HandleCommandKey(program_);
 }
 
-void PlaylistWindow::LST_DspFileName_Click() {
-  if (program_.ListBusy) return;
-  if (program_.form<PlayerWindow>().mci().mode() == platform::TransportMode::Playing) return;
-  const int current = playlist_.current();
-  if (current < 0) return;
-  const QString path = playlist_.path(current);
-  if (isCurrentTrack(path)) return;
-  ConfirmSaveText(program_);
-  program_.player().LoadTrack(path);
-}
-
-void PlaylistWindow::LST_DspFileName_DblClick() { PlayCurrentEntry(); }
-
-void PlaylistWindow::PlayCurrentEntry() {
-  if (program_.ListBusy) return;
-  const int current = playlist_.current();
-  if (current < 0) return;
-  const QString path = playlist_.path(current);
-  // Also the loaded track is loaded again, its text with it: what was typed is offered first.
-  ConfirmSaveText(program_);
-  if (isCurrentTrack(path)) {
-    program_.player().PlayTrack();  // the file already loaded, from its start
-    return;
-  }
-  program_.player().PlayTrack(path);
-}
+void PlaylistWindow::LST_DspFileName_DblClick() { program_.player().PlayCurrentEntry(); }
 
 void PlaylistWindow::MN_OPEN_Click() {
   FolderChooser& chooser = program_.form<FolderChooser>();

@@ -52,9 +52,6 @@ class PlaylistWindow : public platform::Form {
   static void showOrHide(Program& program, bool shown);
 
   void SavePlaylistSettings();
-  // The double-click rule: the current entry plays, also over a track that plays, after
-  // the old track's save question; the entry already loaded plays from its start.
-  void PlayCurrentEntry();
 
  protected:
   void Form_Load() override;
@@ -64,7 +61,6 @@ class PlaylistWindow : public platform::Form {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void LST_DspFileName_Click();
   void LST_DspFileName_DblClick();
   void LST_DspFileName_KeyDown(int key, Qt::KeyboardModifiers modifiers);
   void MN_OPEN_Click();
@@ -86,8 +82,6 @@ class PlaylistWindow : public platform::Form {
   QString startFolder();
   void readRepeatMode();
   void selectOpenTrack();
-  // Whether path, an entry's full path, is the track CurrentWavePath names.
-  bool isCurrentTrack(const QString& path) const;
   void buildMenus();
 
   Program& program_;

@@ -1,5 +1,6 @@
 // Sequences of user actions run through the playlist and text windows and the player
-// with the scripted transport, checked after every step against the reference model of
+// with the scripted transport, and the same sequences as the intents those windows raise,
+// handed to the rules without them, checked after every step against the reference model of
 // the playing rules (what the player shows read from the player itself), with the
 // text window open so that edits bring save questions, and tracks that end under them. Random
 // sequences print their seed and a shortened reproduction when they diverge; each one
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,7 +20,9 @@
 #include "companion/text_window.h"
 #include "platform/files/file_system.h"
 #include "platform/toolkit/list_box.h"
+#include "playback/command_key.h"
 #include "playback/player.h"
+#include "playlist/playlist.h"
 #include "playlist/playlist_window.h"
 #include "support/player_model.h"
 #include "support/program_fixture.h"
@@ -174,34 +178,26 @@ std::string differences(const PlayerView& model, const PlayerView& program) {
   return text;
 }
 
-// The real program over the scripted transport, driven as a user drives it.
+// The real program over the scripted transport. Two drivers give it the steps: as a user
+// gives them to the windows, and as the intents the windows raise, handed to the rules.
 class ProgramUnderTest {
  public:
-  explicit ProgramUnderTest(const Sequence& sequence) : gapless_(sequence.gapless) {
-    QStringList names;
-    for (int i = 0; i < sequence.count; ++i) names << PlayerModel::name(i);
-    folder_ = fixture_.makeMusicFolder(QStringLiteral("music"), names);
-    if (sequence.broken >= 0)
-      fixture_.openErrors.insert(path(sequence.broken), platform::transport_error::kNotPlayable);
-    fixture_.trackLength = kTrackMs;
-    fixture_.writeSettings({QStringLiteral("Directry=") + folder_, QStringLiteral("TxtList.Show=-1")});
-    fixture_.start();
-  }
+  virtual ~ProgramUnderTest() = default;
 
   void run(const Step& step) {
     ScriptedTransport& mci = fixture_.transport();
     switch (step.action) {
       case Action::Click:
-        clickEntry(step.argument, {});
+        click(step.argument);
         break;
       case Action::CtrlClick:
-        clickEntry(step.argument, Qt::ControlModifier);
+        ctrlClick(step.argument);
         break;
       case Action::DoubleClick:
-        doubleClickEntry(step.argument);
+        doubleClick(step.argument);
         break;
       case Action::SelectAll:
-        QTest::keyClick(&names(), Qt::Key_A, Qt::ControlModifier);
+        selectAll();
         break;
       case Action::Prev:
         mci.pressButton(TransportButton::Prev);
@@ -228,7 +224,7 @@ class ProgramUnderTest {
         emit mci.trackAudible();
         break;
       case Action::Edit:
-        QTest::keyClick(fixture_.program().form<TextWindow>().text1, Qt::Key_X);
+        edit();
         break;
       case Action::EndInBox:
         fixture_.dialogs().whileNextBoxOpen = [this] {
@@ -236,13 +232,13 @@ class ProgramUnderTest {
         };
         break;
       case Action::All:
-        playlist().MN_Repeat_ALL->trigger();
+        chooseRepeat(RepeatMode::All);
         break;
       case Action::One:
-        playlist().MN_Repeat_ONE->trigger();
+        chooseRepeat(RepeatMode::One);
         break;
       case Action::Selected:
-        playlist().MN_Repeat_SEL->trigger();
+        chooseRepeat(RepeatMode::Selected);
         break;
     }
     QCoreApplication::processEvents();  // what the step queued, as Prev's own completion
@@ -261,31 +257,41 @@ class ProgramUnderTest {
     view.bar = player.barValue();
     view.label = player.timeText();
     view.modified = fixture_.program().TextModified;
-    view.current = names().listIndex();
-    view.selected = names().selectedFlags();
+    showSelection(view);
     view.repeat = fixture_.program().playlist().repeatMode();
     view.opens = static_cast<int>(mci.log.count(QStringLiteral("Open")));
     view.told = static_cast<int>(fixture_.dialogs().shown.size());
     return view;
   }
 
+ protected:
+  // The text window shows, so that what leaves a track asks to save its text.
+  ProgramUnderTest(const Sequence& sequence, bool playlistShown) : gapless_(sequence.gapless) {
+    QStringList names;
+    for (int i = 0; i < sequence.count; ++i) names << PlayerModel::name(i);
+    folder_ = fixture_.makeMusicFolder(QStringLiteral("music"), names);
+    if (sequence.broken >= 0)
+      fixture_.openErrors.insert(path(sequence.broken), platform::transport_error::kNotPlayable);
+    fixture_.trackLength = kTrackMs;
+    fixture_.writeSettings({QStringLiteral("Directry=") + folder_, QStringLiteral("TxtList.Show=-1"),
+                            QStringLiteral("DirList.Show=") + QString::number(playlistShown ? -1 : 0)});
+    fixture_.start();
+  }
+
+  Program& program() { return fixture_.program(); }
+
+  virtual void click(int entry) = 0;
+  virtual void ctrlClick(int entry) = 0;
+  virtual void doubleClick(int entry) = 0;
+  virtual void selectAll() = 0;
+  // A click on that Repeat menu item.
+  virtual void chooseRepeat(RepeatMode item) = 0;
+  virtual void edit() = 0;
+  // The current entry and the selection, where the driver sees them.
+  virtual void showSelection(PlayerView& view) = 0;
+
  private:
   QString path(int entry) const { return folder_ + u'/' + PlayerModel::name(entry); }
-  PlaylistWindow& playlist() { return fixture_.program().form<PlaylistWindow>(); }
-  platform::ListBox& names() { return *playlist().LST_DspFileName; }
-
-  void clickEntry(int entry, Qt::KeyboardModifiers modifiers) {
-    QTest::mouseClick(names().viewport(), Qt::LeftButton, modifiers, names().entryRect(entry).center());
-  }
-
-  // As the window system delivers one: press and release, then the double-click and
-  // its release.
-  void doubleClickEntry(int entry) {
-    const QPoint place = names().entryRect(entry).center();
-    QTest::mouseClick(names().viewport(), Qt::LeftButton, {}, place);
-    QTest::mouseDClick(names().viewport(), Qt::LeftButton, {}, place);
-    QTest::mouseRelease(names().viewport(), Qt::LeftButton, {}, place);
-  }
 
   // The opens that follow the end find its tail still heard, in a gapless run.
   void endTrack() {
@@ -334,6 +340,114 @@ class ProgramUnderTest {
   QString folder_;
   bool gapless_;
 };
+
+// Mouse and keys on the playlist window's list, its Repeat menu, keys in the text box.
+class ThroughTheWindows : public ProgramUnderTest {
+ public:
+  explicit ThroughTheWindows(const Sequence& sequence) : ProgramUnderTest(sequence, true) {}
+
+ private:
+  PlaylistWindow& playlist() { return program().form<PlaylistWindow>(); }
+  platform::ListBox& names() { return *playlist().LST_DspFileName; }
+
+  void click(int entry) override { clickEntry(entry, {}); }
+  void ctrlClick(int entry) override { clickEntry(entry, Qt::ControlModifier); }
+
+  // As the window system delivers one: press and release, then the double-click and
+  // its release.
+  void doubleClick(int entry) override {
+    const QPoint place = names().entryRect(entry).center();
+    QTest::mouseClick(names().viewport(), Qt::LeftButton, {}, place);
+    QTest::mouseDClick(names().viewport(), Qt::LeftButton, {}, place);
+    QTest::mouseRelease(names().viewport(), Qt::LeftButton, {}, place);
+  }
+
+  void selectAll() override { QTest::keyClick(&names(), Qt::Key_A, Qt::ControlModifier); }
+
+  void chooseRepeat(RepeatMode item) override {
+    switch (item) {
+      case RepeatMode::All:
+        playlist().MN_Repeat_ALL->trigger();
+        break;
+      case RepeatMode::One:
+        playlist().MN_Repeat_ONE->trigger();
+        break;
+      case RepeatMode::Selected:
+        playlist().MN_Repeat_SEL->trigger();
+        break;
+      case RepeatMode::None:
+        break;
+    }
+  }
+
+  void edit() override { QTest::keyClick(program().form<TextWindow>().text1, Qt::Key_X); }
+
+  void showSelection(PlayerView& view) override {
+    view.current = names().listIndex();
+    view.selected = names().selectedFlags();
+  }
+
+  void clickEntry(int entry, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(names().viewport(), Qt::LeftButton, modifiers, names().entryRect(entry).center());
+  }
+};
+
+// The intents the windows raise, handed to the playlist, the player and the text document,
+// with the playlist window hidden and deaf: what the rules do without the widgets' help.
+class ThroughTheRules : public ProgramUnderTest {
+ public:
+  // Once started, the playlist window no longer hears the playlist: what follows its
+  // changes is the rules' own.
+  explicit ThroughTheRules(const Sequence& sequence)
+      : ProgramUnderTest(sequence, false), playlist_(Playlist::of(program())) {
+    QObject::disconnect(&playlist_, nullptr, program().loadedForm<PlaylistWindow>(), nullptr);
+  }
+
+ private:
+  void click(int entry) override {
+    QList<bool> only(playlist_.count(), false);
+    only[entry] = true;
+    playlist_.setSelection(entry, only);
+  }
+
+  void ctrlClick(int entry) override {
+    QList<bool> flags = playlist_.selectedFlags();
+    flags[entry] = !flags[entry];
+    playlist_.setSelection(entry, flags);
+  }
+
+  void doubleClick(int entry) override {
+    click(entry);
+    program().player().PlayCurrentEntry();
+  }
+
+  void selectAll() override { HandleCommandKey(program()); }
+
+  void chooseRepeat(RepeatMode item) override {
+    playlist_.setRepeatMode(playlist_.repeatMode() == item ? RepeatMode::None : item);
+  }
+
+  void edit() override {
+    CompanionDocument& document = program().form<TextWindow>().document();
+    document.wordsChanged(document.text() + u'x');
+  }
+
+  void showSelection(PlayerView& view) override {
+    view.current = playlist_.current();
+    view.selected = playlist_.selectedFlags();
+  }
+
+  Playlist& playlist_;
+};
+
+enum class Driver { Windows, Rules };
+
+std::unique_ptr<ProgramUnderTest> startProgram(Driver driver, const Sequence& sequence) {
+  if (driver == Driver::Windows) return std::make_unique<ThroughTheWindows>(sequence);
+  return std::make_unique<ThroughTheRules>(sequence);
+}
+
+std::string driverName(Driver driver) { return driver == Driver::Windows ? "Windows" : "Rules"; }
 
 void runOnModel(PlayerModel& model, const Step& step) {
   switch (step.action) {
@@ -398,15 +512,15 @@ struct Divergence {
   std::string what;
 };
 
-std::optional<Divergence> firstDivergence(const Sequence& sequence) {
-  ProgramUnderTest program(sequence);
+std::optional<Divergence> firstDivergence(Driver driver, const Sequence& sequence) {
+  const std::unique_ptr<ProgramUnderTest> program = startProgram(driver, sequence);
   PlayerModel model(sequence.count, sequence.broken, sequence.gapless, kTrackMs);
-  std::string what = differences(model.view(), program.view());
+  std::string what = differences(model.view(), program->view());
   if (!what.empty()) return Divergence{0, what};
   for (size_t i = 0; i < sequence.steps.size(); ++i) {
     runOnModel(model, sequence.steps[i]);
-    program.run(sequence.steps[i]);
-    what = differences(model.view(), program.view());
+    program->run(sequence.steps[i]);
+    what = differences(model.view(), program->view());
     if (!what.empty()) return Divergence{static_cast<int>(i + 1), what};
   }
   return std::nullopt;
@@ -414,12 +528,12 @@ std::optional<Divergence> firstDivergence(const Sequence& sequence) {
 
 // Drops steps one at a time while the sequence still diverges, and the steps after
 // the divergence.
-Sequence shortened(Sequence sequence, const Divergence& found) {
+Sequence shortened(Driver driver, Sequence sequence, const Divergence& found) {
   sequence.steps.resize(static_cast<size_t>(found.afterStep));
   for (size_t i = sequence.steps.size(); i-- > 0;) {
     Sequence shorter = sequence;
     shorter.steps.erase(shorter.steps.begin() + static_cast<std::ptrdiff_t>(i));
-    if (const std::optional<Divergence> still = firstDivergence(shorter)) {
+    if (const std::optional<Divergence> still = firstDivergence(driver, shorter)) {
       shorter.steps.resize(static_cast<size_t>(still->afterStep));
       sequence = shorter;
       i = std::min(i, sequence.steps.size());
@@ -469,7 +583,10 @@ Sequence randomSequence(unsigned seed) {
   return sequence;
 }
 
-TEST(PlayerSequences, RandomSequencesFollowTheModel) {
+class PlayerSequences : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(PlayerSequences, RandomSequencesFollowTheModel) {
+  const Driver driver = GetParam();
   const unsigned first = qEnvironmentVariableIsSet("SONELKA_SEQUENCE_SEED")
                              ? static_cast<unsigned>(qEnvironmentVariableIntValue("SONELKA_SEQUENCE_SEED"))
                              : 1;
@@ -479,11 +596,11 @@ TEST(PlayerSequences, RandomSequencesFollowTheModel) {
   int failures = 0;
   for (unsigned seed = first; seed < first + static_cast<unsigned>(runs) && failures < 3; ++seed) {
     const Sequence sequence = randomSequence(seed);
-    const std::optional<Divergence> found = firstDivergence(sequence);
+    const std::optional<Divergence> found = firstDivergence(driver, sequence);
     if (!found) continue;
     ++failures;
-    const Sequence shorter = shortened(sequence, *found);
-    const std::optional<Divergence> again = firstDivergence(shorter);
+    const Sequence shorter = shortened(driver, sequence, *found);
+    const std::optional<Divergence> again = firstDivergence(driver, shorter);
     ADD_FAILURE() << "seed " << seed << " (SONELKA_SEQUENCE_SEED=" << seed << " SONELKA_SEQUENCES=1)\n"
                   << "sequence: " << sequenceText(sequence) << "\nparts after step " << found->afterStep
                   << found->what << "\nshortened: " << sequenceText(shorter)
@@ -500,43 +617,53 @@ struct SequenceRow {
   const char* steps;
 };
 
-class PlayerSequence : public ::testing::TestWithParam<SequenceRow> {};
+INSTANTIATE_TEST_SUITE_P(Drivers, PlayerSequences, ::testing::Values(Driver::Windows, Driver::Rules),
+                         [](const auto& test) { return driverName(test.param); });
+
+class PlayerSequence : public ::testing::TestWithParam<std::tuple<Driver, SequenceRow>> {};
 
 TEST_P(PlayerSequence, FollowsTheModel) {
-  const SequenceRow& row = GetParam();
+  const auto& [driver, row] = GetParam();
   const Sequence sequence = parseSequence(row.count, row.broken, row.gapless, row.steps);
-  const std::optional<Divergence> found = firstDivergence(sequence);
+  const std::optional<Divergence> found = firstDivergence(driver, sequence);
   EXPECT_FALSE(found.has_value()) << sequenceText(sequence) << "\nparts after step " << found->afterStep
                                   << found->what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlayerSequence,
-    ::testing::Values(
-        // a and c selected; c, then a play; Stop during a; d chosen with two Ctrl+clicks
-        // and played: d plays whole, then a.
-        SequenceRow{
-            "SelectedStopThenAnUnselectedChoicePlaysWhole", 4, -1, true,
-            "SEL ctrl-c ctrl-c ctrl-c play wait-1200 wait-1200 end heard wait-700 stop ctrl-d ctrl-d play "
-            "wait-1000 wait-1000 end heard"},
-        SequenceRow{"NaturalEndsLoadEachTrackOnce", 3, -1, false, "play end end end"},
-        SequenceRow{"PrevInTheFirstSecondLoadsOnce", 3, -1, false, "play prev prev wait-500 prev"},
-        SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"},
-        // Next ends the track as its natural end does, in every repeat mode; with none
-        // the bar and label show the end.
-        SequenceRow{"NextInAllPlaysTheNextEntry", 3, -1, false, "play wait-1000 next next"},
-        SequenceRow{"NextInOnePlaysTheSameAgain", 3, -1, false, "ONE play wait-1000 next"},
-        SequenceRow{"NextInSelectedPlaysTheNextSelected", 4, -1, false, "SEL ctrl-c play wait-1000 next"},
-        SequenceRow{"NextWithoutRepeatStopsAtTheEnd", 3, -1, false, "ALL play wait-1000 next play"},
-        SequenceRow{"NextBeforeTheTrackIsHeardShowsItEnded", 3, -1, true, "play end ALL next heard"},
-        // A track that ends while its save question is up: one question, one end.
-        SequenceRow{"NextWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play edit boxend next"},
-        SequenceRow{"NextWithoutRepeatWhoseTrackEndsUnderTheQuestion", 3, -1, false,
-                    "ALL play edit boxend next"},
-        SequenceRow{"ADoubleClickWhoseOldTrackEndsUnderTheQuestion", 3, -1, true,
-                    "play edit boxend dbl-c heard"},
-        SequenceRow{"PlayWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play wait-1000 edit boxend play"}),
-    [](const auto& row) { return std::string(row.param.name); });
+const SequenceRow kRows[] = {
+    // a and c selected; c, then a play; Stop during a; d chosen with two Ctrl+clicks
+    // and played: d plays whole, then a.
+    SequenceRow{
+        "SelectedStopThenAnUnselectedChoicePlaysWhole", 4, -1, true,
+        "SEL ctrl-c ctrl-c ctrl-c play wait-1200 wait-1200 end heard wait-700 stop ctrl-d ctrl-d play "
+        "wait-1000 wait-1000 end heard"},
+    SequenceRow{"NaturalEndsLoadEachTrackOnce", 3, -1, false, "play end end end"},
+    SequenceRow{"PrevInTheFirstSecondLoadsOnce", 3, -1, false, "play prev prev wait-500 prev"},
+    SequenceRow{"TheShowOfATrackAlreadyHeardIsNoSeek", 3, -1, true, "play wait-1000 end wait-200 heard"},
+    // Next ends the track as its natural end does, in every repeat mode; with none
+    // the bar and label show the end.
+    SequenceRow{"NextInAllPlaysTheNextEntry", 3, -1, false, "play wait-1000 next next"},
+    SequenceRow{"NextInOnePlaysTheSameAgain", 3, -1, false, "ONE play wait-1000 next"},
+    SequenceRow{"NextInSelectedPlaysTheNextSelected", 4, -1, false, "SEL ctrl-c play wait-1000 next"},
+    SequenceRow{"NextWithoutRepeatStopsAtTheEnd", 3, -1, false, "ALL play wait-1000 next play"},
+    SequenceRow{"NextBeforeTheTrackIsHeardShowsItEnded", 3, -1, true, "play end ALL next heard"},
+    // A track that ends while its save question is up: one question, one end.
+    SequenceRow{"NextWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play edit boxend next"},
+    SequenceRow{"NextWithoutRepeatWhoseTrackEndsUnderTheQuestion", 3, -1, false, "ALL play edit boxend next"},
+    SequenceRow{"ADoubleClickWhoseOldTrackEndsUnderTheQuestion", 3, -1, true, "play edit boxend dbl-c heard"},
+    SequenceRow{"PlayWhoseTrackEndsUnderTheQuestion", 3, -1, false, "play wait-1000 edit boxend play"},
+    // Prev with no entry before it stops the track, and the cut disarms the bar: Stop
+    // then moves the bar to the start without a seek, and the time stays where it was.
+    SequenceRow{"StopAfterAPrevWithNoEntryBeforeIsNoSeek", 3, -1, false,
+                "play wait-1000 SEL ctrl-a prev stop"}};
+
+INSTANTIATE_TEST_SUITE_P(Table, PlayerSequence,
+                         ::testing::Combine(::testing::Values(Driver::Windows, Driver::Rules),
+                                            ::testing::ValuesIn(kRows)),
+                         [](const auto& test) {
+                           return std::string(std::get<1>(test.param).name) + '_' +
+                                  driverName(std::get<0>(test.param));
+                         });
 
 }  // namespace
 }  // namespace sonelka::testing

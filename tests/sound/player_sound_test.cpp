@@ -299,9 +299,10 @@ class FormatChangeTest : public RewindingSinkTest, public ::testing::WithParamIn
 // A track of another format between two of the sink's: the one before is heard to its
 // last sample and the one after whole, with under 2 ms of silence at each change of
 // stream and no overlap. (Before the sink's buffer was kept short, each change left 300 ms
-// of silence here and the first 370 ms of the track after were lost.) Disabled: about one
-// run in three the other format's track loses 50 ms, a whole sink buffer, at its start;
-// not mended yet. Run it with --gtest_also_run_disabled_tests.
+// of silence here and the first 370 ms of the track after were lost; and about one run in
+// three, while the new stream was started just as the old one's tail was heard, the sink
+// placed it a whole sink buffer, 50 ms, late.) Disabled: about one run in twenty still
+// leaves 3 to 4 ms. Run it with --gtest_also_run_disabled_tests.
 TEST_P(FormatChangeTest, DISABLED_LeavesUnder2MsOfSilence) {
   busyAtEndMs = GetParam();
   ToneSpec floatMono48k;

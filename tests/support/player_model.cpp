@@ -61,8 +61,14 @@ QString PlayerModel::name(int entry) { return QChar(u'a' + entry) + QStringLiter
 
 // The transport, as the scripted one behaves.
 
+// A play cut short reports it from the event loop, and that report disarms the bar.
+void PlayerModel::cut() {
+  if (view_.mode == ModelMode::Playing || view_.mode == ModelMode::Paused) cutQueued_ = true;
+}
+
 void PlayerModel::open(int entry) {
   if (sound_ != nullptr) sound_->open(tracks_[static_cast<size_t>(entry)], now_);
+  cut();
   ++view_.opens;
   view_.mode = ModelMode::NotOpen;
   view_.position = 0;
@@ -77,6 +83,7 @@ void PlayerModel::open(int entry) {
 
 void PlayerModel::close() {
   if (sound_ != nullptr) sound_->close(now_);
+  cut();
   view_.mode = ModelMode::NotOpen;
   view_.position = 0;
 }
@@ -96,12 +103,14 @@ void PlayerModel::play() {
 
 void PlayerModel::stop() {
   if (sound_ != nullptr) sound_->stop(now_);
+  cut();
   if (view_.mode != ModelMode::NotOpen) view_.mode = ModelMode::Stopped;
   mirrorSound();
 }
 
 void PlayerModel::stopAtStart() {
   if (sound_ != nullptr) sound_->stopAtStart(now_);
+  cut();
   if (view_.mode != ModelMode::NotOpen) view_.mode = ModelMode::Stopped;
   if (view_.mode == ModelMode::NotOpen) return;
   view_.position = 0;
@@ -122,6 +131,7 @@ void PlayerModel::pause() {
 void PlayerModel::rewind(bool command) {
   if (sound_ != nullptr) command ? sound_->prev(now_) : sound_->rewind(now_);
   if (view_.mode == ModelMode::NotOpen) return;
+  if (view_.mode == ModelMode::Paused) cut();  // a playing track plays on from its start
   if (view_.mode != ModelMode::Playing) view_.mode = ModelMode::Stopped;
   view_.position = 0;
   fromSet_ = false;
@@ -131,6 +141,7 @@ void PlayerModel::rewind(bool command) {
 void PlayerModel::toEnd() {
   if (sound_ != nullptr) sound_->next(now_);
   if (view_.mode == ModelMode::NotOpen) return;
+  cut();
   view_.mode = ModelMode::Stopped;
   view_.position = openLength();
   fromSet_ = false;
@@ -455,6 +466,7 @@ void PlayerModel::nextButton() {
 }
 
 void PlayerModel::settle() {
+  if (std::exchange(cutQueued_, false)) seekArmed_ = false;
   for (; completionsQueued_ > 0; --completionsQueued_) completion();
   // An end held for an answer applies unless something has taken its place since.
   for (const int ended : std::exchange(heldEnds_, {})) {

@@ -90,6 +90,7 @@ class PlayerModel {
 
  private:
   // The transport.
+  void cut();
   void open(int entry);
   void close();
   void play();
@@ -141,6 +142,7 @@ class PlayerModel {
   int barMaximum_ = 100;  // as designed, until a track shows
   QString lengthText_;
   bool seekArmed_ = false;
+  bool cutQueued_ = false;  // its report, which disarms the bar, comes after the step
   bool questionOpen_ = false;
   bool endInNextBox_ = false;
   QList<int> heldEnds_;  // the open entries of ends that came while a question was up

@@ -37,8 +37,9 @@
 //   the player shows follows what is heard. A Close after the end keeps the tail; a play
 //   that is cut short (Stop, Close, Next, Open, a new Play, Prev) flushes what is queued.
 //   A stream of another sample format is retired: it plays out its tail while the new one is made
-//   and filled, corked, and the new one starts when, by the old one's clock, its last
-//   sample has been heard. The old one goes then, not when its drain ends: the server
+//   and filled, corked, and the new one starts, behind a few ms of silence of its own,
+//   that long before the old one's last sample has been heard by the old one's clock.
+//   The old one goes when that sample has been heard, not when its drain ends: the server
 //   ends a drain when the sink has taken the last samples, before it has played them.
 // Quiet when idle
 //   Whenever nothing plays (stopped, paused, the last tail played out) the stream is

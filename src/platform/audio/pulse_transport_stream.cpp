@@ -38,6 +38,11 @@ constexpr pa_usec_t kSinkLatencyUs = 50 * PA_USEC_PER_MSEC;
 // again, and what is due within this much is done then.
 constexpr pa_usec_t kDueSlackUs = 2 * PA_USEC_PER_MSEC;
 constexpr int kStreamTimeoutMs = 3000;
+// A stream that waits behind a retired one starts this long before the retired one's last
+// sample is heard, behind as much silence of its own. Started just as it is heard, it
+// raced the sink's next block: a sink that rewinds and had just filled its buffer placed
+// the new stream a whole buffer (50 ms) late, about one join in three.
+constexpr pa_usec_t kJoinLeadUs = 5 * PA_USEC_PER_MSEC;
 
 std::atomic<PulseTransport::PhaseFaultHandler> phaseFaultHandler{nullptr};
 
@@ -330,7 +335,11 @@ size_t PulseTransport::writableFor(quint64 generation) const {
 // format. False when that play takes no more.
 bool PulseTransport::deliver(quint64 generation, const char* data, size_t bytes, bool fileEnds) {
   if (writableFor(generation) == 0) return false;
-  if (bytes > 0 && pa_stream_write(stream_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return false;
+  const bool leads = retiring_ != nullptr && writtenThisPlay_ == 0 && phase_ == PlayPhase::Starting;
+  const int64_t silence =
+      leads ? static_cast<int64_t>(pa_usec_to_bytes(kJoinLeadUs, pa_stream_get_sample_spec(stream_))) : 0;
+  if (bytes > 0 && pa_stream_write(stream_, data, bytes, nullptr, silence, PA_SEEK_RELATIVE) < 0)
+    return false;
   writtenThisPlay_ += bytes;
   if (fileEnds) onFileFed();
   const bool full = fileFed_ || pa_stream_writable_size(stream_) == 0;
@@ -498,9 +507,10 @@ void PulseTransport::postAudible() {
 }
 
 // How long the retired stream's samples still take to be heard: its buffer, then the
-// sink's. The new stream starts when the last of them has been heard, so at most one sink
-// block is silent; started as they reach the sink, a sink that rewinds mixes the new
-// track in at once over the old one's last milliseconds. Timed again when the drain
+// sink's. The new stream starts kJoinLeadUs before the last of them has been heard (its
+// silence covers that), so at most one sink block is silent; started as they reach the
+// sink, a sink that rewinds mixes the new track in at once over the old one's last
+// milliseconds. A drained one goes when they have been heard. Timed again when the drain
 // ends: the server ends it when the sink has taken the last samples, not played them.
 void PulseTransport::onRetiredTiming(pa_stream* stream, int success, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
@@ -516,10 +526,11 @@ void PulseTransport::onRetiredTiming(pa_stream* stream, int success, void* data)
                                ? pa_bytes_to_usec(static_cast<uint64_t>(buffered), spec) + timing->sink_usec
                                : inSinkUs(*timing, *spec);
   self->connection_->stopTimer(self->retiredDue_);
-  if (waitUs == 0) {
+  const pa_usec_t lead = self->phase_ == PlayPhase::Waiting ? kJoinLeadUs : 0;
+  if (waitUs <= lead) {
     self->onRetiredHeard();
   } else {
-    self->retiredDue_ = self->connection_->startTimer(waitUs, &PulseTransport::onRetiredDue, self);
+    self->retiredDue_ = self->connection_->startTimer(waitUs - lead, &PulseTransport::onRetiredDue, self);
   }
 }
 
@@ -546,10 +557,18 @@ void PulseTransport::stopRetiredStart() {
   if (!retiringDrained_) connection_->stopTimer(retiredDue_);
 }
 
-// The retired stream's last sample has been heard: the new one starts, and a drained
-// one goes.
+// The new stream is due to start, or the retired stream's last sample has been heard: a
+// drained one goes then.
 void PulseTransport::onRetiredHeard() {
   connection_->stopTimer(retiredDue_);
+  if (phase_ == PlayPhase::Waiting && isLive(stream_) && retiringDrained_) {
+    startAfterRetired();
+    pa_operation* asked = pa_stream_update_timing_info(retiring_, &PulseTransport::onRetiredTiming, this);
+    if (asked != nullptr) {
+      pa_operation_unref(asked);
+      return;  // still heard for up to kJoinLeadUs
+    }
+  }
   pa_stream* drained = retiringDrained_ ? retiring_ : nullptr;
   if (drained != nullptr) {
     retiring_ = nullptr;
