@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +24,7 @@
 
 #include "companion/timed_line_follower.h"
 #include "platform/audio/pulse_transport.h"
+#include "platform/toolkit/lit_text_edit.h"
 #include "sound_bench_main.h"
 #include "support/monitor_recorder.h"
 #include "support/pulse_server.h"
@@ -47,7 +47,7 @@ struct Run {
   sonelka::testing::TempFolder folder;
   QString tone = folder.file(QStringLiteral("tone.wav"));
   sonelka::platform::PulseTransport transport;
-  QPlainTextEdit box;
+  sonelka::platform::LitTextEdit box;
   sonelka::TimedLineFollower follower{box, transport, nullptr};
   MonitorRecorder recorder;
 

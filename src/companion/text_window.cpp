@@ -14,6 +14,7 @@
 #include "platform/files/native_path.h"
 #include "platform/files/numeric_text.h"
 #include "platform/toolkit/design_font.h"
+#include "platform/toolkit/lit_text_edit.h"
 #include "platform/toolkit/position_bar.h"
 #include "platform/toolkit/screen_metrics.h"
 #include "program/drop_route.h"
@@ -33,7 +34,7 @@ constexpr qint64 kNudgeMs = 100;
 
 TextWindow::TextWindow(Program& program) : Form(program.forms(), kFormName()), program_(program) {
   setStyleSheet(QStringLiteral("#Txtlist { background-color: #C0C0C0; }"));
-  text1 = new QPlainTextEdit(this);
+  text1 = new platform::LitTextEdit(this);
   text1->setObjectName(QStringLiteral("text1"));
   text1->setAccessibleName(QStringLiteral("曲のテキスト"));
   text1->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -8,11 +8,10 @@
 #include "companion/companion_document.h"
 #include "companion/timed_line_follower.h"
 #include "platform/toolkit/form.h"
+#include "platform/toolkit/lit_text_edit.h"
 #include "platform/toolkit/placement.h"
 
 class QMenu;
-class QPlainTextEdit;
-
 namespace sonelka {
 
 class Program;
@@ -23,7 +22,7 @@ class TextWindow : public platform::Form {
   static QString kFormName() { return QStringLiteral("Txtlist"); }
   explicit TextWindow(Program& program);
 
-  QPlainTextEdit* text1;
+  platform::LitTextEdit* text1;
 
   // The text box's text with '\n' line ends, exactly as typed.
   QString text() const;

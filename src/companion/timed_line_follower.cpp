@@ -1,12 +1,13 @@
 #include "companion/timed_line_follower.h"
 
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
 #include <limits>
+
+#include "platform/toolkit/lit_text_edit.h"
 
 namespace sonelka {
 
@@ -24,18 +25,10 @@ bool isTimingKey(const QKeyEvent& key) {
           (key.key() == Qt::Key_Left || key.key() == Qt::Key_Right));
 }
 
-// The highlight's light colour: a third of the way from the base to the highlight.
-QBrush lightHighlight(const QPalette& palette) {
-  const QColor strong = palette.highlight().color();
-  const QColor base = palette.base().color();
-  const auto mix = [](int from, int to) { return from + (to - from) / 3; };
-  return QColor(mix(base.red(), strong.red()), mix(base.green(), strong.green()),
-                mix(base.blue(), strong.blue()));
-}
-
 }  // namespace
 
-TimedLineFollower::TimedLineFollower(QPlainTextEdit& box, platform::Transport& transport, QObject* parent)
+TimedLineFollower::TimedLineFollower(platform::LitTextEdit& box, platform::Transport& transport,
+                                     QObject* parent)
     : QObject(parent), box_(box), transport_(transport) {
   monotonic_.start();
   clock_ = [this] { return monotonic_.elapsed(); };
@@ -101,43 +94,16 @@ void TimedLineFollower::follow() {
 
 void TimedLineFollower::light(const Lit& lit) {
   const bool moved = lit.lines != lit_.lines;
-  const bool changed = lit != lit_;
   lit_ = lit;
-  QList<QTextEdit::ExtraSelection> extras;
+  QList<platform::LitTextEdit::LitRow> rows;
   QStringList words;
-  const QPalette& palette = box_.palette();
   for (qsizetype i = 0; i < lit.lines.size(); ++i) {
-    const QTextBlock block = box_.document()->findBlockByNumber(lit.lines[i]);
-    const qsizetype sung = lit.sung[i];
-    QTextEdit::ExtraSelection row;
-    // Without a span a full-width selection lights the cursor's line to the box's right
-    // edge; a span is lit only as far as its text goes.
-    row.cursor = QTextCursor(block);
-    row.format.setProperty(QTextFormat::FullWidthSelection, true);
-    if (sung < 0) {
-      row.format.setBackground(palette.highlight());
-      row.format.setForeground(palette.highlightedText());
-      extras << row;
-    } else {
-      row.format.setBackground(lightHighlight(palette));
-      extras << row;
-      if (sung > 0) {
-        QTextEdit::ExtraSelection part;
-        part.cursor = QTextCursor(block);
-        part.cursor.setPosition(
-            block.position() + static_cast<int>(std::min<qsizetype>(sung, block.length() - 1)),
-            QTextCursor::KeepAnchor);
-        part.format.setBackground(palette.highlight());
-        part.format.setForeground(palette.highlightedText());
-        extras << part;
-      }
-    }
-    words << wordsOfLine(block.text());
+    rows << platform::LitTextEdit::LitRow{lit.lines[i], lit.sung[i]};
+    words << wordsOfLine(box_.document()->findBlockByNumber(lit.lines[i]).text());
   }
   const bool handsOff = !lastTouch_ || clock_() - *lastTouch_ >= kHandsOffMs;
   if (moved && !lit.lines.isEmpty() && handsOff) centre(lit.lines);
-  // Only a change is passed on: a text without timed lines keeps the box as it was.
-  if (changed || !extras.isEmpty()) box_.setExtraSelections(extras);
+  box_.setLitRows(rows);
   const QString description = words.join(u'\n');
   if (box_.accessibleDescription() != description) box_.setAccessibleDescription(description);
   if (moved) emit lineLit(litLine());

@@ -1,7 +1,7 @@
 #pragma once
 // Lights up the lines of a timed companion text that are being sung: the timed lines of
-// the last tag time at or before the position the listener hears get a full-width
-// background (extra selections, so caret, selection and the text are untouched), are
+// the last tag time at or before the position the listener hears are lit across the box
+// (its lit rows, so caret, selection and the text are untouched), are
 // kept in the middle of the box unless the user scrolled, clicked or typed in the box in
 // the last 5 s, and their words are the box's accessible description, one line each. A
 // line with word tags is lit in the highlight's light colour, and its part sung so far
@@ -21,9 +21,11 @@
 #include "companion/timed_lines.h"
 #include "platform/audio/transport.h"
 
-class QPlainTextEdit;
-
 namespace sonelka {
+
+namespace platform {
+class LitTextEdit;
+}
 
 class TimedLineFollower : public QObject {
   Q_OBJECT
@@ -33,7 +35,7 @@ class TimedLineFollower : public QObject {
   // Milliseconds of a monotonic clock, for the hands-off rule.
   using Clock = std::function<qint64()>;
 
-  TimedLineFollower(QPlainTextEdit& box, platform::Transport& transport, QObject* parent);
+  TimedLineFollower(platform::LitTextEdit& box, platform::Transport& transport, QObject* parent);
 
   void setClock(Clock clock) { clock_ = std::move(clock); }
 
@@ -101,7 +103,7 @@ class TimedLineFollower : public QObject {
   // The edit done in the box, as one step of its undo.
   void replace(const TimingEdit& edit);
 
-  QPlainTextEdit& box_;
+  platform::LitTextEdit& box_;
   platform::Transport& transport_;
   TimedLines lines_;
   QTimer nextTag_;

@@ -15,6 +15,7 @@
 #include "companion/companion_fixture.h"
 #include "companion/timed_line_follower.h"
 #include "options/options_dialog.h"
+#include "platform/toolkit/lit_text_edit.h"
 #include "playback/player.h"
 
 using namespace Qt::StringLiterals;
@@ -46,7 +47,7 @@ struct TimedFolder : CompanionFolder {
   TimedLineFollower& follower() { return text().follower(); }
   int lit() { return follower().litLine(); }
   QString description() { return text().text1->accessibleDescription(); }
-  qsizetype extras() { return text().text1->extraSelections().size(); }
+  qsizetype litRows() { return text().text1->litRows().size(); }
   void press(TransportButton button) { mci().pressButton(button); }
   void seek(qint64 ms) { program().player().seekTo(ms); }
   void caretToLine(int line) {
@@ -70,7 +71,7 @@ TEST(TimedText, TheLineHeardIsLitAndItsWordsDescribeTheBox) {
   music.mci().setPosition(200);  // the sound reaches the first tag: the timer finds it
   EXPECT_TRUE(pumpUntil([&] { return music.lit() == 2; }));
   EXPECT_EQ(music.description(), u"一行目"_s);
-  EXPECT_EQ(music.extras(), 1);
+  EXPECT_EQ(music.litRows(), 1);
 
   music.seek(1500);
   EXPECT_EQ(music.lit(), 5);
@@ -88,7 +89,7 @@ TEST(TimedText, TheLineHeardIsLitAndItsWordsDescribeTheBox) {
   music.press(TransportButton::Stop);
   EXPECT_EQ(music.lit(), -1);
   EXPECT_EQ(music.description(), QString());
-  EXPECT_EQ(music.extras(), 0);
+  EXPECT_EQ(music.litRows(), 0);
   EXPECT_FALSE(music.follower().waitingForNextTag());
 
   music.press(TransportButton::Play);  // from the start, where the Stop button left it
@@ -159,7 +160,7 @@ TEST(TimedText, APlainTextIsLeftAsItWas) {
     music.seek(1000);
     music.seek(50000);
     EXPECT_EQ(music.lit(), -1);
-    EXPECT_EQ(music.extras(), 0);
+    EXPECT_EQ(music.litRows(), 0);
     EXPECT_EQ(music.description(), QString());
     EXPECT_FALSE(music.follower().waitingForNextTag());
     EXPECT_FALSE(music.program().TextModified);
@@ -220,7 +221,7 @@ TEST(TimedText, AnUnchangedSaveWritesTheBytesItReadWithAndWithoutTheLight) {
     music.key(Qt::Key_S);
     EXPECT_EQ(music.read(u"Song.lrc"_s), row.bytes);
     music.press(TransportButton::Stop);
-    ASSERT_EQ(music.extras(), 0);
+    ASSERT_EQ(music.litRows(), 0);
     QFile::remove(music.path(u"Song.lrc"_s));
     music.key(Qt::Key_S);
     EXPECT_EQ(music.read(u"Song.lrc"_s), row.bytes);
@@ -468,16 +469,14 @@ ModelShows modelAt(const QMap<int, ModelLine>& model, qint64 offset, qint64 t) {
   return shows;
 }
 
-// What the box shows of a lit line: the characters lit strong, -1 for the whole row.
-qsizetype sungShown(QPlainTextEdit& box, int line) {
+// What the box shows of a line: the characters lit strong, -1 for the whole row, -2 for
+// a row not lit.
+qsizetype sungShown(platform::LitTextEdit& box, int line) {
   const QTextBlock block = box.document()->findBlockByNumber(line);
-  bool strongRow = false;
-  for (const QTextEdit::ExtraSelection& extra : box.extraSelections()) {
-    if (extra.cursor.block() != block) continue;
-    if (extra.cursor.hasSelection()) return extra.cursor.selectionEnd() - block.position();
-    strongRow = extra.format.background().color() == box.palette().highlight().color();
+  for (const platform::LitTextEdit::LitRow& row : box.litRows()) {
+    if (row.block == line) return row.strong < 0 ? -1 : std::min<qsizetype>(row.strong, block.length() - 1);
   }
-  return strongRow ? -1 : 0;
+  return -2;
 }
 
 TEST(TimedText, TheFollowerShowsWhatAModelOfLinesAndWordsSaysAtEveryMoment) {
@@ -506,7 +505,7 @@ TEST(TimedText, TheFollowerShowsWhatAModelOfLinesAndWordsSaysAtEveryMoment) {
   TimedFolder music({{u"Song.wav"_s, {}}, {u"Song.lrc"_s, text.join(u"\r\n"_s).toUtf8()}});
   music.start();
   music.press(TransportButton::Play);
-  QPlainTextEdit& box = *music.text().text1;
+  platform::LitTextEdit& box = *music.text().text1;
   for (qint64 t = 0; t <= 6000; t += 50) {
     SCOPED_TRACE(t);
     music.seek(t);
