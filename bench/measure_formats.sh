@@ -13,7 +13,8 @@
 #
 # usage: bench/measure_formats.sh BUILD_DIR   (configured with -DSONELKA_BENCH=ON and
 #        built: cmake --build BUILD_DIR --target sonelka_program_probe sonelka_write_tone
-#        sonelka_cpu_time); SECONDS_PLAYED (default 60) from the environment.
+#        sonelka_cpu_time); SECONDS_PLAYED (default 60) from the environment;
+#        EARLIER_PROBE: another build's sonelka_program_probe, measured in the same rounds.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR}
@@ -56,6 +57,10 @@ for round in $(seq "${ROUNDS:-3}"); do
     cpu "program_$format" env XDG_CONFIG_HOME="$work/$format/config" QT_QPA_PLATFORM=xcb \
       XDG_RUNTIME_DIR="$work/run" "$probe" play 0
     cpu "paplay_$format" paplay "$work/$format/music/tone.$format"
+    if [ -n "${EARLIER_PROBE:-}" ]; then
+      cpu "earlier_$format" env XDG_CONFIG_HOME="$work/$format/config" QT_QPA_PLATFORM=xcb \
+        XDG_RUNTIME_DIR="$work/run" "$EARLIER_PROBE" play 0
+    fi
   done
   echo "round $round done" >&2
 done
@@ -72,5 +77,13 @@ perl -e 'my %v; while (<STDIN>) { my ($k, $x) = split; push @{$v{$k}}, $x }
     my $met = grep { $over[$_] <= $windows[$_] } @rounds;
     printf "%-5s %-40s %-40s %8.4f %8.4f %d/%d\n", $f, figures(@{$v{"program_$f"}}), figures(@{$v{"paplay_$f"}}),
       median(@over), median(map { $v{"paplay_$f"}[$_] + $windows[$_] } @rounds), $met, scalar @rounds }
+  if ($v{earlier_wav}) {
+    printf "earlier build, less paplay (its goal: paplay plus its own cost over paplay with WAVE):\n";
+    my @earlierWindows = map { $v{earlier_wav}[$_] - $v{paplay_wav}[$_] } @rounds;
+    for my $f (qw(wav flac ogg opus mp3)) {
+      my @over = map { $v{"earlier_$f"}[$_] - $v{"paplay_$f"}[$_] } @rounds;
+      my $met = grep { $over[$_] <= $earlierWindows[$_] } @rounds;
+      printf "%-5s %-40s %8.4f met in %d/%d\n", $f, figures(@{$v{"earlier_$f"}}), median(@over), $met, scalar @rounds }
+  }
   print "over: the program less paplay, round by round; goal: paplay plus the program over paplay with WAVE\n"' \
   < "$work/results"

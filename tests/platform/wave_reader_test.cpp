@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/audio/transport.h"
@@ -203,6 +204,26 @@ TEST_F(WaveReaderTest, LossyFormatsComeOutWhereTheSoundWasWritten) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->frames(), spec.frames);
     EXPECT_EQ(bestLag(readAllFrames(*reader), waveTwin(folder, spec), spec.channels, 2000), 0);
+  }
+}
+
+// Loud noise overshoots full scale once decoded: such a sample comes out at the bound of
+// its sign (libsndfile's own 16-bit decoding of Ogg files wraps it round, a click).
+TEST_F(WaveReaderTest, LossyFormatsClipWhatOvershootsFullScale) {
+  for (const OtherFormatCase& row : kOtherFormats) {
+    if (row.lossless) continue;
+    SCOPED_TRACE(row.name);
+    ToneSpec spec = row.spec;
+    spec.noiseSeed = 11;
+    spec.amplitude = 1.0;
+    const QString path = folder.file(QString::fromLatin1(row.name));
+    ASSERT_TRUE(writeTone(path, spec));
+    const std::vector<float> floats = decodeToFloats(path);
+    EXPECT_GT(std::count_if(floats.begin(), floats.end(), [](float f) { return std::abs(f) > 1.0f; }), 100);
+    int error = -1;
+    std::unique_ptr<WaveReader> reader = WaveReader::open(path, &error, true);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(readAllFrames(*reader) == decodeToShorts(path));
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -164,13 +166,33 @@ QByteArray decodeToShorts(const QString& path) {
   SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
   if (file == nullptr) return {};
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  QByteArray all;
+  std::vector<short> all;
   std::vector<short> block(static_cast<size_t>(4096 * info.channels));
   sf_count_t got = 0;
-  while ((got = sf_readf_short(file, block.data(), 4096)) > 0) {
-    all.append(reinterpret_cast<const char*>(block.data()),
-               static_cast<qsizetype>(got * info.channels * sizeof(short)));
+  while ((got = sf_readf_short(file, block.data(), 4096)) > 0)
+    all.insert(all.end(), block.begin(), block.begin() + got * info.channels);
+  sf_close(file);
+  // libsndfile does not clip Ogg samples: one past full scale wraps round to far from its
+  // float (32767 or 32768 times it, by format), and is clipped here.
+  const std::vector<float> floats = decodeToFloats(path);
+  if (floats.size() == all.size()) {
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (std::abs(all[i] - floats[i] * 32767.5f) > 1.0f) all[i] = floats[i] > 0 ? SHRT_MAX : SHRT_MIN;
+    }
   }
+  return QByteArray(reinterpret_cast<const char*>(all.data()),
+                    static_cast<qsizetype>(all.size() * sizeof(short)));
+}
+
+std::vector<float> decodeToFloats(const QString& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+  if (file == nullptr) return {};
+  std::vector<float> all;
+  std::vector<float> block(static_cast<size_t>(4096 * info.channels));
+  sf_count_t got = 0;
+  while ((got = sf_readf_float(file, block.data(), 4096)) > 0)
+    all.insert(all.end(), block.begin(), block.begin() + got * info.channels);
   sf_close(file);
   return all;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <vector>
 
 namespace sonelka::testing {
 
@@ -42,6 +43,8 @@ bool writeBrokenWave(const QString& path, BrokenWave kind);
 // Every frame of a sound file as libsndfile decodes it, interleaved 16-bit, clipped
 // ("" if it cannot be read).
 QByteArray decodeToShorts(const QString& path);
+// The same as libsndfile's floats, full scale 1.0.
+std::vector<float> decodeToFloats(const QString& path);
 
 // Keeps the first bytes of a file and drops the rest.
 bool truncateFile(const QString& path, qint64 bytes);

@@ -5,8 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/audio/read_ahead_file.h"
 #include "platform/audio/transport.h"
 #include "platform/files/safe_file.h"
 
@@ -51,6 +57,31 @@ int bytesPerSample(SampleEncoding encoding) {
   return 2;
 }
 
+// Lossy decoders overshoot full scale: such a sample is clipped, where libsndfile's own
+// 16-bit Ogg decoding lets it wrap round. Rounds to nearest even as lrintf does; eight
+// samples at a time where the compiler would not vectorise the clamp on its own.
+void clipToShorts(const float* in, short* out, qint64 count, float scale) {
+  qint64 i = 0;
+#if defined(__SSE2__)
+  const __m128 factor = _mm_set1_ps(scale);
+  const __m128 top = _mm_set1_ps(32767.0f);
+  const __m128 bottom = _mm_set1_ps(-32768.0f);
+  auto clamped = [&](const float* four) {
+    // Clamped before the conversion, which turns anything past int's range into INT_MIN.
+    return _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(_mm_mul_ps(_mm_loadu_ps(four), factor), top), bottom));
+  };
+  for (; i + 8 <= count; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packs_epi32(clamped(in + i), clamped(in + i + 4)));
+#endif
+  for (; i < count; ++i) {
+    float value = in[i] * scale;
+    value = value < 32767.0f ? value : 32767.0f;  // NaN too, as _mm_min_ps does
+    value = value > -32768.0f ? value : -32768.0f;
+    out[i] = static_cast<short>(std::lrint(value));
+  }
+}
+
 // A FIFO named x.wav must not hang us: regular files only.
 int openWaveFile(const QString& path, int* error) {
   const int fd = openRegularFile(path);
@@ -70,8 +101,9 @@ std::unique_ptr<WaveReader> WaveReader::open(const QString& path, int* error, bo
 
   std::unique_ptr<WaveReader> reader(new WaveReader);
   reader->fd_ = fd;
+  reader->input_ = std::make_unique<ReadAheadFile>(fd);
   SF_INFO info{};
-  reader->file_ = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+  reader->file_ = sf_open_virtual(ReadAheadFile::io(), SFM_READ, &info, reader->input_.get());
   const bool wave = reader->file_ != nullptr && isWaveContainer(info.format);
   const bool other = reader->file_ != nullptr && otherFormats && isOtherContainer(info.format);
   // A stream whose length libsndfile cannot tell (a cut Ogg file) reports the largest count.
@@ -86,11 +118,13 @@ std::unique_ptr<WaveReader> WaveReader::open(const QString& path, int* error, bo
   if (other) {
     reader->seeksByDecoding_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS ||
                                (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    const bool flac = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
     const bool wide = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24;
     reader->encoding_ = wide ? SampleEncoding::S32 : SampleEncoding::S16;
-    reader->readPath_ = wide ? ReadPath::Ints : ReadPath::Shorts;
-    // Lossy decoders overshoot full scale; without clipping such a sample wraps round.
-    sf_command(reader->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    reader->readPath_ = !flac ? ReadPath::FloatsToShorts : wide ? ReadPath::Ints : ReadPath::Shorts;
+    // The scale libsndfile's own 16-bit decoding of that format uses, so that every sample
+    // within full scale comes out as it would from there.
+    reader->shortScale_ = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG ? 32768.0f : 32767.0f;
     if (!reader->endDecodes()) {
       *error = transport_error::kNotPlayable;
       return nullptr;
@@ -201,6 +235,11 @@ qint64 WaveReader::read(void* out, qint64 maxFrames) {
       break;
     case ReadPath::Floats:
       got = sf_readf_float(file_, static_cast<float*>(out), wanted);
+      break;
+    case ReadPath::FloatsToShorts:
+      decoded_.resize(static_cast<size_t>(wanted * channels_));
+      got = sf_readf_float(file_, decoded_.data(), wanted);
+      if (got > 0) clipToShorts(decoded_.data(), static_cast<short*>(out), got * channels_, shortScale_);
       break;
   }
   if (got < 0) got = 0;

@@ -14,10 +14,13 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct sf_private_tag;
 
 namespace sonelka::platform {
+
+class ReadAheadFile;
 
 // Interleaved samples in the host's byte order.
 enum class SampleEncoding { U8, S16, S24, S32, Float32 };
@@ -51,12 +54,13 @@ class WaveReader {
   bool atEnd() const { return nextFrame_ >= frames_; }
 
  private:
-  enum class ReadPath { Raw, Shorts, Ints, Floats };
+  enum class ReadPath { Raw, Shorts, Ints, Floats, FloatsToShorts };
   WaveReader() = default;
   bool endDecodes();
   void seekFrame(qint64 frame);
 
   int fd_ = -1;
+  std::unique_ptr<ReadAheadFile> input_;
   sf_private_tag* file_ = nullptr;
   int channels_ = 0;
   int sampleRate_ = 0;
@@ -67,6 +71,8 @@ class WaveReader {
   // libsndfile lands a Vorbis seek on the wrong samples, and an MP3 seek too until the
   // decoder has been through that part: such files are decoded up to the frame instead.
   bool seeksByDecoding_ = false;
+  float shortScale_ = 32767.0f;
+  std::vector<float> decoded_;  // FloatsToShorts: one read's samples before clipping
 };
 
 }  // namespace sonelka::platform
