@@ -1,3 +1,5 @@
+#include "program/options.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -6,7 +8,6 @@
 #include <QRadioButton>
 
 #include "options/options_dialog.h"
-#include "program/options.h"
 #include "support/program_fixture.h"
 
 namespace sonelka {
