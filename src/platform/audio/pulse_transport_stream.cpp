@@ -38,6 +38,11 @@ constexpr pa_usec_t kSinkLatencyUs = 50 * PA_USEC_PER_MSEC;
 // again, and what is due within this much is done then.
 constexpr pa_usec_t kDueSlackUs = 2 * PA_USEC_PER_MSEC;
 constexpr int kStreamTimeoutMs = 3000;
+// Between reports the position is interpolated from the last one, which holds while the
+// stream plays on without a gap; a refill asks for a new report only when the last one is
+// this old, so a gap the server had (an underrun, a move to another sink) is mended soon
+// without an answer to wake for at every refill.
+constexpr pa_usec_t kClockReportMaxAgeUs = 5000 * PA_USEC_PER_MSEC;
 // A stream that waits behind a retired one starts this long before the retired one's last
 // sample is heard, behind as much silence of its own. Started just as it is heard, it
 // raced the sink's next block: a sink that rewinds and had just filled its buffer placed
@@ -322,16 +327,26 @@ void PulseTransport::quietStream() {
   }
 }
 
-// How much of the play of generation the stream takes now: nothing once that play was
-// cut, has all been written, or the stream is gone.
-size_t PulseTransport::writableFor(quint64 generation) const {
+// False once the play of generation was cut, has all been written, or the stream is gone.
+bool PulseTransport::takesMoreOf(quint64 generation) const {
   const bool takes = phase_ == PlayPhase::Starting || phase_ == PlayPhase::Waiting ||
                      phase_ == PlayPhase::Held || phase_ == PlayPhase::Feeding;
-  if (generation != feedGeneration_ || !takes || fileFed_ || !isLive(stream_)) return 0;
-  return pa_stream_writable_size(stream_);
+  return generation == feedGeneration_ && takes && !fileFed_ && isLive(stream_);
 }
 
-// Writes what the reader thread read for the play of generation, in the file's own
+// How much of the play of generation the stream takes now.
+size_t PulseTransport::writableFor(quint64 generation) const {
+  return takesMoreOf(generation) ? pa_stream_writable_size(stream_) : 0;
+}
+
+// How much the reader reads ahead for the play of generation: the stream's refill, at
+// most a read; nothing once that play takes no more.
+size_t PulseTransport::refillFor(quint64 generation) const {
+  const pa_buffer_attr* buffering = takesMoreOf(generation) ? pa_stream_get_buffer_attr(stream_) : nullptr;
+  return buffering == nullptr ? 0 : std::min<size_t>(buffering->minreq, kReadBlockBytes);
+}
+
+// Writes what the reader thread for the play of generation, in the file's own
 // format. False when that play takes no more.
 bool PulseTransport::deliver(quint64 generation, const char* data, size_t bytes, bool fileEnds) {
   if (writableFor(generation) == 0) return false;
@@ -346,7 +361,7 @@ bool PulseTransport::deliver(quint64 generation, const char* data, size_t bytes,
   if (full && !firstBufferWritten_) {
     startAfterFirstBuffer();
   } else if (!fileFed_) {
-    refreshClock();
+    refreshStaleClock();
   }
   return !fileFed_;
 }
@@ -600,6 +615,11 @@ void PulseTransport::refreshClock() {
   if (isLive(stream_)) runAndForget(pa_stream_update_timing_info(stream_, nullptr, nullptr));
 }
 
+void PulseTransport::refreshStaleClock() {
+  const pa_timing_info* timing = isLive(stream_) ? pa_stream_get_timing_info(stream_) : nullptr;
+  if (timing == nullptr || pa_timeval_age(&timing->timestamp) >= kClockReportMaxAgeUs) refreshClock();
+}
+
 // How far the current play has got on the stream's clock: what this play wrote minus
 // what is still queued ahead of the speaker. 0 while the tail of the track before still
 // plays, and while the clock is not known (just after a flush).
@@ -612,10 +632,13 @@ qint64 PulseTransport::clockPositionMs() const {
   return std::max<qint64>(writtenUs - static_cast<qint64>(*unheard), 0) / 1000;
 }
 
-// A refill: read on the reader thread, so the mainloop lock is never held over the file.
+// A refill: written from what the reader thread read ahead, and the reader asked for the
+// next one, so the mainloop lock is never held over the file.
 void PulseTransport::onWriteRequest(pa_stream* stream, size_t, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
-  if (stream == self->stream_ && self->writableFor(self->feedGeneration_) > 0) self->askRead(std::nullopt);
+  if (stream != self->stream_ || self->writableFor(self->feedGeneration_) == 0) return;
+  self->writeReadAhead();
+  if (self->refillFor(self->feedGeneration_) > 0) self->askRead(std::nullopt);
 }
 
 void PulseTransport::onStreamState(pa_stream* stream, void* data) {
