@@ -7,9 +7,9 @@
 //     the audio thread").
 //   Reader thread (pulse_transport_reading.cpp): every seek and read of the file, without
 //     the lock; it takes the lock only to ask how much the stream takes and to write what
-//     it read. A Play asks it for the start and the first buffer; the play starts
-//     (PlayPhase::Starting ends) when the first buffer is on the stream. It then reads
-//     the next refill ahead, which the audio thread writes at the stream's request.
+//     it read. A Play asks it for the start and the first buffer, the stream's write
+//     requests for refills; the play starts (PlayPhase::Starting ends) when the first
+//     buffer is on the stream.
 //   Audio thread (the pa_threaded_mainloop): stream and context callbacks and the
 //     stream's time events, run with the lock held. They never read the file, and never
 //     touch the UI-only members or program state. What they

@@ -106,10 +106,7 @@ class PulseTransport : public Transport {
   void quietStream();
   void refreshClock();
   void refreshStaleClock();
-  bool takesMoreOf(quint64 generation) const;
   size_t writableFor(quint64 generation) const;
-  size_t refillFor(quint64 generation) const;
-  void writeReadAhead();
   bool deliver(quint64 generation, const char* data, size_t bytes, bool fileEnds);
   void startAfterFirstBuffer();
   void askRead(std::optional<qint64> seekMs);
@@ -125,9 +122,7 @@ class PulseTransport : public Transport {
   void uncork();
   static void onWriteRequest(pa_stream* stream, size_t bytes, void* self);
 
-  // The reader thread (pulse_transport_reading.cpp). It reads at most this at once: a
-  // refill of most formats in one read, and little memory for the widest ones.
-  static constexpr size_t kReadBlockBytes = 256 * 1024;
+  // The reader thread (pulse_transport_reading.cpp).
   struct ReadRequest {
     std::shared_ptr<WaveReader> reader;
     quint64 generation = 0;
@@ -135,7 +130,6 @@ class PulseTransport : public Transport {
   };
   void readAhead();
   void writeAhead(const ReadRequest& request, std::vector<char>& block);
-  void readNextRefill(const ReadRequest& request, size_t bytes, std::vector<char>& block);
   void releaseReader();
   static void onStreamState(pa_stream* stream, void* self);
   static void onTiming(pa_stream* stream, int success, void* self);
@@ -198,17 +192,7 @@ class PulseTransport : public Transport {
   ReadRequest readRequest_;   // readLock_ held
   bool readWanted_ = false;   // readLock_ held
   bool readerQuits_ = false;  // readLock_ held
-  // The next refill, read ahead by the reader thread: the audio thread writes it at the
-  // stream's request without waiting for the reader, which then reads the one after.
-  struct ReadAhead {
-    quint64 generation = 0;
-    bool ready = false;
-    bool fileEnds = false;
-    std::vector<char> bytes;
-  };
-  ReadAhead ahead_;                 // readLock_ held
-  std::vector<char> aheadWritten_;  // mainloop lock held: the last one written, kept for its memory
-  std::thread readerThread_;        // last: started when everything above is made
+  std::thread readerThread_;  // last: started when everything above is made
 };
 
 }  // namespace sonelka::platform

@@ -1,8 +1,7 @@
 // PulseTransport's reader thread: every seek and read of the open file, so that neither
 // a command on the UI thread nor the audio thread waits for the disk or a decoder. It
 // reads without the mainloop lock and takes it only to ask how much the stream takes and
-// to write what it read, and reads each refill ahead for the audio thread to write at the
-// stream's request; a play cut meanwhile (another generation) takes none of it.
+// to write what it read; a play cut meanwhile (another generation) takes none of it.
 
 #include <algorithm>
 
@@ -11,6 +10,14 @@
 #include "platform/audio/wave_reader.h"
 
 namespace sonelka::platform {
+namespace {
+
+// The most read at once: a refill of most formats in one read, and little memory for
+// the widest ones, which take several.
+constexpr size_t kReadBlockBytes = 256 * 1024;
+
+}  // namespace
+
 // Mainloop lock held. A play's start (seekMs set) replaces whatever was asked before; a
 // refill of the same play keeps a start not yet taken up.
 void PulseTransport::askRead(std::optional<qint64> seekMs) {
@@ -28,20 +35,6 @@ void PulseTransport::askRead(std::optional<qint64> seekMs) {
 void PulseTransport::releaseReader() {
   const std::lock_guard<std::mutex> hold(readLock_);
   readRequest_.reader.reset();
-  ahead_ = {};
-}
-
-// Mainloop lock held: the refill read ahead for the current play, if it is ready.
-void PulseTransport::writeReadAhead() {
-  bool fileEnds = false;
-  {
-    const std::lock_guard<std::mutex> hold(readLock_);
-    if (!ahead_.ready || ahead_.generation != feedGeneration_) return;
-    ahead_.ready = false;
-    fileEnds = ahead_.fileEnds;
-    std::swap(ahead_.bytes, aheadWritten_);
-  }
-  deliver(feedGeneration_, aheadWritten_.data(), aheadWritten_.size(), fileEnds);
 }
 
 void PulseTransport::readAhead() {
@@ -62,63 +55,24 @@ void PulseTransport::readAhead() {
   }
 }
 
-// Writes until the stream takes no more of the request's play or the file ends, then
-// reads the next refill ahead. Once the play has started, what is less than a refill is
-// left to the next request, which the audio thread answers from the read-ahead alone.
+// Reads and writes until the stream takes no more of the request's play or the file ends.
 void PulseTransport::writeAhead(const ReadRequest& request, std::vector<char>& block) {
   WaveReader& reader = *request.reader;
   const auto frameBytes = static_cast<size_t>(reader.bytesPerFrame());
-  bool fileEnds = false;
-  bool readAheadWaits = false;
-  {
-    const std::lock_guard<std::mutex> hold(readLock_);
-    if (ahead_.ready && ahead_.generation == request.generation) {
-      ahead_.ready = false;
-      fileEnds = ahead_.fileEnds;
-      readAheadWaits = true;
-      std::swap(ahead_.bytes, block);
-    }
-  }
-  if (readAheadWaits) {
-    PulseConnection::Lock lock(*connection_);
-    if (!deliver(request.generation, block.data(), block.size(), fileEnds)) return;
-  }
-  size_t refill = 0;
   for (;;) {
     size_t wanted = 0;
-    bool started = false;
     {
       PulseConnection::Lock lock(*connection_);
       wanted = writableFor(request.generation);
-      refill = refillFor(request.generation);
-      started = firstBufferWritten_;
     }
-    if (refill == 0) return;
     const auto frames = static_cast<qint64>(std::min(wanted, kReadBlockBytes) / frameBytes);
-    if (frames == 0 || (started && wanted < refill)) break;
+    if (frames == 0) return;
     block.resize(static_cast<size_t>(frames) * frameBytes);
     const qint64 got = reader.read(block.data(), frames);
-    fileEnds = got < frames || reader.atEnd();
+    const bool fileEnds = got < frames || reader.atEnd();
     PulseConnection::Lock lock(*connection_);
     if (!deliver(request.generation, block.data(), static_cast<size_t>(got) * frameBytes, fileEnds)) return;
   }
-  readNextRefill(request, refill, block);
-}
-
-void PulseTransport::readNextRefill(const ReadRequest& request, size_t bytes, std::vector<char>& block) {
-  WaveReader& reader = *request.reader;
-  const auto frameBytes = static_cast<size_t>(reader.bytesPerFrame());
-  const auto frames = static_cast<qint64>(bytes / frameBytes);
-  if (frames == 0) return;
-  block.resize(static_cast<size_t>(frames) * frameBytes);
-  const qint64 got = reader.read(block.data(), frames);
-  block.resize(static_cast<size_t>(got) * frameBytes);
-  const bool fileEnds = got < frames || reader.atEnd();
-  const std::lock_guard<std::mutex> hold(readLock_);
-  std::swap(ahead_.bytes, block);
-  ahead_.generation = request.generation;
-  ahead_.fileEnds = fileEnds;
-  ahead_.ready = true;
 }
 
 }  // namespace sonelka::platform

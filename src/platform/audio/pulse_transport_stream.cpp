@@ -327,26 +327,16 @@ void PulseTransport::quietStream() {
   }
 }
 
-// False once the play of generation was cut, has all been written, or the stream is gone.
-bool PulseTransport::takesMoreOf(quint64 generation) const {
+// How much of the play of generation the stream takes now: nothing once that play was
+// cut, has all been written, or the stream is gone.
+size_t PulseTransport::writableFor(quint64 generation) const {
   const bool takes = phase_ == PlayPhase::Starting || phase_ == PlayPhase::Waiting ||
                      phase_ == PlayPhase::Held || phase_ == PlayPhase::Feeding;
-  return generation == feedGeneration_ && takes && !fileFed_ && isLive(stream_);
+  if (generation != feedGeneration_ || !takes || fileFed_ || !isLive(stream_)) return 0;
+  return pa_stream_writable_size(stream_);
 }
 
-// How much of the play of generation the stream takes now.
-size_t PulseTransport::writableFor(quint64 generation) const {
-  return takesMoreOf(generation) ? pa_stream_writable_size(stream_) : 0;
-}
-
-// How much the reader reads ahead for the play of generation: the stream's refill, at
-// most a read; nothing once that play takes no more.
-size_t PulseTransport::refillFor(quint64 generation) const {
-  const pa_buffer_attr* buffering = takesMoreOf(generation) ? pa_stream_get_buffer_attr(stream_) : nullptr;
-  return buffering == nullptr ? 0 : std::min<size_t>(buffering->minreq, kReadBlockBytes);
-}
-
-// Writes what the reader thread for the play of generation, in the file's own
+// Writes what the reader thread read for the play of generation, in the file's own
 // format. False when that play takes no more.
 bool PulseTransport::deliver(quint64 generation, const char* data, size_t bytes, bool fileEnds) {
   if (writableFor(generation) == 0) return false;
@@ -632,13 +622,10 @@ qint64 PulseTransport::clockPositionMs() const {
   return std::max<qint64>(writtenUs - static_cast<qint64>(*unheard), 0) / 1000;
 }
 
-// A refill: written from what the reader thread read ahead, and the reader asked for the
-// next one, so the mainloop lock is never held over the file.
+// A refill: read on the reader thread, so the mainloop lock is never held over the file.
 void PulseTransport::onWriteRequest(pa_stream* stream, size_t, void* data) {
   auto* self = static_cast<PulseTransport*>(data);
-  if (stream != self->stream_ || self->writableFor(self->feedGeneration_) == 0) return;
-  self->writeReadAhead();
-  if (self->refillFor(self->feedGeneration_) > 0) self->askRead(std::nullopt);
+  if (stream == self->stream_ && self->writableFor(self->feedGeneration_) > 0) self->askRead(std::nullopt);
 }
 
 void PulseTransport::onStreamState(pa_stream* stream, void* data) {
