@@ -56,6 +56,9 @@ const FoundSequence kFoundSequences[] = {
     // A change of format after a track shorter than a second: no more silence than after
     // a longer one.
     {"AChangeOfFormatAfterAShortTrack", "500m 3000 | play, wait:900"},
+    // A track longer than the first buffer and a refill, opened by the desktop's OpenUri
+    // in repeat ONE: its end is reported at its end, not a refill early.
+    {"AnOpenUriTrackEndsAtItsEnd", "3840 450 | ONE, openuri:a, wait:714, wait:698, play, wait:2108"},
     // Tracks shorter than the end lead, and one longer than the server's buffer.
     {"TwelveShortTracksFollowOneAnother",
      "300 300 300 300 300 300 300 300 300 300 300 300 | dbl:c, wait:2500"},
