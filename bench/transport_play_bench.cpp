@@ -53,18 +53,26 @@ bool writeTrack(const sonelka::testing::TempFolder& folder, size_t format, QStri
   return sonelka::testing::writeTone(*path, tone);
 }
 
-void OpenAndClose(benchmark::State& state) {
+// The track of the benchmark's format written and opened on a new transport; false (and
+// the benchmark skipped) when it could not be.
+bool prepareTransport(benchmark::State& state, const sonelka::testing::TempFolder& folder,
+                      sonelka::platform::PulseTransport& transport) {
   const auto format = static_cast<size_t>(state.range(0));
-  sonelka::testing::TempFolder folder;
   QString path;
   if (!writeTrack(folder, format, &path)) {
     state.SkipWithError("could not write the file");
-    return;
+    return false;
   }
   state.SetLabel(kNames[format]);
-  sonelka::platform::PulseTransport transport;
   transport.setOtherFormats(true);
   transport.setFileName(path);
+  return true;
+}
+
+void OpenAndClose(benchmark::State& state) {
+  sonelka::testing::TempFolder folder;
+  sonelka::platform::PulseTransport transport;
+  if (!prepareTransport(state, folder, transport)) return;
   for (auto _ : state) {
     if (transport.open() != 0) {
       state.SkipWithError("open failed");
@@ -77,18 +85,10 @@ void OpenAndClose(benchmark::State& state) {
 BENCHMARK(OpenAndClose)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void PlayToFirstSound(benchmark::State& state) {
-  const auto format = static_cast<size_t>(state.range(0));
   const qint64 fromMs = state.range(1);
   sonelka::testing::TempFolder folder;
-  QString path;
-  if (!writeTrack(folder, format, &path)) {
-    state.SkipWithError("could not write the file");
-    return;
-  }
-  state.SetLabel(kNames[format]);
   sonelka::platform::PulseTransport transport;
-  transport.setOtherFormats(true);
-  transport.setFileName(path);
+  if (!prepareTransport(state, folder, transport)) return;
   sonelka::testing::MonitorRecorder recorder("sonelka_a", 10);
   if (transport.open() != 0 || !recorder.start()) {
     state.SkipWithError("open or recording failed");
